@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "presentation/view.h"
+
+namespace orvante::presentation {
+
+// What a chart shows: one row per record, one series per plotted field.
+struct ChartModel {
+  enum class Type { Bars, Lines };
+
+  int rows = 0;
+  int columns = 0;
+  // series[k][i]: value of series k in row i (record i + 1).
+  std::vector<std::vector<double>> series;
+  // Characters 12 to 19 of each record's receive stamp, fewer or empty for short stamps.
+  std::vector<std::string> row_labels;
+  std::vector<std::string> legend_texts;
+  std::vector<Rgb> colours;  // fill colour of each series
+  // Rows per label and per tick; 0 lets the chart place them itself (up to 100 rows).
+  int label_spacing = 0;
+  Type type = Type::Bars;
+  // 1 is the thinnest pen; kThickLine the line chart's thick one.
+  int line_width = 1;
+
+  static constexpr int kThickLine = 30;
+};
+
+}  // namespace orvante::presentation

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace orvante::presentation {
+
+// At most 15 significant digits, no trailing zeros; scientific form ("1E-05",
+// "1.15292150460685E+18") below 1E-4 and from 1E+15 on; "-0" is written "0";
+// NaN and infinities as "NaN", "Infinity", "-Infinity". Always "." as separator.
+std::string GeneralNumberText(double value);
+
+// Exactly two decimals: the 15-significant-digit decimal of the value rounded half away
+// from zero ("1.005" -> "1.01", "-0.125" -> "-0.13").
+std::string TwoDecimalText(double value);
+
+// Appends the general number text to out, for writers that build long lines.
+void AppendGeneralNumberText(std::string& out, double value);
+
+}  // namespace orvante::presentation

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "decoding/telemetry_record.h"
+
+namespace orvante::presentation {
+
+struct ChartModel;
+
+struct Rgb {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+inline constexpr Rgb kWhite{255, 255, 255};
+inline constexpr Rgb kHighlight{255, 255, 192};  // background of the selected field's cell
+
+// Everything the Qt-free code shows on the main window. The window implements it with
+// widgets; tests implement it with a recording fake.
+class View {
+ public:
+  virtual ~View() = default;
+
+  // Value grid: the selection button's caption and the unit label of a field.
+  virtual void SetFieldLabels(decoding::FieldIndex field, std::string_view caption,
+                              std::string_view unit) = 0;
+  virtual void SetCellText(decoding::FieldIndex field, const std::string& text) = 0;
+  virtual void SetCellBackground(decoding::FieldIndex field, Rgb colour) = 0;
+  virtual void SetOptionSelected(decoding::FieldIndex field, bool selected) = 0;
+  virtual void SetTimestampLines(const std::string& obc_line, const std::string& rx_line) = 0;
+
+  // Browser: counter text and the scroll bar's position and maximum (minimum is 1).
+  virtual void SetCounter(const std::string& text) = 0;
+  virtual void SetBrowserRange(int position, int maximum) = 0;
+
+  // Chart frame.
+  virtual void SetChartTitle(const std::string& title) = 0;
+  virtual void ShowChart(const ChartModel& chart) = 0;
+
+  virtual void SetStatus(const std::string& text) = 0;
+  virtual void SetAddressLine(const std::string& text) = 0;
+
+  // Dump tab: text is one or more whole lines, each ending in CR LF.
+  virtual void AppendDump(std::string_view text) = 0;
+  virtual void ClearDump() = 0;
+
+  // Connection state line and the colour of its lamp.
+  virtual void SetConnectionState(const std::string& text, Rgb lamp) = 0;
+
+  // The busy (hourglass) pointer.
+  virtual void SetBusy(bool busy) = 0;
+};
+
+// State of Shift and the right mouse button at the moment of a field selection.
+class KeyState {
+ public:
+  virtual ~KeyState() = default;
+  // True when Shift or the right mouse button is held now.
+  virtual bool GroupChartRequested() = 0;
+};
+
+// One turn of the event loop, so that pending events (repaints, live frames) are handled.
+class EventPump {
+ public:
+  virtual ~EventPump() = default;
+  virtual void Turn() = 0;
+};
+
+}  // namespace orvante::presentation

@@ -1,0 +1,10 @@
+#include <QApplication>
+
+#include "shell/qt/main_window.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  orvante::shell::MainWindow window;
+  window.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,1 @@
+// The roads of a frame and the configuration reader live here.

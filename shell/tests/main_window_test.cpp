@@ -1,0 +1,16 @@
+#include <gtest/gtest.h>
+
+#include "shell/qt/main_window.h"
+
+namespace orvante::shell {
+namespace {
+
+TEST(MainWindow, OpensWithItsTitle) {
+  MainWindow window;
+  window.show();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("ORVANTE-1 Telemetry Decoder"));
+}
+
+}  // namespace
+}  // namespace orvante::shell
