@@ -109,8 +109,7 @@ TEST_F(BrowserTest, ShiftChoosesTheGroupChartOrNone) {
   EXPECT_EQ(view.chart.columns, 3);
   EXPECT_EQ(view.chart.legend_texts,
             (std::vector<std::string>{"CIP temp 1", "CIP temp 2", "CIP temp 3"}));
-  EXPECT_EQ(view.chart.colours,
-            (std::vector<Rgb>{{70, 130, 180}, {34, 139, 34}, {176, 48, 96}}));
+  EXPECT_EQ(view.chart.colours, (std::vector<Rgb>{{70, 130, 180}, {34, 139, 34}, {176, 48, 96}}));
 
   const int drawn = view.charts_drawn;
   state.OnBrowserMoved(3);
