@@ -71,4 +71,24 @@ class CaptureReader {
   std::size_t piece_start_ = std::string::npos;  // just behind the FEND that opens a piece
 };
 
+// Reads the capture file at path whole and hands its frame records to
+// on_record(std::string_view record) one at a time, in file order; before each one,
+// rx_timestamp is set to the text of the nearest time-stamp record before it (left as it
+// was for frames before the file's first one). After the last record, rx_timestamp holds
+// what the file's last time-stamp record gave. A file that cannot be read gives no records:
+// false, with the reason in error.
+template <typename OnRecord>
+bool ReadCaptureRecords(const std::string& path, std::string& rx_timestamp, std::string& error,
+                        OnRecord&& on_record) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes, error)) return false;
+  CaptureReader reader(std::move(bytes), rx_timestamp);
+  while (const auto frame = reader.Next()) {
+    rx_timestamp.assign(frame->rx_timestamp);
+    on_record(frame->record);
+  }
+  rx_timestamp = reader.rx_timestamp();
+  return true;
+}
+
 }  // namespace orvante::intake

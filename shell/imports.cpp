@@ -50,25 +50,18 @@ void ImportKissFiles(AppState& state, EventPump& pump, const std::vector<std::st
     dump.Flush();
     pump.Turn();
 
-    std::string bytes, error;
-    if (intake::ReadWholeFile(path, bytes, error)) {
-      intake::CaptureReader reader(std::move(bytes), state.CurrentRxTimestamp);
-      while (const auto frame = reader.Next()) {
-        // Record byte k goes to position k - 1: the command byte to position 0.
-        state.frame_buffer.StoreRun(Octets(frame->record), 0);
-        dump.AppendNumber(state.frame_buffer.At(kListedPosition))
-            .Append(":  | len:  | ")
-            .AppendNumber(frame->record.size())
-            .EndLine();
-        if (frame->record.size() == kBeaconRecordLength) {
-          state.CurrentRxTimestamp.assign(frame->rx_timestamp);
-          state.DecodeCurrentFrame();
-        }
-      }
-      state.CurrentRxTimestamp = reader.rx_timestamp();
-    } else {
-      view.SetStatus(CannotRead(path, error));
-    }
+    std::string error;
+    const bool read = intake::ReadCaptureRecords(
+        path, state.CurrentRxTimestamp, error, [&state, &dump](std::string_view record) {
+          // Record byte k goes to position k - 1: the command byte to position 0.
+          state.frame_buffer.StoreRun(Octets(record), 0);
+          dump.AppendNumber(state.frame_buffer.At(kListedPosition))
+              .Append(":  | len:  | ")
+              .AppendNumber(record.size())
+              .EndLine();
+          if (record.size() == kBeaconRecordLength) state.DecodeCurrentFrame();
+        });
+    if (!read) view.SetStatus(CannotRead(path, error));
     dump.Flush();
     CloseFile(state);
   }

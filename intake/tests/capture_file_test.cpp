@@ -177,6 +177,38 @@ TEST(CaptureReader, TimeStampRecords) {
   }
 }
 
+TEST(ReadCaptureRecords, SetsTheReceiveTimeBeforeEachRecordAndKeepsTheLast) {
+  TempDir dir;
+  const std::string path = dir.Write("a.kss", F +
+                                                  "\x00"
+                                                  "one"s +
+                                                  F +
+                                                  "\x09"
+                                                  "2022-02-17 21:56:40.123 UTC" +
+                                                  F +
+                                                  "\x00"
+                                                  "two"s +
+                                                  F +
+                                                  "\x09"
+                                                  "2022-02-17 21:57:00.000 UTC" +
+                                                  F);
+  std::string rx = "carried", error;
+  std::vector<std::string> seen;
+  EXPECT_TRUE(ReadCaptureRecords(path, rx, error, [&](std::string_view record) {
+    seen.push_back(std::string(record) + "@" + rx);
+  }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"\x00"
+                                            "one@carried"s,
+                                            "\x00"
+                                            "two@2022-02-17 21:56:40.123 UTC"s}));
+  EXPECT_EQ(rx, "2022-02-17 21:57:00.000 UTC");
+
+  EXPECT_FALSE(
+      ReadCaptureRecords(dir.File("missing.kss"), rx, error, [](std::string_view) { FAIL(); }));
+  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_EQ(rx, "2022-02-17 21:57:00.000 UTC");
+}
+
 TEST(ReadWholeFile, ReadsBytesAndNamesTheReasonOfAFailure) {
   TempDir dir;
   std::string bytes, error;

@@ -128,6 +128,17 @@ TEST_F(ImportTest, SatnogsFileIsImportedBottomUpWithItsCountLines) {
   ExpectClosedWithField0();
 }
 
+TEST_F(ImportTest, SatnogsLinesOf544HexDigitsAreDecodedAnd542AreNot) {
+  const std::string short_line = SatnogsLine(2, 2).substr(0, 20 + 542);
+  ImportSatnogsFiles(
+      state, pump,
+      {dir.Write("obs.csv", "h\r\n" + SatnogsLine(1, 1) + "\r\n" + short_line + "\r\n")});
+  ASSERT_EQ(state.history.Count(), 1);
+  EXPECT_EQ(state.history.RecordAt(1).RxTimestamp, "2022-02-17 21:56:01");
+  // The short line was stored before the decoded one; its octets below 272 were overwritten.
+  EXPECT_EQ(state.frame_buffer.At(272), static_cast<std::uint8_t>(BeaconOctets(1)[271]));
+}
+
 TEST_F(ImportTest, SatnogsLfFileIsReadButNeverWritten) {
   const std::string bytes = "timestamp,frame\n" + SatnogsLine(1, 1) + "\n" + SatnogsLine(2, 2);
   const std::string path = dir.Write("obs.csv", bytes);
