@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace orvante::presentation {
@@ -130,43 +131,53 @@ void AppendInteger(std::string& out, std::int64_t value) {
 
 void AppendGeneralNumberText(std::string& out, double value) {
   if (NonFinite(out, value)) return;
-  if (value == 0) {
-    out += '0';  // also for -0
-    return;
-  }
-  // Whole numbers below 1E+15 have at most 15 digits and are written as they are.
+  // Whole numbers below 1E+15 have at most 15 digits and are written as they are; -0 is 0.
   if (value == std::trunc(value) && std::fabs(value) < 1e15) {
-    AppendInteger(out, static_cast<std::int64_t>(value));
+    if (value >= 0 && value < 10) {
+      out += static_cast<char>('0' + static_cast<int>(value));
+    } else {
+      AppendInteger(out, static_cast<std::int64_t>(value));
+    }
     return;
   }
   const Decimal d = ToDecimal(value);
   int used = kSignificantDigits;
   while (used > 1 && d.digits[used - 1] == '0')
     --used;
-  if (d.negative) out += '-';
+  // Built in place and appended once: at most 22 characters ("-0.000" and 15 digits).
+  char text[32];
+  char* p = text;
+  const auto copy = [&p](const char* digits, int count) {
+    std::memcpy(p, digits, static_cast<std::size_t>(count));
+    p += count;
+  };
+  if (d.negative) *p++ = '-';
   if (d.exponent < -4 || d.exponent >= kSignificantDigits) {
-    out += d.digits[0];
+    *p++ = d.digits[0];
     if (used > 1) {
-      out += '.';
-      out.append(d.digits + 1, static_cast<std::size_t>(used - 1));
+      *p++ = '.';
+      copy(d.digits + 1, used - 1);
     }
-    out += 'E';
-    out += d.exponent < 0 ? '-' : '+';
+    *p++ = 'E';
+    *p++ = d.exponent < 0 ? '-' : '+';
     const int magnitude = std::abs(d.exponent);
-    if (magnitude < 10) out += '0';
-    AppendInteger(out, magnitude);
+    if (magnitude < 10) *p++ = '0';
+    p = std::to_chars(p, text + sizeof text, magnitude).ptr;
   } else if (d.exponent < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
-    out.append(d.digits, static_cast<std::size_t>(used));
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = d.exponent; i < -1; ++i)
+      *p++ = '0';
+    copy(d.digits, used);
   } else {
     const int whole = d.exponent + 1;
-    out.append(d.digits, static_cast<std::size_t>(whole));
+    copy(d.digits, whole);
     if (used > whole) {
-      out += '.';
-      out.append(d.digits + whole, static_cast<std::size_t>(used - whole));
+      *p++ = '.';
+      copy(d.digits + whole, used - whole);
     }
   }
+  out.append(text, p);
 }
 
 std::string GeneralNumberText(double value) {
