@@ -1,7 +1,5 @@
 #include "intake/capture_file.h"
 
-#include <sys/mman.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -9,23 +7,10 @@
 #include <system_error>
 
 #include "decoding/conversions.h"
+#include "intake/huge_pages.h"
 #include "intake/kiss.h"
 
 namespace orvante::intake {
-namespace {
-
-// A large file read into fresh memory costs one page fault per 4 KiB page, which dominates
-// the read on virtual machines; huge pages cut the faults 512-fold where the system offers
-// them on request.
-void AdviseHugePages(char* data, std::size_t size) {
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  const auto start = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (start + size) & ~(kHugePage - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
-}  // namespace
 
 std::string CaptureFileName(std::string_view utc_stamp) {
   return std::string(utc_stamp.substr(0, 10)) + "_orvante.kss";
