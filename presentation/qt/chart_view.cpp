@@ -54,12 +54,28 @@ ChartView::ChartView(QWidget* parent)
   bars_group_->setSpacingType(QCPBarsGroup::stAbsolute);
   bars_group_->setSpacing(0);
   plot_->legend->setVisible(true);
+  plot_->legend->setBrush(QColor(255, 255, 255, 200));
+  // Plain numbers on the value axis, as many digits as the values carry.
+  plot_->yAxis->setNumberFormat(QStringLiteral("g"));
+  plot_->yAxis->setNumberPrecision(10);
   plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignLeft);
   plot_->xAxis->setSubTicks(false);
   plot_->xAxis->grid()->setVisible(false);
 }
 
 ChartView::~ChartView() = default;
+
+void ChartView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) {
+    plot_->setFont(font());
+    for (QCPAxis* axis : plot_->axisRect()->axes()) {
+      axis->setTickLabelFont(font());
+      axis->setLabelFont(font());
+    }
+    plot_->legend->setFont(font());
+  }
+  QWidget::changeEvent(event);
+}
 
 void ChartView::resizeEvent(QResizeEvent* event) {
   plot_->setGeometry(0, 0, event->size().width(), event->size().height());

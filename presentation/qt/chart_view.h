@@ -47,6 +47,7 @@ class ChartView : public QWidget {
   ChartSettings Settings() const;
 
  protected:
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

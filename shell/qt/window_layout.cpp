@@ -212,6 +212,8 @@ Form1Controls BuildForm1(QMainWindow& window) {
       Place(new QCheckBox(Name("B"), form.Frame1), "Check1", Twips(10080, 4560, 375, 255));
   form.Check1->setFont(SansFont(11));
   form.Check1->setChecked(true);
+  // Box and caption share 25 pixels.
+  form.Check1->setStyleSheet(Name("QCheckBox { spacing: 1px; } QCheckBox::indicator { width: 11px; height: 11px; }"));
   form.Check1->raise();
 
   form.Command1 =
