@@ -75,7 +75,7 @@ AboutWindow::AboutWindow() {
   AddLabel(this, nullptr, "Band:", Twips(120, 2520, 615, 255));
   const QColor link(0, 0, 255);
   for (const auto& [text, top] :
-       {std::pair{"Amateur ground stations", 2280}, std::pair{"UHF 435 MHz, 9k6 GMSK", 2520}}) {
+       {std::pair{"Amateur ground stations", 2280}, std::pair{"UHF, 9k6 GMSK", 2520}}) {
     QLabel* value = AddLabel(this, nullptr, text, Twips(1080, top, 1815, 255));
     QFont underlined = value->font();
     underlined.setUnderline(true);

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QImage>
 #include <QPixmap>
 
@@ -20,6 +21,14 @@ TEST_F(WindowScreenshot, AfterAnImport) {
   state().RefreshBrowser();
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   ASSERT_TRUE(window_->grab().save(path));
+}
+
+TEST_F(WindowScreenshot, AboutWindow) {
+  const QString path = qEnvironmentVariable("ORVANTE_ABOUT_SCREENSHOT");
+  if (path.isEmpty()) GTEST_SKIP() << "set ORVANTE_ABOUT_SCREENSHOT to a PNG path";
+  form().MnuInfo->trigger();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  ASSERT_TRUE(window_->about_window()->grab().save(path));
 }
 
 }  // namespace
