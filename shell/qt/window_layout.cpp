@@ -213,7 +213,8 @@ Form1Controls BuildForm1(QMainWindow& window) {
   form.Check1->setFont(SansFont(11));
   form.Check1->setChecked(true);
   // Box and caption share 25 pixels.
-  form.Check1->setStyleSheet(Name("QCheckBox { spacing: 1px; } QCheckBox::indicator { width: 11px; height: 11px; }"));
+  form.Check1->setStyleSheet(
+      Name("QCheckBox { spacing: 1px; } QCheckBox::indicator { width: 11px; height: 11px; }"));
   form.Check1->raise();
 
   form.Command1 =

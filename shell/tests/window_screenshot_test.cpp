@@ -19,7 +19,8 @@ TEST_F(WindowScreenshot, AfterAnImport) {
   window_->SetOptionSelected(0, true);
   state().SelectField(0);
   state().RefreshBrowser();
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  for (int i = 0; i < 5; ++i)
+    QCoreApplication::processEvents();
   ASSERT_TRUE(window_->grab().save(path));
 }
 
@@ -27,7 +28,8 @@ TEST_F(WindowScreenshot, AboutWindow) {
   const QString path = qEnvironmentVariable("ORVANTE_ABOUT_SCREENSHOT");
   if (path.isEmpty()) GTEST_SKIP() << "set ORVANTE_ABOUT_SCREENSHOT to a PNG path";
   form().MnuInfo->trigger();
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  for (int i = 0; i < 5; ++i)
+    QCoreApplication::processEvents();
   ASSERT_TRUE(window_->about_window()->grab().save(path));
 }
 
