@@ -151,6 +151,10 @@ void MainWindow::SetFieldLabels(decoding::FieldIndex field, std::string_view cap
 }
 
 void MainWindow::SetCellText(decoding::FieldIndex field, const std::string& text) {
+  // A field selection writes the grid twice; unchanged cells are not repainted.
+  std::string& shown = cell_texts_[static_cast<std::size_t>(field)];
+  if (shown == text) return;
+  shown = text;
   QLineEdit* cell = form_.Text1[static_cast<std::size_t>(field)];
   cell->setText(Latin1(text));
   cell->setCursorPosition(0);

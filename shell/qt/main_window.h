@@ -90,6 +90,7 @@ class MainWindow : public QMainWindow, public presentation::View {
   std::string program_folder_;
   Configuration configuration_;
   std::array<presentation::Rgb, decoding::FieldCount> cell_backgrounds_;
+  std::array<std::string, decoding::FieldCount> cell_texts_;
   std::string pending_dump_;
   int pending_dump_lines_ = 0;
   bool dump_flush_queued_ = false;
