@@ -51,21 +51,48 @@ void SelectAndRepaint(benchmark::State& run, bool group) {
   run.counters["records"] = w.window.state().history.Count();
 }
 
+void BM_BuildWindow(benchmark::State& run) {
+  QTemporaryDir folder;
+  for (auto _ : run) {
+    MainWindow window(folder.path());
+    benchmark::DoNotOptimize(&window);
+  }
+}
+BENCHMARK(BM_BuildWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
 void BM_SelectField_NoRepaint(benchmark::State& run) {
   Window w;
   int k = 0;
-  for (auto _ : run) w.window.state().SelectField(k++ % 2 == 0 ? 41 : 40);
+  for (auto _ : run)
+    w.window.state().SelectField(k++ % 2 == 0 ? 41 : 40);
 }
-BENCHMARK(BM_SelectField_NoRepaint)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(60)
+BENCHMARK(BM_SelectField_NoRepaint)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(60)
     ->ReportAggregatesOnly(true);
 
-void BM_SelectField_Single(benchmark::State& run) { SelectAndRepaint(run, false); }
-void BM_SelectField_GroupOfThree(benchmark::State& run) { SelectAndRepaint(run, true); }
+void BM_SelectField_Single(benchmark::State& run) {
+  SelectAndRepaint(run, false);
+}
+void BM_SelectField_GroupOfThree(benchmark::State& run) {
+  SelectAndRepaint(run, true);
+}
 
-BENCHMARK(BM_SelectField_Single)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(60)
+BENCHMARK(BM_SelectField_Single)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(60)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SelectField_GroupOfThree)->Unit(benchmark::kMillisecond)->Iterations(1)
-    ->Repetitions(60)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SelectField_GroupOfThree)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(60)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -5,13 +5,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
-#include "decoding/beacon_decoder.h"
 #include "presentation/tests/recording_view.h"
 #include "shell/qt/main_window.h"
+#include "shell/tests/beacon_capture.h"
 #include "shell/tests/fake_platform.h"
 
 namespace orvante::shell {
@@ -25,23 +24,11 @@ class CountingEventPump : public presentation::EventPump {
   int turns = 0;
 };
 
-// A beacon from ORVANTE-1 whose values change with n, received at 10:mm:ss on 14 Feb 2022.
+// Stores beacon n with its receive time and decodes it, as an intake would.
 inline void StoreBeacon(presentation::AppState& state, int n) {
-  decoding::FrameBuffer& frame = state.frame_buffer;
-  const char* destination = "CQ    ";
-  const char* source = "ORV1  ";
-  for (int k = 0; k < 6; ++k) {
-    frame.Store(1 + k, static_cast<std::uint8_t>(destination[k] << 1));
-    frame.Store(8 + k, static_cast<std::uint8_t>(source[k] << 1));
-  }
-  frame.Store(7, 0x60);
-  frame.Store(14, 0x61);
-  for (int p = 17; p <= decoding::BeaconLength; ++p) {
-    frame.Store(p, static_cast<std::uint8_t>((p * 7 + n * 13) % 251));
-  }
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "2022-02-14 10:%02d:%02d.000", (n / 60) % 60, n % 60);
-  state.CurrentRxTimestamp = stamp;
+  const auto octets = BeaconOctets(n);
+  state.frame_buffer.StoreRun(octets, 1);
+  state.CurrentRxTimestamp = BeaconStamp(n);
   state.DecodeCurrentFrame();
 }
 
