@@ -20,6 +20,7 @@
 
 #include "presentation/qt/chart_view.h"
 #include "shell/import_command.h"
+#include "shell/imports.h"
 #include "shell/qt/about_window.h"
 #include "shell/qt/qt_platform.h"
 
@@ -120,12 +121,16 @@ void MainWindow::Option1_Click(decoding::FieldIndex field) {
 }
 
 void MainWindow::MnuOpenKISSFile_Click() {
-  ChooseImportFiles(state_, file_dialog_, message_box_, kKissFilter);
+  if (ChooseImportFiles(state_, file_dialog_, message_box_, kKissFilter)) {
+    ImportKissFiles(state_, event_pump_, state_.ChosenFiles);
+  }
   FlushDump();
 }
 
 void MainWindow::MnuOpenServerLog_Click() {
-  ChooseImportFiles(state_, file_dialog_, message_box_, kSatnogsFilter);
+  if (ChooseImportFiles(state_, file_dialog_, message_box_, kSatnogsFilter)) {
+    ImportSatnogsFiles(state_, event_pump_, state_.ChosenFiles);
+  }
   FlushDump();
 }
 
