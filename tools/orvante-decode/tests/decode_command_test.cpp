@@ -13,9 +13,9 @@
 #include "intake/satnogs.h"
 #include "presentation/tests/recording_view.h"
 #include "shell/imports.h"
-#include "tools/decode/batch_decoder.h"
-#include "tools/decode/decode_command.h"
-#include "tools/decode/sample_inputs.h"
+#include "tools/orvante-decode/batch_decoder.h"
+#include "tools/orvante-decode/decode_command.h"
+#include "tools/orvante-decode/sample_inputs.h"
 
 namespace orvante::tools {
 namespace {
@@ -182,6 +182,13 @@ TEST_F(DecodeCommandTest, UnreadableInputIsNamedAndTheOthersStillDecoded) {
   EXPECT_NE(errors.find(Path("missing.csv") + ": No such file or directory"), std::string::npos)
       << errors;
   EXPECT_EQ(Read(Path("out.csv")), ProgramCsv({good}, true));
+
+  // An output that cannot be created is told before anything is read.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Decode({"-o", Path("no/out.csv"), good}), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(Path("no/out.csv") +
+                                                        ": No such file or directory"),
+            std::string::npos);
 
   // Nothing readable: no output at all.
   testing::internal::CaptureStderr();
