@@ -1,7 +1,6 @@
 #include "tools/orvante-decode/decode_command.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "export/output_names.h"
 #include "export/text_report.h"
 #include "presentation/app_state.h"
+#include "shell/import_command.h"
 #include "tools/orvante-decode/batch_decoder.h"
 #include "tools/orvante-decode/options.h"
 #include "tools/orvante-decode/output.h"
@@ -125,15 +125,6 @@ bool WriteOutput(const std::string& name, const std::string& content) {
 
 }  // namespace
 
-void SortLikeFileList(std::vector<std::string>& paths) {
-  std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      return std::tolower(static_cast<unsigned char>(x)) <
-             std::tolower(static_cast<unsigned char>(y));
-    });
-  });
-}
-
 int RunDecodeCommand(std::span<const std::string_view> args) {
   const ParsedOptions parsed = ParseOptions(args);
   if (!parsed.error.empty()) return UsageError(parsed.error);
@@ -144,7 +135,8 @@ int RunDecodeCommand(std::span<const std::string_view> args) {
   }
 
   std::vector<std::string> files = options.files;
-  SortLikeFileList(files);
+  // In the order of the import's file list.
+  shell::SortPathsIgnoringCase(files);
   int status = 0;
   std::vector<Input> inputs;
   for (const std::string& path : files) {

@@ -247,13 +247,10 @@ TEST_F(DecodeCommandTest, ReportOfAMissingRecordFailsButTheCsvIsWritten) {
   EXPECT_FALSE(fs::exists(Path("2022-02-18_orvante.tlm")));
 }
 
-TEST(DecodeOptionsTest, FormatGuessAndFileOrder) {
+TEST(DecodeOptionsTest, FormatGuess) {
   EXPECT_EQ(GuessFormat("timestamp|frame\r\n2022"), InputFormat::Satnogs);
   EXPECT_EQ(GuessFormat(""), InputFormat::Satnogs);
   EXPECT_EQ(GuessFormat("\xC0\x09"), InputFormat::Kiss);
-  std::vector<std::string> paths = {"b.kss", "A.kss", "a.kss", "C.kss", "_x.kss"};
-  SortLikeFileList(paths);
-  EXPECT_EQ(paths, (std::vector<std::string>{"_x.kss", "A.kss", "a.kss", "b.kss", "C.kss"}));
 }
 
 TEST(DecodeOptionsTest, ValuesInEitherFormAndFilesAfterDashDash) {
