@@ -122,14 +122,17 @@ void MainWindow::Option1_Click(decoding::FieldIndex field) {
 
 void MainWindow::MnuOpenKISSFile_Click() {
   if (ChooseImportFiles(state_, file_dialog_, message_box_, kKissFilter)) {
-    ImportKissFiles(state_, event_pump_, state_.ChosenFiles);
+    // A copy: a command run in one of the import's event-loop turns may replace the list.
+    const std::vector<std::string> files = state_.ChosenFiles;
+    ImportKissFiles(state_, event_pump_, files);
   }
   FlushDump();
 }
 
 void MainWindow::MnuOpenServerLog_Click() {
   if (ChooseImportFiles(state_, file_dialog_, message_box_, kSatnogsFilter)) {
-    ImportSatnogsFiles(state_, event_pump_, state_.ChosenFiles);
+    const std::vector<std::string> files = state_.ChosenFiles;
+    ImportSatnogsFiles(state_, event_pump_, files);
   }
   FlushDump();
 }
