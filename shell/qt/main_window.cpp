@@ -18,6 +18,8 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "export/csv_export.h"
+#include "export/text_report.h"
 #include "presentation/qt/chart_view.h"
 #include "shell/import_command.h"
 #include "shell/imports.h"
@@ -137,9 +139,13 @@ void MainWindow::MnuOpenServerLog_Click() {
   FlushDump();
 }
 
-void MainWindow::WriteCSVFile_Click() {}
+void MainWindow::WriteCSVFile_Click() {
+  exports::WriteCsvFile(state_);
+}
 
-void MainWindow::WriteTLMFile_Click() {}
+void MainWindow::WriteTLMFile_Click() {
+  exports::WriteTlmFile(state_);
+}
 
 void MainWindow::MnuInfo_Click() {
   if (about_) {

@@ -167,5 +167,33 @@ TEST_F(WindowImport, SatnogsFileIsReadFromTheBottomUp) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(WindowImport, ExportsFromTheMenuWriteBesideTheInputFile) {
+  form().WriteCSVFile->trigger();
+  EXPECT_EQ(form().Text4->text(), QStringLiteral("no input file"));
+
+  const std::string capture = WriteFile("2022-02-14_orvante.kss", CaptureBytes(1, 12));
+  dialog_.Choose({capture});
+  form().MnuOpenKISSFile->trigger();
+  const std::string stem = capture.substr(0, capture.rfind('.'));
+
+  form().WriteCSVFile->trigger();
+  EXPECT_EQ(form().Text4->text().toStdString(), stem + ".csv has been written");
+  std::ifstream csv(stem + ".csv", std::ios::binary);
+  int lines = 0;
+  for (std::string line; std::getline(csv, line);)
+    ++lines;
+  EXPECT_EQ(lines, 13);
+
+  // The report copies the grid: record 1 after the import's chart draw.
+  form().WriteTLMFile->trigger();
+  EXPECT_EQ(form().Text4->text().toStdString(), stem + ".tlm has been written");
+  std::ifstream report(stem + ".tlm", std::ios::binary);
+  std::vector<std::string> report_lines;
+  for (std::string line; std::getline(report, line);)
+    report_lines.push_back(line);
+  ASSERT_EQ(report_lines.size(), 140u);
+  EXPECT_EQ(report_lines[4], "Subsecond: " + form().Text1[1]->text().toStdString() + " \r");
+}
+
 }  // namespace
 }  // namespace orvante::shell
