@@ -150,13 +150,20 @@ constexpr FieldEncoding kEncodings[] = {
 // The calibrated value of a raw count, with the decoder's order of operations.
 double Calibrated(const FieldEncoding& e, double raw) {
   switch (e.curve) {
-    case Raw: return raw;
-    case Scale: return raw * e.k1;
-    case Scale2: return raw * e.k1 * e.k2;
-    case ScaleOffset: return raw * e.k1 + e.k2;
-    case FloorScale: return std::floor(raw * e.k1);
-    case Board: return decoding::BoardTemperature(raw);
-    case Battery: return decoding::BatteryTemperature(raw);
+    case Raw:
+      return raw;
+    case Scale:
+      return raw * e.k1;
+    case Scale2:
+      return raw * e.k1 * e.k2;
+    case ScaleOffset:
+      return raw * e.k1 + e.k2;
+    case FloorScale:
+      return std::floor(raw * e.k1);
+    case Board:
+      return decoding::BoardTemperature(raw);
+    case Battery:
+      return decoding::BatteryTemperature(raw);
   }
   return raw;
 }
@@ -164,11 +171,16 @@ double Calibrated(const FieldEncoding& e, double raw) {
 // First guess of the raw count; the search looks around it.
 double RawGuess(const FieldEncoding& e, double value) {
   switch (e.curve) {
-    case Scale: return value / e.k1;
-    case Scale2: return value / e.k2 / e.k1;
-    case ScaleOffset: return (value - e.k2) / e.k1;
-    case FloorScale: return std::ceil(value / e.k1);
-    default: return value;
+    case Scale:
+      return value / e.k1;
+    case Scale2:
+      return value / e.k2 / e.k1;
+    case ScaleOffset:
+      return (value - e.k2) / e.k1;
+    case FloorScale:
+      return std::ceil(value / e.k1);
+    default:
+      return value;
   }
 }
 
@@ -176,7 +188,8 @@ double RawGuess(const FieldEncoding& e, double value) {
 const std::vector<double>& CurveTable(Curve curve) {
   static const auto tabulate = [](double (*f)(double)) {
     std::vector<double> table(65536);
-    for (std::size_t raw = 0; raw < table.size(); ++raw) table[raw] = f(static_cast<double>(raw));
+    for (std::size_t raw = 0; raw < table.size(); ++raw)
+      table[raw] = f(static_cast<double>(raw));
     return table;
   };
   static const std::vector<double> board = tabulate(decoding::BoardTemperature);
@@ -197,8 +210,8 @@ long long NearestRaw(const FieldEncoding& e, double value) {
     }
     return static_cast<long long>(best);
   }
-  const double guess = std::clamp(RawGuess(e, value), static_cast<double>(low),
-                                  static_cast<double>(high));
+  const double guess =
+      std::clamp(RawGuess(e, value), static_cast<double>(low), static_cast<double>(high));
   const auto centre = static_cast<long long>(std::nearbyint(guess));
   long long best = std::clamp(centre, low, high);
   for (long long raw = centre - 2; raw <= centre + 2; ++raw) {
@@ -215,8 +228,7 @@ void PutLittleEndian(BeaconOctets& octets, int position, int width, std::uint32_
   }
 }
 
-void PutAddress(BeaconOctets& octets, int position, const std::string& call, int ssid,
-                bool last) {
+void PutAddress(BeaconOctets& octets, int position, const std::string& call, int ssid, bool last) {
   for (int k = 0; k < 6; ++k) {
     const auto index = static_cast<std::size_t>(k);
     const char c = index < call.size() ? call[index] : ' ';
@@ -269,7 +281,8 @@ std::string KissFrame(std::span<const std::uint8_t> octets, std::uint8_t command
     }
   };
   put(command);
-  for (const std::uint8_t octet : octets) put(octet);
+  for (const std::uint8_t octet : octets)
+    put(octet);
   kiss.push_back(kFend);
   return kiss;
 }

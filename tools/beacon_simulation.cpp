@@ -15,13 +15,13 @@ std::uint64_t Mix(std::uint64_t seed, int index) {
 class Values {
  public:
   Values(std::uint64_t seed, int index)
-      : random_(Mix(seed, index)),
-        t_(static_cast<double>(index)) {}
+      : random_(Mix(seed, index)), t_(static_cast<double>(index)) {}
 
   // centre + amplitude * sin(2 pi t / period) + uniform noise of +-noise.
   double Wave(double centre, double amplitude, double period, double noise = 0) {
     const double wave = centre + amplitude * std::sin(2 * std::numbers::pi * t_ / period);
-    return noise == 0 ? wave : wave + std::uniform_real_distribution<double>(-noise, noise)(random_);
+    return noise == 0 ? wave
+                      : wave + std::uniform_real_distribution<double>(-noise, noise)(random_);
   }
   double Uniform(double low, double high) {
     return std::uniform_real_distribution<double>(low, high)(random_);

@@ -44,14 +44,17 @@ std::string Junk(std::mt19937_64& random, std::size_t n) {
 }
 
 // Frames in one merged write, from the frame's index.
-long long GroupSize(long long index) { return 2 + index % 3; }
+long long GroupSize(long long index) {
+  return 2 + index % 3;
+}
 
 // The writes for the frames first to first + n - 1 (n > 1 only in merged mode).
 std::vector<std::string> FrameWrites(const SimulatorOptions& options, long long first,
                                      long long n) {
   auto random = FrameRandom(options.seed, first);
   std::string kiss;
-  for (long long i = first; i < first + n; ++i) kiss += KissBeacon(options.seed, i);
+  for (long long i = first; i < first + n; ++i)
+    kiss += KissBeacon(options.seed, i);
   switch (options.mode) {
     case DeliveryMode::Split: {
       std::size_t cuts[2] = {1 + random() % (kiss.size() - 1), 1 + random() % (kiss.size() - 1)};
@@ -62,8 +65,10 @@ std::vector<std::string> FrameWrites(const SimulatorOptions& options, long long 
       return {kiss.substr(0, cuts[0]), kiss.substr(cuts[0], cuts[1] - cuts[0]),
               kiss.substr(cuts[1])};
     }
-    case DeliveryMode::Noise: return {Junk(random, 1 + random() % 40) + kiss};
-    default: return {kiss};
+    case DeliveryMode::Noise:
+      return {Junk(random, 1 + random() % 40) + kiss};
+    default:
+      return {kiss};
   }
 }
 
@@ -107,8 +112,9 @@ void Serve(int client, const SimulatorOptions& options, long long& sent) {
   while (sent < options.count) {
     const long long n =
         options.mode == DeliveryMode::Merged ? std::min(GroupSize(sent), options.count - sent) : 1;
-    const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                 static_cast<double>(sent + n - 1 - first) / options.rate));
+    const auto due =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                    static_cast<double>(sent + n - 1 - first) / options.rate));
     std::this_thread::sleep_until(due);
     const std::vector<std::string> writes = FrameWrites(options, sent, n);
     for (std::size_t k = 0; k < writes.size(); ++k) {
@@ -179,7 +185,8 @@ ParsedOptions ParseSimulatorOptions(const std::vector<std::string>& arguments) {
       ok = ParseNumber(text, 0, kMaxCount, number) && number == static_cast<long long>(number);
       o.count = static_cast<long long>(number);
     } else if (name == "--seed") {
-      ok = ParseNumber(text, 0, 1e15, number) && number == static_cast<double>(static_cast<std::uint64_t>(number));
+      ok = ParseNumber(text, 0, 1e15, number) &&
+           number == static_cast<double>(static_cast<std::uint64_t>(number));
       o.seed = static_cast<std::uint64_t>(number);
     } else if (name == "--mode") {
       const std::pair<const char*, DeliveryMode> modes[] = {
@@ -210,10 +217,10 @@ std::vector<std::string> SimulatorWrites(const SimulatorOptions& options, long l
   std::vector<std::string> writes;
   if (options.mode == DeliveryMode::Hostile && first == 0) writes = HostilePrologue(options.seed);
   for (long long i = first; i < first + count;) {
-    const long long n = options.mode == DeliveryMode::Merged
-                            ? std::min(GroupSize(i), first + count - i)
-                            : 1;
-    for (std::string& w : FrameWrites(options, i, n)) writes.push_back(std::move(w));
+    const long long n =
+        options.mode == DeliveryMode::Merged ? std::min(GroupSize(i), first + count - i) : 1;
+    for (std::string& w : FrameWrites(options, i, n))
+      writes.push_back(std::move(w));
     i += n;
   }
   return writes;

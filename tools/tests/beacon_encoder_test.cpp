@@ -67,14 +67,14 @@ TEST(EncodeBeacon, DecodesToTheValuesWithinOneCalibrationStep) {
 TEST(EncodeBeacon, RoundsToTheNearestCountAndClampsToTheFieldRange) {
   BeaconContent content;
   auto& v = content.values;
-  v[2] = 300;     // one octet: 255 at most
-  v[43] = -200;   // signed octet: -128 at least
-  v[40] = 1.0;    // 128 * 0.007813 = 1.000064 is nearer than 127 * 0.007813
-  v[55] = -50.04; // raw 0 gives -50, raw 1 gives -49.93
-  v[95] = 99;     // Int(raw * 0.003906): the first count that gives 99
-  v[52] = 0.5;    // (raw * 4e-5) * 1000: raw 12.5 does not exist, 12 or 13 are equally near
+  v[2] = 300;      // one octet: 255 at most
+  v[43] = -200;    // signed octet: -128 at least
+  v[40] = 1.0;     // 128 * 0.007813 = 1.000064 is nearer than 127 * 0.007813
+  v[55] = -50.04;  // raw 0 gives -50, raw 1 gives -49.93
+  v[95] = 99;      // Int(raw * 0.003906): the first count that gives 99
+  v[52] = 0.5;     // (raw * 4e-5) * 1000: raw 12.5 does not exist, 12 or 13 are equally near
   v[134] = -12.25;
-  v[136] = 192;   // 0xC0
+  v[136] = 192;  // 0xC0
   v[8] = 0xA5;
   const TelemetryRecord record = Decoded(EncodeBeacon(content));
   EXPECT_EQ(record.Values[2], 255);
