@@ -31,35 +31,23 @@ WinsockStateLook LookOf(intake::SocketState state) {
   return number < kLooks.size() ? kLooks[number] : kLooks[9];
 }
 
-std::uint16_t ParsePort(const std::string& text) {
-  if (text.empty() || text.size() > 5) return 0;
-  unsigned port = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return 0;
-    port = port * 10 + static_cast<unsigned>(c - '0');
-  }
-  return port >= 1 && port <= 65535 ? static_cast<std::uint16_t>(port) : 0;
-}
-
-void LiveConnection::SetRemote(std::string server, std::string port) {
+void LiveConnection::SetRemote(std::optional<std::string> server, std::optional<int> port) {
   server_ = std::move(server);
   port_ = std::move(port);
 }
 
 void LiveConnection::OnCheck5Clicked(bool checked) {
   if (checked) {
-    const std::uint16_t port = ParsePort(port_);
-    if (server_.empty()) {
+    if (!server_ || server_->empty()) {
       request_failed_ = true;
       view_.SetStatus("Cannot connect: no TCP_SERVER in conf.ini");
-    } else if (port == 0) {
+    } else if (!port_ || *port_ < 1 || *port_ > 65535) {
       request_failed_ = true;
-      view_.SetStatus(port_.empty() ? "Cannot connect: no TCP_PORT in conf.ini"
-                                    : "Cannot connect: TCP_PORT " + port_ +
-                                          " in conf.ini is not a port number (1 to 65535)");
+      view_.SetStatus(
+          "Cannot connect: TCP_PORT in conf.ini is missing or not a port number (1 to 65535)");
     } else {
       request_failed_ = false;
-      socket_.SetRemote(server_, port);
+      socket_.SetRemote(*server_, static_cast<std::uint16_t>(*port_));
       socket_.Connect();
     }
     timer_.Start();

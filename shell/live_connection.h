@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "intake/tcp_socket.h"
@@ -22,9 +23,6 @@ class Timer {
   virtual void Stop() = 0;
 };
 
-// Port from the text of TCP_PORT: a whole number 1 to 65535 without sign or blanks, else 0.
-std::uint16_t ParsePort(const std::string& text);
-
 // The "TCP client" box (Check5), the timer (Timer1) and the connection line (Label2 and the
 // lamp Shape10) over the live road's socket.
 class LiveConnection {
@@ -32,8 +30,9 @@ class LiveConnection {
   LiveConnection(presentation::View& view, intake::TcpSocket& socket, Timer& timer)
       : view_(view), socket_(socket), timer_(timer) {}
 
-  // TCP_SERVER and TCP_PORT as conf.ini gives them; checked when the box is ticked.
-  void SetRemote(std::string server, std::string port);
+  // TCP_SERVER and TCP_PORT from conf.ini (unset when it names none or no valid number);
+  // checked when the box is ticked.
+  void SetRemote(std::optional<std::string> server, std::optional<int> port);
 
   // Ticked: connects, starts the timer and empties the dump; the next tick shows the state.
   // A connection that cannot be requested shows "Error" at once and says why in the status
@@ -48,8 +47,8 @@ class LiveConnection {
   presentation::View& view_;
   intake::TcpSocket& socket_;
   Timer& timer_;
-  std::string server_;
-  std::string port_;
+  std::optional<std::string> server_;
+  std::optional<int> port_;
   bool request_failed_ = false;
 };
 

@@ -66,18 +66,8 @@ TEST(LookOf, TextsAndLampsOfTheTenStates) {
   }
 }
 
-TEST(ParsePort, WholeNumbersFrom1To65535Only) {
-  EXPECT_EQ(ParsePort("8001"), 8001);
-  EXPECT_EQ(ParsePort("1"), 1);
-  EXPECT_EQ(ParsePort("65535"), 65535);
-  for (const char* bad :
-       {"", "0", "65536", "99999999999", "-1", "+80", " 80", "80 ", "8o", "0x50"}) {
-    EXPECT_EQ(ParsePort(bad), 0) << bad;
-  }
-}
-
 TEST_F(Connection, TickingConnectsClearsTheDumpAndLeavesTheLineToTheTimer) {
-  live.SetRemote("127.0.0.1", "8001");
+  live.SetRemote("127.0.0.1", 8001);
   view.dump = "old line\r\n";
   view.connection_state = "[127.0.0.1:8001]";
   timer.running = false;
@@ -98,7 +88,7 @@ TEST_F(Connection, TickingConnectsClearsTheDumpAndLeavesTheLineToTheTimer) {
 }
 
 TEST_F(Connection, UntickingClosesShowsClosedAtOnceAndStopsTheTimer) {
-  live.SetRemote("localhost", "8001");
+  live.SetRemote("localhost", 8001);
   live.OnCheck5Clicked(true);
   socket.state = SocketState::Error;
   live.OnTimer1Tick();
@@ -112,17 +102,18 @@ TEST_F(Connection, UntickingClosesShowsClosedAtOnceAndStopsTheTimer) {
 }
 
 TEST_F(Connection, ARequestThatCannotBeMadeShowsErrorAndWhy) {
+  const char* bad_port =
+      "Cannot connect: TCP_PORT in conf.ini is missing or not a port number (1 to 65535)";
   const struct {
-    const char* server;
-    const char* port;
+    std::optional<std::string> server;
+    std::optional<int> port;
     const char* status;
   } cases[] = {
-      {"", "8001", "Cannot connect: no TCP_SERVER in conf.ini"},
-      {"127.0.0.1", "", "Cannot connect: no TCP_PORT in conf.ini"},
-      {"127.0.0.1", "80a",
-       "Cannot connect: TCP_PORT 80a in conf.ini is not a port number (1 to 65535)"},
-      {"127.0.0.1", "70000",
-       "Cannot connect: TCP_PORT 70000 in conf.ini is not a port number (1 to 65535)"},
+      {std::nullopt, 8001, "Cannot connect: no TCP_SERVER in conf.ini"},
+      {"", 8001, "Cannot connect: no TCP_SERVER in conf.ini"},
+      {"127.0.0.1", std::nullopt, bad_port},
+      {"127.0.0.1", 0, bad_port},
+      {"127.0.0.1", 70000, bad_port},
   };
   for (const auto& c : cases) {
     live.SetRemote(c.server, c.port);
