@@ -3,7 +3,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include "decoding/conversions.h"
 #include "decoding/frame_readers.h"
@@ -177,18 +179,16 @@ constexpr FieldLayout kLayout[] = {
     {136, 272, Byte, 0, Raw, 0, 0},
 };
 
-double ReadRaw(const FrameBuffer& frame, const FieldLayout& layout) {
-  switch (layout.reader) {
-    case Byte: return FrameByte(frame, layout.position);
-    case SignedByte: return FrameSignedByte(frame, layout.position);
-    case Bit: return FrameBit(frame, layout.position, layout.bit_or_mask);
-    case UInt16: return FrameUInt16(frame, layout.position);
-    case Int16: return FrameInt16(frame, layout.position);
-    case UInt32: return FrameUInt32(frame, layout.position);
-    case Int32: return FrameInt32(frame, layout.position);
-    case Float32: return FrameFloat32(frame, layout.position);
-  }
-  return 0;
+template <FieldLayout L>
+double ReadRaw(const FrameBuffer& frame) {
+  if constexpr (L.reader == Byte) return FrameByte(frame, L.position);
+  if constexpr (L.reader == SignedByte) return FrameSignedByte(frame, L.position);
+  if constexpr (L.reader == Bit) return FrameBit(frame, L.position, L.bit_or_mask);
+  if constexpr (L.reader == UInt16) return FrameUInt16(frame, L.position);
+  if constexpr (L.reader == Int16) return FrameInt16(frame, L.position);
+  if constexpr (L.reader == UInt32) return FrameUInt32(frame, L.position);
+  if constexpr (L.reader == Int32) return FrameInt32(frame, L.position);
+  if constexpr (L.reader == Float32) return FrameFloat32(frame, L.position);
 }
 
 // The calibration curves take FrameUInt16 counts, so each is tabulated once for all 65536
@@ -197,60 +197,87 @@ using CurveTable = std::array<double, 65536>;
 
 std::unique_ptr<CurveTable> Tabulate(double (*curve)(double)) {
   auto table = std::make_unique<CurveTable>();
-  for (std::size_t raw = 0; raw < table->size(); ++raw) (*table)[raw] = curve(static_cast<double>(raw));
+  for (std::size_t raw = 0; raw < table->size(); ++raw) {
+    (*table)[raw] = curve(static_cast<double>(raw));
+  }
   return table;
 }
 
-double CurveAt(const CurveTable& table, double raw) {
-  return table[static_cast<std::size_t>(raw)];
+struct Curves {
+  const CurveTable& board;
+  const CurveTable& battery;
+};
+
+template <FieldLayout L>
+double Calibrate(double raw, const Curves& curves) {
+  if constexpr (L.calibration == Raw) return raw;
+  if constexpr (L.calibration == Scale) return raw * L.k1;
+  if constexpr (L.calibration == Scale2) return raw * L.k1 * L.k2;
+  if constexpr (L.calibration == ScaleOffset) return raw * L.k1 + L.k2;
+  if constexpr (L.calibration == FloorScale) return std::floor(raw * L.k1);
+  if constexpr (L.calibration == Mask) {
+    return static_cast<double>(static_cast<int>(raw) & L.bit_or_mask);
+  }
+  if constexpr (L.calibration == MaskDivide) {
+    return static_cast<double>(static_cast<int>(raw) & L.bit_or_mask) / L.k1;
+  }
+  if constexpr (L.calibration == Board) return curves.board[static_cast<std::size_t>(raw)];
+  if constexpr (L.calibration == Battery) return curves.battery[static_cast<std::size_t>(raw)];
 }
 
-double Calibrate(const FieldLayout& layout, double raw) {
-  static const auto board = Tabulate(BoardTemperature);
-  static const auto battery = Tabulate(BatteryTemperature);
-  switch (layout.calibration) {
-    case Raw: return raw;
-    case Scale: return raw * layout.k1;
-    case Scale2: return raw * layout.k1 * layout.k2;
-    case ScaleOffset: return raw * layout.k1 + layout.k2;
-    case FloorScale: return std::floor(raw * layout.k1);
-    case Mask: return static_cast<double>(static_cast<int>(raw) & layout.bit_or_mask);
-    case MaskDivide: return static_cast<double>(static_cast<int>(raw) & layout.bit_or_mask) / layout.k1;
-    case Board: return CurveAt(*board, raw);
-    case Battery: return CurveAt(*battery, raw);
-  }
-  return raw;
+// The field table unrolled at compile time: straight-line code without dispatch.
+template <std::size_t... I>
+void DecodeFields(const FrameBuffer& frame, TelemetryRecord& record, const Curves& curves,
+                  std::index_sequence<I...>) {
+  ((record.Values[static_cast<std::size_t>(kLayout[I].field)] =
+        Calibrate<kLayout[I]>(ReadRaw<kLayout[I]>(frame), curves)),
+   ...);
 }
 
 // Six callsign characters from first_position on, each octet halved (ties to even),
 // trimmed of blanks at both ends; other characters, NUL included, stay.
-std::string Callsign(const FrameBuffer& frame, int first_position) {
-  std::string call;
-  for (int p = first_position; p < first_position + 6; ++p) {
+void AppendCallsign(std::string& line, const FrameBuffer& frame, int first_position) {
+  char call[6];
+  for (int k = 0; k < 6; ++k) {
     // octet / 2 lies in 0 to 127.5, so the rounded code always fits.
-    call.push_back(static_cast<char>(*RoundHalfEven<std::uint8_t>(frame.At(p) / 2.0)));
+    call[k] = static_cast<char>(*RoundHalfEven<std::uint8_t>(frame.At(first_position + k) / 2.0));
   }
-  const auto first = call.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return call.substr(first, call.find_last_not_of(' ') - first + 1);
+  int first = 0;
+  int last = 5;
+  while (first <= last && call[first] == ' ')
+    ++first;
+  while (last >= first && call[last] == ' ')
+    --last;
+  line.append(call + first, static_cast<std::size_t>(last - first + 1));
 }
 
-int Ssid(const FrameBuffer& frame, int position) { return (frame.At(position) & 0x1E) / 2; }
+// "-n" for an SSID above 0, from bits 1 to 4 of the SSID octet.
+void AppendSsid(std::string& line, const FrameBuffer& frame, int position) {
+  const int ssid = (frame.At(position) & 0x1E) / 2;
+  if (ssid == 0) return;
+  line += '-';
+  if (ssid >= 10) line += '1';
+  line += static_cast<char>('0' + ssid % 10);
+}
 
 }  // namespace
 
 std::string AddressLine(const FrameBuffer& frame) {
-  std::string destination = Callsign(frame, 1);
-  if (const int ssid = Ssid(frame, 7); ssid > 0) destination += "-" + std::to_string(ssid);
-  std::string source = Callsign(frame, 8);
-  if (const int ssid = Ssid(frame, 14); ssid > 0) source += "-" + std::to_string(ssid);
-  return source + "->" + destination;
+  std::string line;
+  line.reserve(24);
+  AppendCallsign(line, frame, 8);
+  AppendSsid(line, frame, 14);
+  line += "->";
+  AppendCallsign(line, frame, 1);
+  AppendSsid(line, frame, 7);
+  return line;
 }
 
 void DecodeValues(const FrameBuffer& frame, TelemetryRecord& record) {
-  for (const FieldLayout& layout : kLayout) {
-    record.Values[static_cast<std::size_t>(layout.field)] = Calibrate(layout, ReadRaw(frame, layout));
-  }
+  static const auto board = Tabulate(BoardTemperature);
+  static const auto battery = Tabulate(BatteryTemperature);
+  DecodeFields(frame, record, Curves{*board, *battery},
+               std::make_index_sequence<std::size(kLayout)>());
 }
 
 DecodeResult DecodeBeacon(const FrameBuffer& frame, std::string_view rx_timestamp,

@@ -1,7 +1,5 @@
 #include "decoding/conversions.h"
 
-#include <cstdio>
-
 namespace orvante::decoding {
 namespace {
 
@@ -17,8 +15,8 @@ double BoardTemperature(double raw) {
 }
 
 double BatteryTemperature(double raw) {
-  return -259.74 + 1.471182747 * raw + 3.59e-4 * std::pow(raw, 2) +
-         8.77e-8 * std::pow(raw, 3) + 2.14e-11 * std::pow(raw, 4);
+  return -259.74 + 1.471182747 * raw + 3.59e-4 * std::pow(raw, 2) + 8.77e-8 * std::pow(raw, 3) +
+         2.14e-11 * std::pow(raw, 4);
 }
 
 long long DaysFromCivil(int year, int month, int day) {
@@ -26,7 +24,8 @@ long long DaysFromCivil(int year, int month, int day) {
   const long long era = (y >= 0 ? y : y - 399) / 400;
   const long long year_of_era = y - era * 400;
   const long long day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const long long day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  const long long day_of_era =
+      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
   return era * 146097 + day_of_era - 719468;
 }
 
@@ -42,7 +41,8 @@ DateTime CivilFromSeconds(long long seconds_since_epoch) {
   const long long day_of_era = z - era * 146097;
   const long long year_of_era =
       (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const long long day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const long long day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const long long mp = (5 * day_of_year + 2) / 153;
   const long long day = day_of_year - (153 * mp + 2) / 5 + 1;
   const long long month = mp < 10 ? mp + 3 : mp - 9;
@@ -62,10 +62,21 @@ std::optional<DateTime> EpochSecondsToDateTime(double seconds) {
 }
 
 std::string FullDateTimeText(const DateTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
-                t.hour, t.minute, t.second);
-  return text;
+  // Written digit by digit: this runs for every decoded frame.
+  char text[19] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0',
+                   ' ', '0', '0', ':', '0', '0', ':', '0', '0'};
+  const auto put = [&text](int at, int width, int number) {
+    for (int i = at + width - 1; i >= at; --i, number /= 10) {
+      text[i] = static_cast<char>('0' + number % 10);
+    }
+  };
+  put(0, 4, t.year);
+  put(5, 2, t.month);
+  put(8, 2, t.day);
+  put(11, 2, t.hour);
+  put(14, 2, t.minute);
+  put(17, 2, t.second);
+  return std::string(text, sizeof text);
 }
 
 std::string DateTimeText(const std::optional<DateTime>& date_time) {

@@ -12,143 +12,143 @@ struct FieldEntry {
 
 // One row per field, in field order.
 constexpr std::array<FieldEntry, FieldCount> kFields{{
-    {"Seconds", "s"},  // 0
-    {"Subsecond", ""},  // 1
-    {"Cmd rx count", ""},  // 2
-    {"Cmd reject", ""},  // 3
-    {"Cmd success", ""},  // 4
-    {"Cmd succs opcode", ""},  // 5
-    {"Cmd failed opcode", ""},  // 6
-    {"Cmd fail code", ""},  // 7
-    {"Power status flags", ""},  // 8
-    {"Eclipse State ADCS", ""},  // 9
-    {"SD Card1 Pwr State", ""},  // 10
-    {"SD Card0 Pwr State", ""},  // 11
-    {"Bat Heater Pw State", ""},  // 12
-    {"SBAND Power State", ""},  // 13
-    {"ADCS Power State", ""},  // 14
-    {"CIP Power State", ""},  // 15
-    {"DAXSS Power State", ""},  // 16
-    {"SD RD ptr misc", ""},  // 17
-    {"SD RD ptr scic", ""},  // 18
-    {"SD RD ptr scid", ""},  // 19
-    {"SD RD ptr adcs", ""},  // 20
-    {"SD RD ptr beacon", ""},  // 21
-    {"SD RD ptr log", ""},  // 22
-    {"SD WR ptr misc", ""},  // 23
-    {"SD WR ptr scic", ""},  // 24
-    {"SD WR ptr scid", ""},  // 25
-    {"SD WR ptr adcs", ""},  // 26
-    {"SD WR ptr beacon", ""},  // 27
-    {"SD WR ptr log", ""},  // 28
-    {"Sec until Cmd loss", "s"},  // 29
-    {"SS aliveness flags", ""},  // 30
-    {"State of CLT Fault", ""},  // 31
-    {"DAXSS Alive State", ""},  // 32
-    {"CIP Alive State", ""},  // 33
-    {"ADCS Alive State", ""},  // 34
-    {"SBAND Alive State", ""},  // 35
-    {"UHF Alive State", ""},  // 36
-    {"SD Card 1 Alive", ""},  // 37
-    {"SD Card 0 Alive", ""},  // 38
-    {"CIP com stat field", ""},  // 39
-    {"CIP temp 1", "C"},  // 40
-    {"CIP temp 2", "C"},  // 41
-    {"CIP temp 3", "C"},  // 42
-    {"UHF Temperature", "C"},  // 43
-    {"", "C"},  // 44
-    {"UHF Config", "C"},  // 45
-    {"UHF Locked", ""},  // 46
-    {"UHF Readback", ""},  // 47
-    {"UHF SWD Mode", ""},  // 48
-    {"UHF AFC Mode", ""},  // 49
-    {"UHF Echo Mode", ""},  // 50
-    {"UHF Channel", ""},  // 51
-    {"SBand PA Curr", "mA"},  // 52
-    {"SBand PA Volt", "V"},  // 53
-    {"SBand RF Pwr", "mW"},  // 54
-    {"SBand PA Temp", "C"},  // 55
-    {"SBAND Top Temp", "C"},  // 56
-    {"SBAND Bott Temp", "C"},  // 57
-    {"ADCS Cmd Acc Cnt", ""},  // 58
-    {"ADCS Cmd Rej Cnt", ""},  // 59
-    {"ADCS GPS Time", ""},  // 60
-    {"ADCS Info", ""},  // 61
-    {"ADCS Attitude", ""},  // 62
-    {"ADCS Refs Valid", ""},  // 63
-    {"ADCS Time Valid", ""},  // 64
-    {"ADCS Mode", ""},  // 65
-    {"ADCS Rec SunPoint", ""},  // 66
-    {"ADCS SunPointState", ""},  // 67
-    {"ADCS ST Temp", "C"},  // 68
-    {"ADCS WheelTemp1", "C"},  // 69
-    {"ADCS WheelTemp2", "C"},  // 70
-    {"ADCS WheelTemp3", "C"},  // 71
-    {"ADCS Digi Bus Volt", "V"},  // 72
-    {"ADCS SunVector1", ""},  // 73
-    {"ADCS SunVector2", ""},  // 74
-    {"ADCS SunVector3", ""},  // 75
-    {"ADCS WheelSpeed1", "rpm"},  // 76
-    {"ADCS WheelSpeed2", "rpm"},  // 77
-    {"ADCS WheelSpeed3", "rpm"},  // 78
-    {"ADCS BodyFr Rate1", ""},  // 79
-    {"ADCS BodyFr Rate2", ""},  // 80
-    {"ADCS BodyFr Rate3", ""},  // 81
-    {"pad1", ""},  // 82
-    {"pad2", ""},  // 83
-    {"pad3", ""},  // 84
-    {"DAXSS Time Stamp", "s"},  // 85
-    {"DAXSS CmdOPCode", ""},  // 86
-    {"DAXSS CmdAccepts", ""},  // 87
-    {"DAXSS CmdRejects", ""},  // 88
-    {"DAXSS CDH Enable", ""},  // 89
-    {"DAXSS CDH Temp", "C"},  // 90
-    {"DAXSS SPS SmRate", ""},  // 91
-    {"DAXSS SPS X", ""},  // 92
-    {"DAXSS SPS Y", ""},  // 93
-    {"DAXSS SlowCntRate", ""},  // 94
-    {"Battery Gauge 1", "%"},  // 95
-    {"DAXSS Current", "mA"},  // 96
-    {"DAXSS Voltage", "V"},  // 97
-    {"CDH Current", "mA"},  // 98
-    {"CDH Voltage", "V"},  // 99
-    {"SBand Current", "mA"},  // 100
-    {"SBand Voltage", "V"},  // 101
-    {"UHF Current", "mA"},  // 102
-    {"UHF Voltage", "V"},  // 103
+    {"Seconds", "s"},              // 0
+    {"Subsecond", ""},             // 1
+    {"Cmd rx count", ""},          // 2
+    {"Cmd reject", ""},            // 3
+    {"Cmd success", ""},           // 4
+    {"Cmd succs opcode", ""},      // 5
+    {"Cmd failed opcode", ""},     // 6
+    {"Cmd fail code", ""},         // 7
+    {"Power status flags", ""},    // 8
+    {"Eclipse State ADCS", ""},    // 9
+    {"SD Card1 Pwr State", ""},    // 10
+    {"SD Card0 Pwr State", ""},    // 11
+    {"Bat Heater Pw State", ""},   // 12
+    {"SBAND Power State", ""},     // 13
+    {"ADCS Power State", ""},      // 14
+    {"CIP Power State", ""},       // 15
+    {"DAXSS Power State", ""},     // 16
+    {"SD RD ptr misc", ""},        // 17
+    {"SD RD ptr scic", ""},        // 18
+    {"SD RD ptr scid", ""},        // 19
+    {"SD RD ptr adcs", ""},        // 20
+    {"SD RD ptr beacon", ""},      // 21
+    {"SD RD ptr log", ""},         // 22
+    {"SD WR ptr misc", ""},        // 23
+    {"SD WR ptr scic", ""},        // 24
+    {"SD WR ptr scid", ""},        // 25
+    {"SD WR ptr adcs", ""},        // 26
+    {"SD WR ptr beacon", ""},      // 27
+    {"SD WR ptr log", ""},         // 28
+    {"Sec until Cmd loss", "s"},   // 29
+    {"SS aliveness flags", ""},    // 30
+    {"State of CLT Fault", ""},    // 31
+    {"DAXSS Alive State", ""},     // 32
+    {"CIP Alive State", ""},       // 33
+    {"ADCS Alive State", ""},      // 34
+    {"SBAND Alive State", ""},     // 35
+    {"UHF Alive State", ""},       // 36
+    {"SD Card 1 Alive", ""},       // 37
+    {"SD Card 0 Alive", ""},       // 38
+    {"CIP com stat field", ""},    // 39
+    {"CIP temp 1", "C"},           // 40
+    {"CIP temp 2", "C"},           // 41
+    {"CIP temp 3", "C"},           // 42
+    {"UHF Temperature", "C"},      // 43
+    {"", "C"},                     // 44
+    {"UHF Config", "C"},           // 45
+    {"UHF Locked", ""},            // 46
+    {"UHF Readback", ""},          // 47
+    {"UHF SWD Mode", ""},          // 48
+    {"UHF AFC Mode", ""},          // 49
+    {"UHF Echo Mode", ""},         // 50
+    {"UHF Channel", ""},           // 51
+    {"SBand PA Curr", "mA"},       // 52
+    {"SBand PA Volt", "V"},        // 53
+    {"SBand RF Pwr", "mW"},        // 54
+    {"SBand PA Temp", "C"},        // 55
+    {"SBAND Top Temp", "C"},       // 56
+    {"SBAND Bott Temp", "C"},      // 57
+    {"ADCS Cmd Acc Cnt", ""},      // 58
+    {"ADCS Cmd Rej Cnt", ""},      // 59
+    {"ADCS GPS Time", ""},         // 60
+    {"ADCS Info", ""},             // 61
+    {"ADCS Attitude", ""},         // 62
+    {"ADCS Refs Valid", ""},       // 63
+    {"ADCS Time Valid", ""},       // 64
+    {"ADCS Mode", ""},             // 65
+    {"ADCS Rec SunPoint", ""},     // 66
+    {"ADCS SunPointState", ""},    // 67
+    {"ADCS ST Temp", "C"},         // 68
+    {"ADCS WheelTemp1", "C"},      // 69
+    {"ADCS WheelTemp2", "C"},      // 70
+    {"ADCS WheelTemp3", "C"},      // 71
+    {"ADCS Digi Bus Volt", "V"},   // 72
+    {"ADCS SunVector1", ""},       // 73
+    {"ADCS SunVector2", ""},       // 74
+    {"ADCS SunVector3", ""},       // 75
+    {"ADCS WheelSpeed1", "rpm"},   // 76
+    {"ADCS WheelSpeed2", "rpm"},   // 77
+    {"ADCS WheelSpeed3", "rpm"},   // 78
+    {"ADCS BodyFr Rate1", ""},     // 79
+    {"ADCS BodyFr Rate2", ""},     // 80
+    {"ADCS BodyFr Rate3", ""},     // 81
+    {"pad1", ""},                  // 82
+    {"pad2", ""},                  // 83
+    {"pad3", ""},                  // 84
+    {"DAXSS Time Stamp", "s"},     // 85
+    {"DAXSS CmdOPCode", ""},       // 86
+    {"DAXSS CmdAccepts", ""},      // 87
+    {"DAXSS CmdRejects", ""},      // 88
+    {"DAXSS CDH Enable", ""},      // 89
+    {"DAXSS CDH Temp", "C"},       // 90
+    {"DAXSS SPS SmRate", ""},      // 91
+    {"DAXSS SPS X", ""},           // 92
+    {"DAXSS SPS Y", ""},           // 93
+    {"DAXSS SlowCntRate", ""},     // 94
+    {"Battery Gauge 1", "%"},      // 95
+    {"DAXSS Current", "mA"},       // 96
+    {"DAXSS Voltage", "V"},        // 97
+    {"CDH Current", "mA"},         // 98
+    {"CDH Voltage", "V"},          // 99
+    {"SBand Current", "mA"},       // 100
+    {"SBand Voltage", "V"},        // 101
+    {"UHF Current", "mA"},         // 102
+    {"UHF Voltage", "V"},          // 103
     {"Bat Heater Current", "mA"},  // 104
-    {"Bat Heater Voltage", "V"},  // 105
-    {"SP2 Current", "mA"},  // 106
-    {"SP2 Voltage", "V"},  // 107
-    {"SP1 Current", "mA"},  // 108
-    {"SP1 Voltage", "V"},  // 109
-    {"SP0 Current", "mA"},  // 110
-    {"SP0 Voltage", "V"},  // 111
-    {"Batt Cell Volt", ""},  // 112
-    {"GPS 12V_2 Current", "mA"},  // 113
-    {"GPS 12V_2 Voltage", "V"},  // 114
-    {"GPS 12V_1 Current", "mA"},  // 115
-    {"GPS 12V_1 Voltage", "V"},  // 116
-    {"Bat Sense Curr", "mA"},  // 117
-    {"Bat Sense Voltage", "V"},  // 118
-    {"ADCS Current", "mA"},  // 119
-    {"ADCS Voltage", "V"},  // 120
-    {"3.3 Current", "mA"},  // 121
-    {"3.3 Voltage", "V"},  // 122
-    {"CIP Current", "mA"},  // 123
-    {"CIP Voltage", "V"},  // 124
-    {"OBC Temperature 1", "C"},  // 125
-    {"EPS Temperature", "C"},  // 126
-    {"Interface Temp", "C"},  // 127
-    {"SP0 Temperature", "C"},  // 128
-    {"Battery 0 Temp", "C"},  // 129
-    {"SP1 Temperature", "C"},  // 130
-    {"Bat 1 Temperature", "C"},  // 131
-    {"SP2 Temperature", "C"},  // 132
-    {"Battery Gauge 3", "%"},  // 133
-    {"Bat Temp0 conv.", "C"},  // 134
-    {"Bat Temp1 conv.", "C"},  // 135
-    {"curr System Mode", ""},  // 136
+    {"Bat Heater Voltage", "V"},   // 105
+    {"SP2 Current", "mA"},         // 106
+    {"SP2 Voltage", "V"},          // 107
+    {"SP1 Current", "mA"},         // 108
+    {"SP1 Voltage", "V"},          // 109
+    {"SP0 Current", "mA"},         // 110
+    {"SP0 Voltage", "V"},          // 111
+    {"Batt Cell Volt", ""},        // 112
+    {"GPS 12V_2 Current", "mA"},   // 113
+    {"GPS 12V_2 Voltage", "V"},    // 114
+    {"GPS 12V_1 Current", "mA"},   // 115
+    {"GPS 12V_1 Voltage", "V"},    // 116
+    {"Bat Sense Curr", "mA"},      // 117
+    {"Bat Sense Voltage", "V"},    // 118
+    {"ADCS Current", "mA"},        // 119
+    {"ADCS Voltage", "V"},         // 120
+    {"3.3 Current", "mA"},         // 121
+    {"3.3 Voltage", "V"},          // 122
+    {"CIP Current", "mA"},         // 123
+    {"CIP Voltage", "V"},          // 124
+    {"OBC Temperature 1", "C"},    // 125
+    {"EPS Temperature", "C"},      // 126
+    {"Interface Temp", "C"},       // 127
+    {"SP0 Temperature", "C"},      // 128
+    {"Battery 0 Temp", "C"},       // 129
+    {"SP1 Temperature", "C"},      // 130
+    {"Bat 1 Temperature", "C"},    // 131
+    {"SP2 Temperature", "C"},      // 132
+    {"Battery Gauge 3", "%"},      // 133
+    {"Bat Temp0 conv.", "C"},      // 134
+    {"Bat Temp1 conv.", "C"},      // 135
+    {"curr System Mode", ""},      // 136
 }};
 
 struct OpcodeEntry {
@@ -264,7 +264,8 @@ constexpr OpcodeEntry kOpcodes[] = {
 
 constexpr std::array<std::string_view, 256> BuildOpcodeTable() {
   std::array<std::string_view, 256> table{};
-  for (const auto& entry : kOpcodes) table[static_cast<std::size_t>(entry.opcode)] = entry.name;
+  for (const auto& entry : kOpcodes)
+    table[static_cast<std::size_t>(entry.opcode)] = entry.name;
   return table;
 }
 

@@ -33,7 +33,9 @@ double BytesToNumber(const std::uint8_t* octets, int first, int last, bool is_un
   return result;
 }
 
-double FrameByte(const FrameBuffer& frame, int position) { return frame.At(position); }
+double FrameByte(const FrameBuffer& frame, int position) {
+  return frame.At(position);
+}
 
 double FrameSignedByte(const FrameBuffer& frame, int position) {
   const int octet = frame.At(position);

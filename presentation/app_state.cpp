@@ -21,7 +21,8 @@ void AppState::SetCell(FieldIndex field, std::string text) {
 }
 
 void AppState::ClearCells() {
-  for (FieldIndex field = 0; field < FieldCount; ++field) SetCell(field, {});
+  for (FieldIndex field = 0; field < FieldCount; ++field)
+    SetCell(field, {});
 }
 
 void AppState::ShowRecord(int position) {

@@ -110,9 +110,13 @@ void AppState::DrawChart(std::initializer_list<FieldIndex> fields) {
   if (history.Count() > 0) ShowRecord(1);
 }
 
-void AppState::DrawFieldChart(FieldIndex field) { DrawChart({field}); }
+void AppState::DrawFieldChart(FieldIndex field) {
+  DrawChart({field});
+}
 
-void AppState::DrawGroupChart(FieldIndex a, FieldIndex b, FieldIndex c) { DrawChart({a, b, c}); }
+void AppState::DrawGroupChart(FieldIndex a, FieldIndex b, FieldIndex c) {
+  DrawChart({a, b, c});
+}
 
 void AppState::OnBarChartClicked(bool checked) {
   bar_chart_ = checked;

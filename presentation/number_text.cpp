@@ -21,9 +21,8 @@ struct Decimal {
 
 Decimal ToDecimal(double value) {
   char text[40];
-  const auto [end, ec] =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
-                    kSignificantDigits - 1);
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value,
+                                       std::chars_format::scientific, kSignificantDigits - 1);
   (void)ec;  // 40 characters always suffice for 15 digits
   Decimal decimal;
   const char* p = text;
@@ -71,7 +70,8 @@ void AppendGeneralNumberText(std::string& out, double value) {
   }
   const Decimal d = ToDecimal(value);
   int used = kSignificantDigits;
-  while (used > 1 && d.digits[used - 1] == '0') --used;
+  while (used > 1 && d.digits[used - 1] == '0')
+    --used;
   if (d.negative) out += '-';
   if (d.exponent < -4 || d.exponent >= kSignificantDigits) {
     out += d.digits[0];
@@ -114,7 +114,8 @@ std::string TwoDecimalText(double value) {
   if (kept < 0) return "0.00";
   // Integer of all kept digits, then round on the first dropped one (half away from zero).
   std::string units;  // decimal digits of round(|value| * 100)
-  for (int i = 0; i < kept; ++i) units += i < kSignificantDigits ? d.digits[i] : '0';
+  for (int i = 0; i < kept; ++i)
+    units += i < kSignificantDigits ? d.digits[i] : '0';
   const bool round_up = kept < kSignificantDigits && d.digits[kept] >= '5';
   if (round_up) {
     int i = static_cast<int>(units.size()) - 1;

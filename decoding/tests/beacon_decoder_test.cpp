@@ -17,8 +17,10 @@ struct Octets {
 
 FrameBuffer Frame(std::initializer_list<Octets> runs) {
   FrameBuffer frame;
-  for (int p = 1; p <= BeaconLength; ++p) frame.Store(p, 0);
-  for (const auto& run : runs) frame.StoreRun(run.octets, run.position);
+  for (int p = 1; p <= BeaconLength; ++p)
+    frame.Store(p, 0);
+  for (const auto& run : runs)
+    frame.StoreRun(run.octets, run.position);
   return frame;
 }
 
@@ -55,7 +57,8 @@ TEST(DecodeBeacon, FieldsFromTheirOctets) {
     Octets octets;
     std::vector<std::pair<FieldIndex, double>> values;
   } cases[] = {
-      {{35, {0xA5}}, {{8, 165}, {9, 1}, {10, 0}, {11, 1}, {12, 0}, {13, 0}, {14, 1}, {15, 0}, {16, 1}}},
+      {{35, {0xA5}},
+       {{8, 165}, {9, 1}, {10, 0}, {11, 1}, {12, 0}, {13, 0}, {14, 1}, {15, 0}, {16, 1}}},
       {{100, {0xE3}}, {{45, 227}, {46, 1}, {47, 3}, {48, 0}, {49, 0}, {50, 0}, {51, 3}}},
       {{119, {0x0D}}, {{61, 13}, {66, 1}, {67, 5}}},
       {{186, {0x00, 0x64}}, {{95, 99}}},  // 25600 * 0.003906 = 99.9936
@@ -106,7 +109,8 @@ TEST(DecodeBeacon, OnBoardTimeFromOctets165To168) {
 
 TEST(DecodeBeacon, PlaceholderFieldsStayZero) {
   FrameBuffer frame;
-  for (int p = 1; p <= BeaconLength; ++p) frame.Store(p, 0xFF);
+  for (int p = 1; p <= BeaconLength; ++p)
+    frame.Store(p, 0xFF);
   const TelemetryRecord record = Decode(frame);
   for (const FieldIndex field : {44, 82, 83, 84}) {
     EXPECT_EQ(record.Values[static_cast<std::size_t>(field)], 0) << field;
@@ -132,7 +136,8 @@ TEST(DecodeBeacon, AppendsInOrderUntilTheHistoryIsFull) {
   // A reset reuses the slots from position 1; older slots keep their content.
   history.ResetHistory();
   EXPECT_EQ(history.Count(), 0);
-  for (int i = 0; i < 3; ++i) DecodeBeacon(frame, "new", history);
+  for (int i = 0; i < 3; ++i)
+    DecodeBeacon(frame, "new", history);
   EXPECT_EQ(history.Count(), 3);
   EXPECT_EQ(history.RecordAt(3).Values[2], 0);
   EXPECT_EQ(history.SlotAt(4).Values[2], 4);

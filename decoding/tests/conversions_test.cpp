@@ -13,7 +13,8 @@ TEST(RoundHalfEven, TiesGoToTheEvenNumber) {
     double in;
     int out;
   } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {63.5, 64}, {-2.5, -2}, {-0.4, 0}, {2.6, 3}};
-  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven<int>(c.in), c.out) << c.in;
+  for (const auto& c : cases)
+    EXPECT_EQ(RoundHalfEven<int>(c.in), c.out) << c.in;
 }
 
 TEST(RoundHalfEven, OverflowIsAnErrorTheCallerSees) {

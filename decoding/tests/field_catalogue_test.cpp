@@ -43,7 +43,8 @@ TEST(OpcodeNames, NamedAndUnnamedOpcodes) {
     EXPECT_EQ(OpcodeName(unnamed), "") << unnamed;
   }
   int named = 0;
-  for (int opcode = 0; opcode < 256; ++opcode) named += !OpcodeName(opcode).empty();
+  for (int opcode = 0; opcode < 256; ++opcode)
+    named += !OpcodeName(opcode).empty();
   EXPECT_EQ(named, 103);
 }
 

@@ -12,7 +12,8 @@ namespace {
 FrameBuffer FrameWith(std::initializer_list<std::uint8_t> octets, int position = 10) {
   FrameBuffer frame;
   int p = position;
-  for (const auto octet : octets) frame.Store(p++, octet);
+  for (const auto octet : octets)
+    frame.Store(p++, octet);
   return frame;
 }
 
@@ -45,7 +46,8 @@ TEST(FrameReaders, IntegersAreLittleEndianTwosComplement) {
 TEST(FrameReaders, BitsCountFromTheLeastSignificant) {
   const FrameBuffer frame = FrameWith({0xA5});
   const double expected[8] = {1, 0, 1, 0, 0, 1, 0, 1};
-  for (int bit = 0; bit < 8; ++bit) EXPECT_EQ(FrameBit(frame, 10, bit), expected[bit]) << bit;
+  for (int bit = 0; bit < 8; ++bit)
+    EXPECT_EQ(FrameBit(frame, 10, bit), expected[bit]) << bit;
 }
 
 TEST(FrameReaders, FloatTakesTheFourOctetsUnchanged) {
@@ -59,7 +61,8 @@ TEST(FrameReaders, FloatTakesTheFourOctetsUnchanged) {
 TEST(FrameBuffer, DropsOctetsBeyondPosition280AndKeepsOlderOnes) {
   FrameBuffer frame;
   std::uint8_t long_frame[300];
-  for (int i = 0; i < 300; ++i) long_frame[i] = static_cast<std::uint8_t>(i);
+  for (int i = 0; i < 300; ++i)
+    long_frame[i] = static_cast<std::uint8_t>(i);
   frame.StoreRun(long_frame, 1);
   EXPECT_EQ(frame.At(280), 279 % 256);
   const std::uint8_t short_frame[2] = {0xAA, 0xBB};

@@ -37,19 +37,34 @@ TEST(GeneralNumberText, FifteenSignificantDigitsAndScientificForm) {
       {INFINITY, "Infinity"},
       {-INFINITY, "-Infinity"},
   };
-  for (const auto& c : cases) EXPECT_EQ(GeneralNumberText(c.value), c.text) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(GeneralNumberText(c.value), c.text) << c.text;
 }
 
 TEST(TwoDecimalText, RoundsTheFifteenDigitDecimalHalfAwayFromZero) {
   const TextCase cases[] = {
-      {2.5, "2.50"},        {21.456, "21.46"},  {1.005, "1.01"},   {-3.14159, "-3.14"},
-      {1234.5, "1234.50"},  {0.125, "0.13"},    {-0.125, "-0.13"}, {99.999, "100.00"},
-      {0, "0.00"},          {-0.0, "0.00"},     {0.004, "0.00"},   {0.005, "0.01"},
-      {-0.001, "0.00"},     {-1.000064, "-1.00"}, {1e20, "100000000000000000000.00"},
+      {2.5, "2.50"},
+      {21.456, "21.46"},
+      {1.005, "1.01"},
+      {-3.14159, "-3.14"},
+      {1234.5, "1234.50"},
+      {0.125, "0.13"},
+      {-0.125, "-0.13"},
+      {99.999, "100.00"},
+      {0, "0.00"},
+      {-0.0, "0.00"},
+      {0.004, "0.00"},
+      {0.005, "0.01"},
+      {-0.001, "0.00"},
+      {-1.000064, "-1.00"},
+      {1e20, "100000000000000000000.00"},
       {0.0049999999999999999, "0.01"},  // 0.005 at 15 digits
-      {NAN, "NaN"},         {INFINITY, "Infinity"}, {-INFINITY, "-Infinity"},
+      {NAN, "NaN"},
+      {INFINITY, "Infinity"},
+      {-INFINITY, "-Infinity"},
   };
-  for (const auto& c : cases) EXPECT_EQ(TwoDecimalText(c.value), c.text) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(TwoDecimalText(c.value), c.text) << c.text;
 }
 
 }  // namespace

@@ -31,12 +31,15 @@ TEST_F(ShowRecordTest, AllZeroRecord) {
   EXPECT_EQ(c[7], "SUCCESS");
   EXPECT_EQ(c[9], "SUN");
   EXPECT_EQ(c[65], "SUN");
-  for (int f : {10, 16, 31, 46, 48, 50}) EXPECT_EQ(c[static_cast<std::size_t>(f)], "OFF") << f;
-  for (int f = 32; f <= 38; ++f) EXPECT_EQ(c[static_cast<std::size_t>(f)], "DEAD") << f;
+  for (int f : {10, 16, 31, 46, 48, 50})
+    EXPECT_EQ(c[static_cast<std::size_t>(f)], "OFF") << f;
+  for (int f = 32; f <= 38; ++f)
+    EXPECT_EQ(c[static_cast<std::size_t>(f)], "DEAD") << f;
   for (int f : {40, 43, 52, 57, 68, 81, 90, 111, 125, 135}) {
     EXPECT_EQ(c[static_cast<std::size_t>(f)], "0.00") << f;
   }
-  for (int f : {44, 82, 83, 84}) EXPECT_EQ(c[static_cast<std::size_t>(f)], "0") << f;
+  for (int f : {44, 82, 83, 84})
+    EXPECT_EQ(c[static_cast<std::size_t>(f)], "0") << f;
   EXPECT_EQ(c[47], "N");
   EXPECT_EQ(c[51], "A");
   EXPECT_EQ(c[66], "NO");
@@ -63,7 +66,8 @@ TEST_F(ShowRecordTest, EmptyObcTimestampKeepsThePrefix) {
 }
 
 TEST_F(ShowRecordTest, FullHistoryIsReportedAndKeepsItsRecords) {
-  for (int i = 0; i < decoding::FrameHistory::HistoryCapacity; ++i) Decode("x");
+  for (int i = 0; i < decoding::FrameHistory::HistoryCapacity; ++i)
+    Decode("x");
   EXPECT_EQ(view.scroll_maximum, 1000);
   EXPECT_EQ(view.status, "");
   state.frame_buffer.Store(29, 9);

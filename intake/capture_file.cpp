@@ -1,0 +1,137 @@
+#include "intake/capture_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "decoding/conversions.h"
+#include "intake/kiss.h"
+
+namespace orvante::intake {
+
+std::string CaptureFileName(std::string_view utc_stamp) {
+  return std::string(utc_stamp.substr(0, 10)) + "_orvante.kss";
+}
+
+bool WriteTimeStampRecord(std::FILE* file, Clock& clock, std::string& rx_timestamp) {
+  rx_timestamp = UtcStamp(clock) + " UTC";
+  if (file == nullptr) return false;
+  std::string record;
+  record.reserve(rx_timestamp.size() + 3);
+  record.push_back(FEND);
+  record.push_back(kTimeStampMark);
+  record.append(rx_timestamp);
+  record.push_back(FEND);
+  return std::fwrite(record.data(), 1, record.size(), file) == record.size();
+}
+
+CaptureResult AppendCapture(const std::string& folder, std::string_view chunk, Clock& clock,
+                            std::string& rx_timestamp) {
+  CaptureResult result;
+  result.path = (std::filesystem::path(folder) / CaptureFileName(UtcStamp(clock))).string();
+  const std::string count = std::to_string(chunk.size());
+
+  errno = 0;
+  std::FILE* file = std::fopen(result.path.c_str(), "ab");
+  int error = file == nullptr ? errno : 0;
+  bool written = WriteTimeStampRecord(file, clock, rx_timestamp);
+  if (file != nullptr) {
+    if (written) written = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
+    if (!written && error == 0) error = errno;
+    if (std::fclose(file) != 0 && written) {
+      written = false;
+      error = errno;
+    }
+  }
+  result.written = written;
+  if (written) {
+    result.status = count + " bytes has been added to " + result.path;
+  } else {
+    result.status = count + " bytes could not be added to " + result.path + ": " +
+                    (error != 0 ? std::strerror(error) : "write failed");
+  }
+  return result;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+  bytes.clear();
+  std::error_code code;
+  // Only regular files: a directory cannot be read whole, and a device may never end.
+  if (!std::filesystem::is_regular_file(path, code)) {
+    error = code ? code.message() : "not a regular file";
+    return false;
+  }
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const auto size = std::filesystem::file_size(path, code);
+  if (!code && size > 0) {
+    bytes.resize(static_cast<std::size_t>(size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  }
+  // The file may have grown since its size was taken.
+  char buffer[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    bytes.append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  if (failed) error = std::strerror(errno != 0 ? errno : EIO);
+  std::fclose(file);
+  if (failed) bytes.clear();
+  return !failed;
+}
+
+CaptureReader::CaptureReader(std::string bytes, std::string rx_timestamp)
+    : bytes_(std::move(bytes)), rx_timestamp_(std::move(rx_timestamp)) {
+  const std::size_t first = bytes_.find(FEND);
+  if (first != std::string::npos) piece_start_ = first + 1;
+}
+
+std::optional<CaptureFrame> CaptureReader::Next() {
+  while (piece_start_ != std::string::npos) {
+    const std::size_t end = bytes_.find(FEND, piece_start_);
+    if (end == std::string::npos) {
+      // The piece behind the last FEND is never read.
+      piece_start_ = std::string::npos;
+      break;
+    }
+    const std::string_view piece(bytes_.data() + piece_start_, end - piece_start_);
+    piece_start_ = end + 1;
+    if (piece.empty()) continue;
+    KissUnescapeInto(piece, record_);
+    if (record_.front() == kTimeStampMark) {
+      ReadTimeStamp(record_);
+      continue;
+    }
+    return CaptureFrame{rx_timestamp_, record_};
+  }
+  return std::nullopt;
+}
+
+void CaptureReader::ReadTimeStamp(std::string_view record) {
+  if (record.size() == 9) {
+    // 0x09, then milliseconds since 1970-01-01 00:00:00 UTC, most significant byte first.
+    std::uint64_t milliseconds = 0;
+    for (std::size_t i = 1; i < 9; ++i) {
+      milliseconds = (milliseconds << 8) | static_cast<unsigned char>(record[i]);
+    }
+    const auto date_time =
+        decoding::EpochSecondsToDateTime(static_cast<double>(milliseconds / 1000));
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03u", static_cast<unsigned>(milliseconds % 1000));
+    // The time of day is written also at midnight, unlike DateTimeText.
+    rx_timestamp_ = date_time ? decoding::FullDateTimeText(*date_time) : std::string();
+    rx_timestamp_.append(fraction).append(" UTC");
+    return;
+  }
+  // A written stamp "yyyy-MM-dd HH:nn:ss.fff UTC" starts 24 characters before its "UTC".
+  const std::size_t utc = record.find("UTC");
+  if (utc == std::string_view::npos || utc < 24) return;
+  rx_timestamp_.assign(record.substr(utc - 24, 27));
+}
+
+}  // namespace orvante::intake

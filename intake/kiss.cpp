@@ -1,0 +1,74 @@
+#include "intake/kiss.h"
+
+#include <cstring>
+
+namespace orvante::intake {
+namespace {
+
+// One pass in place: every FESC `second` pair becomes `replacement`, left to right; the
+// scan goes on behind the pair. Returns the new length.
+std::size_t ReplacePairs(char* data, std::size_t size, char second, char replacement) {
+  const char* escape =
+      static_cast<const char*>(std::memchr(data, static_cast<unsigned char>(FESC), size));
+  if (escape == nullptr) return size;
+  std::size_t read = static_cast<std::size_t>(escape - data);
+  std::size_t write = read;
+  while (read < size) {
+    if (data[read] == FESC && read + 1 < size && data[read + 1] == second) {
+      data[write++] = replacement;
+      read += 2;
+    } else {
+      data[write++] = data[read++];
+    }
+  }
+  return write;
+}
+
+}  // namespace
+
+void KissUnescapeInto(std::string_view bytes, std::string& out) {
+  out.assign(bytes);
+  std::size_t size = ReplacePairs(out.data(), out.size(), TFEND, FEND);
+  size = ReplacePairs(out.data(), size, TFESC, FESC);
+  out.resize(size);
+}
+
+std::string KissUnescape(std::string_view bytes) {
+  std::string out;
+  KissUnescapeInto(bytes, out);
+  return out;
+}
+
+std::string UnframeChunk(std::string_view chunk) {
+  std::string without_fends;
+  without_fends.reserve(chunk.size());
+  for (const char byte : chunk) {
+    if (byte != FEND) without_fends.push_back(byte);
+  }
+  std::string octets = KissUnescape(without_fends);
+  if (!octets.empty()) octets.erase(0, 1);
+  return octets;
+}
+
+KissDeframer::KissDeframer() {
+  partial_.reserve(kMaxFrameBytes);
+  raw_.reserve(kMaxFrameBytes + 2);
+  octets_.reserve(kMaxFrameBytes);
+}
+
+void KissDeframer::Reset() {
+  mode_ = Mode::Hunting;
+  partial_.clear();
+}
+
+KissFrame KissDeframer::Complete(std::string_view content) {
+  raw_.clear();
+  raw_.push_back(FEND);
+  raw_.append(content);
+  raw_.push_back(FEND);
+  // Unescaped before the command byte is dropped, exactly as UnframeChunk does.
+  KissUnescapeInto(content, octets_);
+  return KissFrame{std::string_view(octets_).substr(1), raw_};
+}
+
+}  // namespace orvante::intake

@@ -1,0 +1,239 @@
+#include "intake/capture_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "intake/kiss.h"
+#include "intake/tests/temp_dir.h"
+
+namespace orvante::intake {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string F(1, FEND);
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (const int value : values)
+    bytes.push_back(static_cast<char>(value));
+  return bytes;
+}
+
+ClockReading At(int year, int month, int day, int hour, int minute, int second, int millisecond) {
+  ClockReading reading;
+  reading.local = {year, month, day, hour, minute, second};
+  reading.nanosecond = millisecond * 1'000'000;
+  return reading;
+}
+
+struct ReadBack {
+  std::vector<std::string> stamps;
+  std::vector<std::string> records;
+  std::string last_stamp;
+};
+
+ReadBack ReadAll(std::string bytes, std::string start = "before") {
+  CaptureReader reader(std::move(bytes), std::move(start));
+  ReadBack got;
+  while (const auto frame = reader.Next()) {
+    got.stamps.emplace_back(frame->rx_timestamp);
+    got.records.emplace_back(frame->record);
+  }
+  got.last_stamp = reader.rx_timestamp();
+  return got;
+}
+
+TEST(AppendCapture, WritesAStampRecordAndTheChunkToTheDaysFile) {
+  TempDir dir;
+  FakeClock clock(At(2022, 2, 17, 21, 56, 40, 123));
+  clock.step_nanoseconds = 1'000'000;
+  std::string chunk =
+      FEND + std::string(1, '\0') + std::string(271, 'a') + Bytes({0xDB, 0xDC}) + FEND;
+  std::string rx = "old";
+
+  const CaptureResult result = AppendCapture(dir.Path(), chunk, clock, rx);
+
+  const std::string path = dir.File("2022-02-17_orvante.kss");
+  EXPECT_TRUE(result.written);
+  EXPECT_EQ(result.path, path);
+  EXPECT_EQ(result.status, "276 bytes has been added to " + path);
+  // The file's day and the record's stamp are two readings of the clock.
+  EXPECT_EQ(rx, "2022-02-17 21:56:40.124 UTC");
+  EXPECT_EQ(TempDir::Read(path), FEND + std::string(1, '\x09') + rx + FEND + chunk);
+
+  AppendCapture(dir.Path(), "xyz", clock, rx);
+  EXPECT_EQ(TempDir::Read(path).size(), 2 * 30 + 276 + 3u);
+
+  const ReadBack back = ReadAll(TempDir::Read(path));
+  ASSERT_EQ(back.records.size(), 1u);
+  EXPECT_EQ(back.stamps[0], "2022-02-17 21:56:40.124 UTC");
+  EXPECT_EQ(back.records[0], std::string(1, '\0') + std::string(271, 'a') + FEND);
+  EXPECT_EQ(back.last_stamp, "2022-02-17 21:56:40.126 UTC");
+}
+
+TEST(AppendCapture, ReportsAFailedWriteWithPathAndReason) {
+  TempDir dir;
+  const std::string missing = dir.File("missing");
+  FakeClock clock(At(2022, 2, 17, 21, 56, 40, 0));
+  std::string rx;
+  const CaptureResult result = AppendCapture(missing, "abc", clock, rx);
+  EXPECT_FALSE(result.written);
+  EXPECT_EQ(result.status, "3 bytes could not be added to " + missing +
+                               "/2022-02-17_orvante.kss: No such file or directory");
+  EXPECT_EQ(rx, "2022-02-17 21:56:40.000 UTC");  // set before the write
+}
+
+TEST(CaptureReader, SplitsAtEveryFendAndPairsFramesWithStamps) {
+  const std::string stamp1 = "2022-02-17 21:56:40.123 UTC";
+  const std::string stamp2 = "2022-02-17 21:57:00.000 UTC";
+  const std::string bytes = "junk" + F +
+                            "\x01"
+                            "early" +
+                            F + F + "\x09" + stamp1 + F +
+                            "\x00"
+                            "one"s +
+                            F +
+                            "\x00"
+                            "t"s +
+                            Bytes({0xDB, 0xDC}) + "o" + F + "\x09" + stamp2 + F +
+                            "\x00"
+                            "three"s +
+                            F + "tail";
+  const ReadBack got = ReadAll(bytes);
+  ASSERT_EQ(got.records.size(), 4u);
+  EXPECT_EQ(got.records[0],
+            "\x01"
+            "early");
+  EXPECT_EQ(got.stamps[0], "before");
+  EXPECT_EQ(got.records[1],
+            "\x00"
+            "one"s);
+  EXPECT_EQ(got.stamps[1], stamp1);
+  EXPECT_EQ(got.records[2],
+            "\x00"
+            "t"s +
+                F + "o");
+  EXPECT_EQ(got.stamps[2], stamp1);
+  EXPECT_EQ(got.records[3],
+            "\x00"
+            "three"s);
+  EXPECT_EQ(got.stamps[3], stamp2);
+}
+
+TEST(CaptureReader, FilesWithFewerThanTwoFendsGiveNoRecords) {
+  EXPECT_TRUE(ReadAll("").records.empty());
+  EXPECT_TRUE(ReadAll("\x00 frame bytes"s).records.empty());
+  EXPECT_TRUE(ReadAll("\x00 before"s + F + "\x00 after").records.empty());
+  EXPECT_EQ(ReadAll(F + "\x00 only"s + F).records.size(), 1u);
+}
+
+TEST(CaptureReader, TimeStampRecords) {
+  struct Case {
+    std::string record;
+    std::string stamp;
+  };
+  const std::vector<Case> cases = {
+      {Bytes({0x09, 0, 0, 1, 0x7F, 0x09, 0xAF, 0xF2, 0x3B}), "2022-02-17 21:56:40.123 UTC"},
+      {Bytes({0x09, 0, 0, 1, 0x7F, 0x09, 0xAF, 0xF1, 0xC5}), "2022-02-17 21:56:40.005 UTC"},
+      // Midnight keeps its time of day.
+      {Bytes({0x09, 0, 0, 1, 0x7F, 0x0A, 0x20, 0xDC, 0x00}), "2022-02-18 00:00:00.000 UTC"},
+      // A count outside the calendar leaves the date-time empty.
+      {Bytes({0x09, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), ".615 UTC"},
+      {"\x09"
+       "xx 2022-02-17 21:56:40.123 UTC and more",
+       "2022-02-17 21:56:40.123 UTC"},
+      {"\x09"
+       "1-02-17 21:56:40.123 UTC",
+       "before"},  // "UTC" too close to the start
+      {"\x09"
+       "no stamp here at all, none",
+       "before"},
+      {"\x09"
+       "0123456789012345678901234UT",
+       "before"},
+      {"\x09"
+       "0123456789012345678901234UTC",
+       "123456789012345678901234UTC"},
+      {"\x09"
+       "012345678901234567890123UTC",
+       "012345678901234567890123UTC"},
+      {"\x09"
+       "01234567890123456789012UTC",
+       "\x09"
+       "01234567890123456789012UTC"},
+      {"\x09"
+       "0123456789012345678901UTC",
+       "before"},
+  };
+  for (const auto& c : cases) {
+    const ReadBack got = ReadAll(F + c.record + F + "\x00 frame"s + F);
+    ASSERT_EQ(got.records.size(), 1u) << c.stamp;
+    EXPECT_EQ(got.stamps[0], c.stamp) << testing::PrintToString(c.record);
+  }
+}
+
+TEST(ReadCaptureRecords, SetsTheReceiveTimeBeforeEachRecordAndKeepsTheLast) {
+  TempDir dir;
+  const std::string path = dir.Write("a.kss", F +
+                                                  "\x00"
+                                                  "one"s +
+                                                  F +
+                                                  "\x09"
+                                                  "2022-02-17 21:56:40.123 UTC" +
+                                                  F +
+                                                  "\x00"
+                                                  "two"s +
+                                                  F +
+                                                  "\x09"
+                                                  "2022-02-17 21:57:00.000 UTC" +
+                                                  F);
+  std::string rx = "carried", error;
+  std::vector<std::string> seen;
+  EXPECT_TRUE(ReadCaptureRecords(path, rx, error, [&](std::string_view record) {
+    seen.push_back(std::string(record) + "@" + rx);
+  }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"\x00"
+                                            "one@carried"s,
+                                            "\x00"
+                                            "two@2022-02-17 21:56:40.123 UTC"s}));
+  EXPECT_EQ(rx, "2022-02-17 21:57:00.000 UTC");
+
+  EXPECT_FALSE(
+      ReadCaptureRecords(dir.File("missing.kss"), rx, error, [](std::string_view) { FAIL(); }));
+  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_EQ(rx, "2022-02-17 21:57:00.000 UTC");
+}
+
+TEST(ReadWholeFile, ReadsBytesAndNamesTheReasonOfAFailure) {
+  TempDir dir;
+  std::string bytes, error;
+  const std::string all_bytes = [] {
+    std::string b;
+    for (int i = 0; i < 256; ++i)
+      b.push_back(static_cast<char>(i));
+    return b;
+  }();
+  EXPECT_TRUE(ReadWholeFile(dir.Write("a.kss", all_bytes), bytes, error));
+  EXPECT_EQ(bytes, all_bytes);
+  EXPECT_TRUE(ReadWholeFile(dir.Write("empty.kss", ""), bytes, error));
+  EXPECT_EQ(bytes, "");
+
+  EXPECT_FALSE(ReadWholeFile(dir.File("missing.kss"), bytes, error));
+  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_FALSE(ReadWholeFile(dir.Path(), bytes, error));
+  EXPECT_EQ(error, "not a regular file");
+  if (geteuid() != 0) {
+    const std::string locked = dir.Write("locked.kss", "x");
+    chmod(locked.c_str(), 0);
+    EXPECT_FALSE(ReadWholeFile(locked, bytes, error));
+    EXPECT_EQ(error, "Permission denied");
+  }
+}
+
+}  // namespace
+}  // namespace orvante::intake

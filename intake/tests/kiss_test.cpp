@@ -1,0 +1,164 @@
+#include "intake/kiss.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvante::intake {
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (const int value : values)
+    bytes.push_back(static_cast<char>(value));
+  return bytes;
+}
+
+// Escapes data bytes as a KISS sender does.
+std::string Escape(std::string_view data) {
+  std::string out;
+  for (const char c : data) {
+    if (c == FEND) {
+      out += Bytes({0xDB, 0xDC});
+    } else if (c == FESC) {
+      out += Bytes({0xDB, 0xDD});
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string Frame(std::string_view data, char command = '\0') {
+  return FEND + std::string(1, command) + Escape(data) + FEND;
+}
+
+std::string Beacon(int seed) {
+  std::string data(272, '\0');
+  // Below 0xC0, so that no octet needs an escape.
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    data[i] = static_cast<char>((i * 7 + static_cast<std::size_t>(seed)) % 0xC0);
+  }
+  return data;
+}
+
+TEST(KissUnescape, UndoesEscapesInTwoPasses) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {Bytes({0xDB, 0xDC}), Bytes({0xC0})},
+      {Bytes({0xDB, 0xDD}), Bytes({0xDB})},
+      {Bytes({0xDB, 0xDD, 0xDC}), Bytes({0xDB, 0xDC})},        // data DB DC travels as DB DD DC
+      {Bytes({0x01, 0xDB, 0x02}), Bytes({0x01, 0xDB, 0x02})},  // a lone FESC stays
+      {Bytes({0x01, 0xDB}), Bytes({0x01, 0xDB})},
+      {Bytes({0xDB, 0xDB, 0xDC}), Bytes({0xDB, 0xC0})},
+      {Bytes({0xDB, 0xDD, 0xDD}), Bytes({0xDB, 0xDD})},  // a replaced byte is not looked at again
+      {Bytes({0xDB, 0xDC, 0xDB, 0xDD, 0x41}), Bytes({0xC0, 0xDB, 0x41})},
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(KissUnescape(in), out) << testing::PrintToString(in);
+}
+
+TEST(UnframeChunk, RemovesFendsUnescapesAndDropsTheCommandByte) {
+  std::string data = Beacon(1);
+  data[10] = FEND;
+  const std::string chunk = Frame(data);
+  EXPECT_EQ(chunk.size(), 276u);
+  EXPECT_EQ(UnframeChunk(chunk), data);
+
+  // Two frames in one chunk come out joined, the second command byte inside.
+  EXPECT_EQ(UnframeChunk(Frame(Beacon(1)) + Frame(Beacon(2))).size(), 545u);
+
+  // An FESC separated from its TFEND by FENDs still pairs with it.
+  EXPECT_EQ(UnframeChunk(Bytes({0xC0, 0x00, 0x41, 0xDB, 0xC0, 0xC0, 0xDC})), Bytes({0x41, 0xC0}));
+  EXPECT_EQ(UnframeChunk(Bytes({0xC0, 0xC0})), "");
+}
+
+struct Collected {
+  std::vector<std::string> octets;
+  std::vector<std::string> raw;
+};
+
+Collected FeedAll(KissDeframer& deframer, const std::vector<std::string>& reads) {
+  Collected got;
+  for (const auto& read : reads) {
+    deframer.Feed(read, [&](const KissFrame& frame) {
+      got.octets.emplace_back(frame.octets);
+      got.raw.emplace_back(frame.raw);
+    });
+  }
+  return got;
+}
+
+TEST(KissDeframer, YieldsEveryFrameOfOneRead) {
+  std::string first = Beacon(3);
+  first[0] = FESC;
+  first[1] = FEND;
+  const std::string stream = "noise" + Frame(first) + Frame(Beacon(4), '\x10');
+  KissDeframer deframer;
+  const Collected got = FeedAll(deframer, {stream});
+  ASSERT_EQ(got.octets.size(), 2u);
+  EXPECT_EQ(got.octets[0], first);
+  EXPECT_EQ(got.octets[1], Beacon(4));
+  EXPECT_EQ(got.raw[0], Frame(first));
+  EXPECT_EQ(got.raw[1], Frame(Beacon(4), '\x10'));
+  EXPECT_EQ(UnframeChunk(got.raw[0]), got.octets[0]);
+}
+
+TEST(KissDeframer, JoinsAFrameSplitAtAnyByte) {
+  std::string data = Beacon(5);
+  data[100] = FEND;
+  data[200] = FESC;
+  const std::string frame = Frame(data);
+  for (std::size_t cut = 0; cut <= frame.size(); ++cut) {
+    KissDeframer deframer;
+    const Collected got = FeedAll(deframer, {frame.substr(0, cut), frame.substr(cut)});
+    ASSERT_EQ(got.octets.size(), 1u) << cut;
+    EXPECT_EQ(got.octets[0], data) << cut;
+    EXPECT_EQ(got.raw[0], frame) << cut;
+  }
+}
+
+TEST(KissDeframer, SharedFendsEmptyFramesAndLeadingBytes) {
+  // C0 between two frames both closes the first and opens the second.
+  const std::string stream =
+      Bytes({0x41, 0x42, 0xC0, 0xC0, 0xC0, 0x00, 0x01, 0xC0, 0x00, 0x02, 0xC0, 0xC0, 0x07});
+  KissDeframer deframer;
+  const Collected got = FeedAll(deframer, {stream});
+  ASSERT_EQ(got.octets.size(), 2u);
+  EXPECT_EQ(got.octets[0], Bytes({0x01}));
+  EXPECT_EQ(got.octets[1], Bytes({0x02}));
+  EXPECT_EQ(got.raw[1], Bytes({0xC0, 0x00, 0x02, 0xC0}));
+}
+
+TEST(KissDeframer, DropsAnOverlongFrameAndResynchronises) {
+  const std::string overlong(KissDeframer::kMaxFrameBytes + 1, 'x');
+  const std::string longest(KissDeframer::kMaxFrameBytes, 'y');
+  KissDeframer deframer;
+  const Collected got =
+      FeedAll(deframer, {FEND + overlong.substr(0, 3000), overlong.substr(3000) + "zzz",
+                         FEND + longest + FEND + Frame(Beacon(6))});
+  ASSERT_EQ(got.octets.size(), 2u);
+  EXPECT_EQ(got.octets[0], longest.substr(1));
+  EXPECT_EQ(got.octets[1], Beacon(6));
+
+  // Within one read as well.
+  KissDeframer same_read;
+  const Collected got2 = FeedAll(same_read, {FEND + overlong + Frame(Beacon(7))});
+  ASSERT_EQ(got2.octets.size(), 1u);
+  EXPECT_EQ(got2.octets[0], Beacon(7));
+}
+
+TEST(KissDeframer, ResetForgetsAPartialFrame) {
+  KissDeframer deframer;
+  const std::string frame = Frame(Beacon(8));
+  Collected got = FeedAll(deframer, {frame.substr(0, 100)});
+  deframer.Reset();
+  got = FeedAll(deframer, {frame.substr(100), frame});
+  ASSERT_EQ(got.octets.size(), 1u);
+  EXPECT_EQ(got.octets[0], Beacon(8));
+}
+
+}  // namespace
+}  // namespace orvante::intake

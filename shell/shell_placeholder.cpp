@@ -1,1 +1,0 @@
-// The roads of a frame and the configuration reader live here.

@@ -1,0 +1,193 @@
+#include "shell/imports.h"
+
+#include <gtest/gtest.h>
+
+#include "intake/tests/temp_dir.h"
+#include "shell/live_road.h"
+#include "shell/tests/shell_test_support.h"
+
+namespace orvante::shell {
+namespace {
+
+using intake::TempDir;
+using namespace std::string_literals;
+
+const std::string F(1, intake::FEND);
+
+std::string StampRecord(const std::string& stamp) {
+  return F + "\x09" + stamp + " UTC" + F;
+}
+
+class ImportTest : public testing::Test {
+ protected:
+  TempDir dir;
+  CountingView view;
+  presentation::FakeKeyState keys;
+  presentation::AppState state{view, keys};
+  FakePump pump{view};
+
+  void ExpectClosedWithField0() {
+    EXPECT_FALSE(view.busy);
+    EXPECT_TRUE(view.options[0]);
+    EXPECT_EQ(state.SelectedField, 0);
+    EXPECT_EQ(view.counter, "#" + std::to_string(state.browser_position()) + " / " +
+                                std::to_string(state.browser_maximum()));
+  }
+};
+
+TEST_F(ImportTest, KissFilesAreListedDecodedAndClosedOneByOne) {
+  std::string beacon = BeaconOctets(1);
+  beacon[16] = '\x01';  // octet 17
+  const std::string first =
+      dir.Write("2022-02-17_orvante.kss",
+                StampRecord("2022-02-17 21:56:40.123") + KissFrameOf(beacon) +
+                    KissFrameOf(std::string(19, '\x05')) + StampRecord("2022-02-17 21:57:00.000"));
+  const std::string second =
+      dir.Write("2022-02-18_orvante.kss",
+                KissFrameOf(BeaconOctets(2)) + StampRecord("2022-02-18 00:00:01.000"));
+  state.SelectedField = 9;
+  view.options[0] = false;
+
+  ImportKissFiles(state, pump, {first, second});
+
+  // Octet 17 of the 20-byte record is its own; shorter records leave an older one there.
+  EXPECT_EQ(view.dump,
+            "1:  | len:  | 273\r\n"
+            "5:  | len:  | 20\r\n" +
+                std::to_string(static_cast<unsigned char>(BeaconOctets(2)[16])) +
+                ":  | len:  | 273\r\n");
+  // The dump reaches the view before each turn of the event loop.
+  EXPECT_EQ(pump.dumps_at_turns, (std::vector<std::string>{"",
+                                                           "1:  | len:  | 273\r\n"
+                                                           "5:  | len:  | 20\r\n"}));
+  ASSERT_EQ(state.history.Count(), 2);
+  EXPECT_EQ(state.history.RecordAt(1).RxTimestamp, "2022-02-17 21:56:40.123 UTC");
+  // A frame before a file's first stamp carries the last stamp of the file before.
+  EXPECT_EQ(state.history.RecordAt(2).RxTimestamp, "2022-02-17 21:57:00.000 UTC");
+  EXPECT_EQ(state.CurrentRxTimestamp, "2022-02-18 00:00:01.000 UTC");
+  EXPECT_EQ(state.CurrentInputPath, second);
+  EXPECT_EQ(view.statuses, (std::vector<std::string>{first, second}));
+  EXPECT_EQ(view.busy_changes, (std::vector<bool>{false, false}));
+  EXPECT_EQ(state.frame_buffer.At(0), 0);
+  ExpectClosedWithField0();
+}
+
+TEST_F(ImportTest, KissFilesWithoutFramesOrUnreadableStillClose) {
+  const std::string stamps_only = dir.Write("a.kss", StampRecord("2022-02-17 21:56:40.123"));
+  const std::string csv = dir.Write("b.csv", "timestamp,frame\r\n2022-02-17 21:56:40,00\r\n");
+  const std::string missing = dir.File("c.kss");
+  const std::string folder = dir.Path();
+  const std::string good = dir.Write("d.kss", KissFrameOf(BeaconOctets(3)));
+
+  ImportKissFiles(state, pump, {stamps_only, csv, missing, folder, good});
+
+  EXPECT_EQ(view.dump.find("len:  | 273"), view.dump.size() - 13);
+  EXPECT_EQ(state.history.Count(), 1);
+  EXPECT_EQ(pump.turns(), 5);
+  EXPECT_EQ(view.busy_changes.size(), 5u);
+  EXPECT_EQ(view.statuses[3], "Cannot read " + missing + ": No such file or directory");
+  EXPECT_EQ(view.statuses[5], "Cannot read " + folder + ": not a regular file");
+  EXPECT_EQ(view.status, good);
+  ExpectClosedWithField0();
+
+  ImportKissFiles(state, pump, {});
+  EXPECT_EQ(pump.turns(), 5);
+}
+
+TEST_F(ImportTest, KissDumpGoesToTheViewInBatches) {
+  std::string bytes;
+  for (int i = 0; i < 2500; ++i)
+    bytes += KissFrameOf(
+        "\x07"
+        "abc");
+  ImportKissFiles(state, pump, {dir.Write("many.kss", bytes)});
+  EXPECT_EQ(view.dump_appends, 3);
+  EXPECT_EQ(view.dump.size(), 2500 * "0:  | len:  | 5\r\n"s.size());
+}
+
+std::string SatnogsLine(int second, int seed) {
+  return "2022-02-17 21:56:" + std::string(second < 10 ? "0" : "") + std::to_string(second) + "," +
+         Hex(BeaconOctets(seed));
+}
+
+TEST_F(ImportTest, SatnogsFileIsImportedBottomUpWithItsCountLines) {
+  const std::string path =
+      dir.Write("obs.csv", "timestamp,frame\r\n" + SatnogsLine(1, 1) + "\r\n" + SatnogsLine(2, 2) +
+                               "\r\n" + SatnogsLine(2, 2) + "\r\n" + SatnogsLine(3, 3) + "\r\n");
+  ImportSatnogsFiles(state, pump, {path});
+
+  EXPECT_EQ(view.dump, "records from SatNOGS: 5\r\nafter removing duplicates: 4\r\n\r\n");
+  ASSERT_EQ(state.history.Count(), 3);
+  EXPECT_EQ(state.history.RecordAt(1).RxTimestamp, "2022-02-17 21:56:03");
+  EXPECT_EQ(state.history.RecordAt(3).RxTimestamp, "2022-02-17 21:56:01");
+  EXPECT_EQ(state.CurrentRxTimestamp, "2022-02-17 21:56:01");
+  EXPECT_EQ(state.CurrentInputPath, path);
+  EXPECT_EQ(view.status, path);
+  EXPECT_EQ(view.busy_changes, (std::vector<bool>{true, false}));
+  EXPECT_EQ(pump.turns(), 1);
+  ExpectClosedWithField0();
+}
+
+TEST_F(ImportTest, SatnogsLinesOf544HexDigitsAreDecodedAnd542AreNot) {
+  const std::string short_line = SatnogsLine(2, 2).substr(0, 20 + 542);
+  ImportSatnogsFiles(
+      state, pump,
+      {dir.Write("obs.csv", "h\r\n" + SatnogsLine(1, 1) + "\r\n" + short_line + "\r\n")});
+  ASSERT_EQ(state.history.Count(), 1);
+  EXPECT_EQ(state.history.RecordAt(1).RxTimestamp, "2022-02-17 21:56:01");
+  // The short line was stored before the decoded one; its octets below 272 were overwritten.
+  EXPECT_EQ(state.frame_buffer.At(272), static_cast<std::uint8_t>(BeaconOctets(1)[271]));
+}
+
+TEST_F(ImportTest, SatnogsLfFileIsReadButNeverWritten) {
+  const std::string bytes = "timestamp,frame\n" + SatnogsLine(1, 1) + "\n" + SatnogsLine(2, 2);
+  const std::string path = dir.Write("obs.csv", bytes);
+  ImportSatnogsFiles(state, pump, {path});
+  EXPECT_EQ(view.dump, "records from SatNOGS: 2\r\nafter removing duplicates: 2\r\n\r\n");
+  EXPECT_EQ(state.history.Count(), 2);  // the last line has no line end and is imported too
+  EXPECT_EQ(TempDir::Read(path), bytes);
+}
+
+TEST_F(ImportTest, SatnogsEmptyAndHeaderOnlyFilesShowTheirCounts) {
+  ImportSatnogsFiles(state, pump,
+                     {dir.Write("empty.csv", ""), dir.Write("header.csv", "timestamp,frame")});
+  EXPECT_EQ(view.dump,
+            "records from SatNOGS: -1\r\nafter removing duplicates: -1\r\n\r\n"
+            "records from SatNOGS: 0\r\nafter removing duplicates: 0\r\n\r\n");
+  EXPECT_EQ(view.busy_changes, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(ImportTest, SatnogsUnreadableFileEndsTheCommand) {
+  const std::string good = dir.Write("a.csv", "h\r\n" + SatnogsLine(1, 1) + "\r\n");
+  const std::string missing = dir.File("b.csv");
+  ImportSatnogsFiles(state, pump, {good, missing, good});
+  EXPECT_EQ(state.history.Count(), 1);
+  EXPECT_EQ(view.status, "Cannot read " + missing + ": No such file or directory");
+  EXPECT_EQ(state.CurrentInputPath, missing);
+  EXPECT_EQ(pump.turns(), 1);
+}
+
+TEST_F(ImportTest, SatnogsTurnsEveryHundredthLineAndLetsALiveFrameIn) {
+  std::string bytes = "h\r\n";
+  for (int i = 1; i <= 250; ++i)
+    bytes += SatnogsLine(i % 60, i) + "\r\n";
+  std::vector<std::string> counters;
+  intake::FakeClock clock;
+  LiveRoad road(state, clock, dir.Path());
+  pump.on_turn = [&] {
+    counters.push_back(view.counter);
+    if (pump.turns() == 2) road.OnBytes(KissFrameOf(BeaconOctets(999)));
+  };
+  ImportSatnogsFiles(state, pump, {dir.Write("obs.csv", bytes)});
+
+  // Turns at the start of the file, at lines 200 and 100.
+  EXPECT_EQ(counters, (std::vector<std::string>{"", "200", "100"}));
+  ASSERT_EQ(state.history.Count(), 251);
+  // Lines 250 to 201 came first, then the live frame, then line 200 with its own time.
+  EXPECT_EQ(state.history.RecordAt(50).RxTimestamp, SatnogsLine(201 % 60, 201).substr(0, 19));
+  EXPECT_EQ(state.history.RecordAt(51).RxTimestamp, "1970-01-01 00:00:00.000");
+  EXPECT_EQ(state.history.RecordAt(52).RxTimestamp, SatnogsLine(200 % 60, 200).substr(0, 19));
+}
+
+}  // namespace
+}  // namespace orvante::shell
