@@ -33,8 +33,10 @@ class SimProcess {
   std::uint16_t port() const { return port_; }
   // True when the simulator ended by itself with exit code 0 within timeout_ms.
   bool Finished(int timeout_ms) {
-    return process_.waitForFinished(timeout_ms) && process_.exitStatus() == QProcess::NormalExit &&
-           process_.exitCode() == 0;
+    if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(timeout_ms)) {
+      return false;
+    }
+    return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
   }
 
  private:
