@@ -1,8 +1,8 @@
 // Figures of the live road behind the real client socket:
 //   live_bench latency [frames]          one frame at a time from an in-process server, with
 //                                        1000 records in the history: time from the frame's
-//                                        last byte written to the socket until the road has
-//                                        decoded it, shown it and redrawn the chart
+//                                        last byte written to the socket until the window has
+//                                        decoded it and repainted its grid and chart
 //   live_bench stream [seconds] [rate]   orvante-sim at rate frames/s: backlog, memory and
 //                                        whether every frame was decoded and captured
 #include <arpa/inet.h>
@@ -25,13 +25,16 @@
 #include <thread>
 #include <vector>
 
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include "decoding/beacon_decoder.h"
 #include "intake/capture_file.h"
 #include "intake/qt/tcp_client.h"
 #include "intake/qt/tests/sim_process.h"
+
 #include "presentation/app_state.h"
-#include "presentation/tests/recording_view.h"
-#include "shell/live_road.h"
+#include "shell/qt/live_wiring.h"
+#include "shell/qt/main_window.h"
 #include "tools/beacon_encoder.h"
 #include "tools/beacon_simulation.h"
 #include "tools/kiss_simulator.h"
@@ -60,22 +63,38 @@ long ResidentKilobytes() {
   return 0;
 }
 
-// The program's live road with a capture folder of its own.
+// The program's window, started from a folder of its own (conf.ini, capture files). Every
+// read goes to the window's live road and then the whole window is painted at once.
 struct Program {
-  Program()
-      : folder(std::filesystem::temp_directory_path() /
-               ("orvante_live_bench_" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(folder);
+  Program() {
+    window.show();
+    QCoreApplication::processEvents();
+    client.SetReceiver([this](std::string_view bytes) {
+      const auto start = Clock::now();
+      window.live().road().OnBytes(bytes);
+      const auto decoded = Clock::now();
+      if (paint_each_read) window.repaint();
+      road_ms.push_back(Milliseconds(decoded - start));
+      paint_ms.push_back(Milliseconds(Clock::now() - decoded));
+      if (after_read) after_read(bytes);
+    });
   }
-  ~Program() { std::filesystem::remove_all(folder); }
+  int DumpLines() {
+    window.FlushDump();
+    const QString text = window.controls().Text5->toPlainText();
+    return text.isEmpty() ? 0 : static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
+  }
 
-  std::filesystem::path folder;
-  presentation::RecordingView view;
-  presentation::FakeKeyState keys;
-  presentation::AppState state{view, keys};
-  intake::SystemClock clock;
-  shell::LiveRoad road{state, clock, folder.string()};
-  intake::TcpClient client;
+  QTemporaryDir folder_holder;
+  std::filesystem::path folder{folder_holder.path().toStdString()};
+  shell::MainWindow window{folder_holder.path()};
+  presentation::AppState& state = window.state();
+  intake::TcpClient& client = window.live().Winsock1();
+  std::function<void(std::string_view)> after_read;
+  // Per read: the road (decode, grid texts, chart rebuilt, capture) and the window's paint.
+  std::vector<double> road_ms, paint_ms;
+  // The latency figure paints at once; otherwise the event loop paints when it gets to it.
+  bool paint_each_read = true;
 };
 
 // Counts the frames completed by the bytes received so far, from the known frame lengths.
@@ -141,15 +160,14 @@ int Latency(int frames) {
   for (const std::string& k : kiss)
     lengths.push_back(k.size());
   FrameCounter counter(lengths);
-  program.client.SetReceiver([&](std::string_view bytes) {
-    program.road.OnBytes(bytes);
+  program.after_read = [&](std::string_view bytes) {
     const auto now = Clock::now();
     const auto done = counter.Add(bytes.size());
     while (static_cast<std::size_t>(handled.load()) < done) {
       latency.push_back(Milliseconds(now - sent[static_cast<std::size_t>(handled.load())]));
       ++handled;
     }
-  });
+  };
   program.client.SetRemote("127.0.0.1",
                            static_cast<std::uint16_t>(port_promise.get_future().get()));
   program.client.Connect();
@@ -160,8 +178,10 @@ int Latency(int frames) {
       " in the history:\n  median %.3f ms  p90 %.3f ms  max %.3f ms\n",
       frames, program.state.history.Count(), Percentile(latency, 0.5), Percentile(latency, 0.9),
       Percentile(latency, 1.0));
-  std::printf("  charts drawn %d, grid writes %d\n", program.view.charts_drawn,
-              program.view.cell_writes);
+  std::printf(
+      "  of which the road (decode, grid, chart, capture) median %.3f ms,"
+      " the window's paint median %.3f ms\n",
+      Percentile(program.road_ms, 0.5), Percentile(program.paint_ms, 0.5));
   return 0;
 }
 
@@ -176,14 +196,14 @@ int Stream(int seconds, double rate) {
     lengths.push_back(write.size());
   }
   FrameCounter counter(lengths);
+  program.paint_each_read = false;
   std::vector<Clock::time_point> handled;
-  program.client.SetReceiver([&](std::string_view bytes) {
-    program.road.OnBytes(bytes);
+  program.after_read = [&](std::string_view bytes) {
     const auto now = Clock::now();
     const auto done = counter.Add(bytes.size());
     while (handled.size() < done)
       handled.push_back(now);
-  });
+  };
   std::vector<std::pair<double, long>> memory;
   const auto start = Clock::now();
   QTimer sampler;
@@ -234,7 +254,7 @@ int Stream(int seconds, double rate) {
       ++captured;
     }
   }
-  const auto dump_lines = std::count(program.view.dump.begin(), program.view.dump.end(), '\n');
+  const int dump_lines = program.DumpLines();
   std::printf("stream, %.0f frames/s for %d s from orvante-sim (%lld frames):\n", rate, seconds,
               frames);
   std::printf("  frames handled %zu, dump lines %ld, history %d (capacity 1000)\n", handled.size(),
@@ -244,6 +264,16 @@ int Stream(int seconds, double rate) {
       "  lag behind schedule: first 10 s median %.2f ms max %.2f ms;"
       " last 10 s median %.2f ms max %.2f ms\n",
       Percentile(first, 0.5), Percentile(first, 1.0), Percentile(last, 0.5), Percentile(last, 1.0));
+  const std::vector<double> road_first(
+      program.road_ms.begin(), program.road_ms.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                             window, program.road_ms.size())));
+  const std::vector<double> road_last(
+      program.road_ms.end() - static_cast<std::ptrdiff_t>(std::min(window, program.road_ms.size())),
+      program.road_ms.end());
+  std::printf(
+      "  road per read (decode, grid, chart, capture): first 10 s median %.2f ms;"
+      " last 10 s median %.2f ms; %zu reads\n",
+      Percentile(road_first, 0.5), Percentile(road_last, 0.5), program.road_ms.size());
   std::printf("  resident memory (s: kB):");
   for (const auto& [at, kb] : memory)
     std::printf(" %.0f: %ld", at, kb);

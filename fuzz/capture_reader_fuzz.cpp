@@ -11,9 +11,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvante;
-  fuzz::NullView view;
-  fuzz::NoKeys keys;
-  presentation::AppState state(view, keys);
+  // One state for the whole run: its history table is large to set up.
+  static fuzz::NullView view;
+  static fuzz::NoKeys keys;
+  static presentation::AppState state(view, keys);
+  state.history.ResetHistory();
 
   intake::CaptureReader reader(std::string(fuzz::AsBytes(data, size)), "start");
   std::size_t records = 0;

@@ -95,7 +95,10 @@ void KissDeframer::Feed(std::string_view bytes, OnFrame&& on_frame) {
       partial_.append(segment);
       content = partial_;
     }
-    if (!content.empty()) on_frame(static_cast<const KissFrame&>(Complete(content)));
+    if (!content.empty()) {
+      const KissFrame frame = Complete(content);
+      on_frame(frame);
+    }
     partial_.clear();
     pos = fend + 1;
   }

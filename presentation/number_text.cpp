@@ -1,9 +1,12 @@
 #include "presentation/number_text.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace orvante::presentation {
@@ -19,7 +22,9 @@ struct Decimal {
   int exponent = 0;
 };
 
-Decimal ToDecimal(double value) {
+// Correctly rounded to 15 digits by to_chars with a precision: exact, but several times
+// slower than the integer arithmetic below.
+Decimal ToDecimalExact(double value) {
   char text[40];
   const auto [end, ec] = std::to_chars(text, text + sizeof text, value,
                                        std::chars_format::scientific, kSignificantDigits - 1);
@@ -35,6 +40,73 @@ Decimal ToDecimal(double value) {
     if (*p != '.') decimal.digits[n++] = *p;
   }
   std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, decimal.exponent);
+  return decimal;
+}
+
+__extension__ using Uint128 = unsigned __int128;
+
+// 10^0 to 10^22: times a 53-bit significand, each stays below 2^127.
+constexpr auto kPowersOfTen = [] {
+  std::array<Uint128, 23> powers{};
+  Uint128 power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// Writes the count lowest decimal digits of n, leading zeros included.
+void WriteDigits(char* out, int count, std::uint32_t n) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  int i = count;
+  for (; i >= 2; i -= 2) {
+    const std::uint32_t pair = n % 100;
+    n /= 100;
+    out[i - 2] = kPairs[2 * pair];
+    out[i - 1] = kPairs[2 * pair + 1];
+  }
+  if (i == 1) out[0] = static_cast<char>('0' + n);
+}
+
+constexpr std::uint64_t kFifteenDigits = 1000000000000000;  // 10^15
+
+// The same rounding in exact integer arithmetic for 1E-7 <= |value| < 1E+15, the range of
+// nearly every telemetry value: value = significand * 2^-shift, and the 15 digits are
+// significand * 10^(14 - exponent) / 2^shift, rounded half to even as to_chars rounds.
+Decimal ToDecimal(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-7 && magnitude < 1e15)) return ToDecimalExact(value);
+  const std::uint64_t significand =
+      (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int shift = 1075 - biased;  // 3 to 76 in this range
+  // floor(log10(2) * binary exponent); floor(log10(magnitude)) is this or one more.
+  int exponent = ((biased - 1023) * 78913) >> 18;
+  const auto digits_at = [&](int e, Uint128& rest) {
+    const Uint128 product = significand * kPowersOfTen[static_cast<std::size_t>(14 - e)];
+    rest = product & ((Uint128{1} << shift) - 1);
+    return static_cast<std::uint64_t>(product >> shift);
+  };
+  Uint128 rest = 0;
+  std::uint64_t digits = digits_at(exponent, rest);
+  if (digits >= kFifteenDigits) digits = digits_at(++exponent, rest);
+  const Uint128 half = Uint128{1} << (shift - 1);
+  if (rest > half || (rest == half && (digits & 1) != 0)) ++digits;
+  if (digits == kFifteenDigits) {
+    digits /= 10;
+    ++exponent;
+  }
+  Decimal decimal;
+  decimal.negative = value < 0;
+  decimal.exponent = exponent;
+  // Two halves of 7 and 8 digits, two digits per step: short chains of divisions.
+  WriteDigits(decimal.digits, 7, static_cast<std::uint32_t>(digits / 100000000));
+  WriteDigits(decimal.digits + 7, 8, static_cast<std::uint32_t>(digits % 100000000));
   return decimal;
 }
 
@@ -59,43 +131,53 @@ void AppendInteger(std::string& out, std::int64_t value) {
 
 void AppendGeneralNumberText(std::string& out, double value) {
   if (NonFinite(out, value)) return;
-  if (value == 0) {
-    out += '0';  // also for -0
-    return;
-  }
-  // Whole numbers below 1E+15 have at most 15 digits and are written as they are.
+  // Whole numbers below 1E+15 have at most 15 digits and are written as they are; -0 is 0.
   if (value == std::trunc(value) && std::fabs(value) < 1e15) {
-    AppendInteger(out, static_cast<std::int64_t>(value));
+    if (value >= 0 && value < 10) {
+      out += static_cast<char>('0' + static_cast<int>(value));
+    } else {
+      AppendInteger(out, static_cast<std::int64_t>(value));
+    }
     return;
   }
   const Decimal d = ToDecimal(value);
   int used = kSignificantDigits;
   while (used > 1 && d.digits[used - 1] == '0')
     --used;
-  if (d.negative) out += '-';
+  // Built in place and appended once: at most 22 characters ("-0.000" and 15 digits).
+  char text[32];
+  char* p = text;
+  const auto copy = [&p](const char* digits, int count) {
+    std::memcpy(p, digits, static_cast<std::size_t>(count));
+    p += count;
+  };
+  if (d.negative) *p++ = '-';
   if (d.exponent < -4 || d.exponent >= kSignificantDigits) {
-    out += d.digits[0];
+    *p++ = d.digits[0];
     if (used > 1) {
-      out += '.';
-      out.append(d.digits + 1, static_cast<std::size_t>(used - 1));
+      *p++ = '.';
+      copy(d.digits + 1, used - 1);
     }
-    out += 'E';
-    out += d.exponent < 0 ? '-' : '+';
+    *p++ = 'E';
+    *p++ = d.exponent < 0 ? '-' : '+';
     const int magnitude = std::abs(d.exponent);
-    if (magnitude < 10) out += '0';
-    AppendInteger(out, magnitude);
+    if (magnitude < 10) *p++ = '0';
+    p = std::to_chars(p, text + sizeof text, magnitude).ptr;
   } else if (d.exponent < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
-    out.append(d.digits, static_cast<std::size_t>(used));
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = d.exponent; i < -1; ++i)
+      *p++ = '0';
+    copy(d.digits, used);
   } else {
     const int whole = d.exponent + 1;
-    out.append(d.digits, static_cast<std::size_t>(whole));
+    copy(d.digits, whole);
     if (used > whole) {
-      out += '.';
-      out.append(d.digits + whole, static_cast<std::size_t>(used - whole));
+      *p++ = '.';
+      copy(d.digits + whole, used - whole);
     }
   }
+  out.append(text, p);
 }
 
 std::string GeneralNumberText(double value) {

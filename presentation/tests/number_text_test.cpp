@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
 
 namespace orvante::presentation {
 namespace {
@@ -65,6 +68,31 @@ TEST(TwoDecimalText, RoundsTheFifteenDigitDecimalHalfAwayFromZero) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(TwoDecimalText(c.value), c.text) << c.text;
+}
+
+}  // namespace
+}  // namespace orvante::presentation
+
+namespace orvante::presentation {
+namespace {
+
+// The C library's "%.15g" rounds exactly and chooses the same form; only the exponent's
+// letter differs. Random values of every magnitude, and integers plus small fractions.
+TEST(GeneralNumberText, AgreesWithTheCLibraryOnRandomValues) {
+  std::mt19937_64 random(42);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-12, 20);
+  for (int i = 0; i < 200000; ++i) {
+    double value = mantissa(random) * std::pow(10.0, exponent(random));
+    if (i % 3 == 0) value = std::round(value) + (i % 7) * 0.125;
+    if (i % 2 == 0) value = -value;
+    char expected[40];
+    std::snprintf(expected, sizeof expected, "%.15g", value);
+    std::string text = expected;
+    if (const auto e = text.find('e'); e != std::string::npos) text[e] = 'E';
+    if (text == "-0") text = "0";
+    ASSERT_EQ(GeneralNumberText(value), text) << expected;
+  }
 }
 
 }  // namespace

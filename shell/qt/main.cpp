@@ -4,7 +4,7 @@
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  orvante::shell::MainWindow window;
+  orvante::shell::MainWindow window(QCoreApplication::applicationDirPath());
   window.show();
   return QApplication::exec();
 }

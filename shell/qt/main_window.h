@@ -1,15 +1,107 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "presentation/app_state.h"
+#include "presentation/view.h"
+#include "shell/configuration.h"
+#include "shell/platform.h"
+#include "shell/qt/about_window.h"
+#include "shell/qt/window_layout.h"
 
 namespace orvante::shell {
 
-// The program's one window.
-class MainWindow : public QMainWindow {
+class LiveWiring;
+
+// Platform services of the window; each left null is the platform's own.
+struct Platform {
+  presentation::KeyState* keys = nullptr;
+  FileDialog* file_dialog = nullptr;
+  MessageBox* message_box = nullptr;
+  presentation::EventPump* event_pump = nullptr;
+};
+
+// The program's one window: shows what the application state decides and turns the
+// user's clicks into its operations.
+class MainWindow : public QMainWindow, public presentation::View {
   Q_OBJECT
 
  public:
-  explicit MainWindow(QWidget* parent = nullptr);
+  // program_folder: the folder of the executable, without a trailing separator.
+  explicit MainWindow(const QString& program_folder, Platform platform = {},
+                      QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  presentation::AppState& state() { return state_; }
+  const Form1Controls& controls() const { return form_; }
+  // Where the live client connects, from "conf.ini".
+  const ServerSettings& server_settings() const { return configuration_.server; }
+  // Winsock1, Check5, Timer1 and the snapshot button.
+  LiveWiring& live() { return *live_; }
+  // The open about window, or null.
+  AboutWindow* about_window() const { return about_; }
+  // Writes the dump lines that are still waiting into the dump tab.
+  void FlushDump();
+
+  void SetFieldLabels(decoding::FieldIndex field, std::string_view caption,
+                      std::string_view unit) override;
+  void SetCellText(decoding::FieldIndex field, const std::string& text) override;
+  void SetCellBackground(decoding::FieldIndex field, presentation::Rgb colour) override;
+  void SetOptionSelected(decoding::FieldIndex field, bool selected) override;
+  void SetTimestampLines(const std::string& obc_line, const std::string& rx_line) override;
+  void SetCounter(const std::string& text) override;
+  void SetBrowserRange(int position, int maximum) override;
+  void SetChartTitle(const std::string& title) override;
+  void ShowChart(const presentation::ChartModel& chart) override;
+  void SetStatus(const std::string& text) override;
+  void SetAddressLine(const std::string& text) override;
+  void AppendDump(std::string_view text) override;
+  void ClearDump() override;
+  void SetConnectionState(const std::string& text, presentation::Rgb lamp) override;
+  void SetBusy(bool busy) override;
+
+  void HScroll1_Change(int position);
+  void Option1_Click(decoding::FieldIndex field);
+  void MnuOpenKISSFile_Click();
+  void MnuOpenServerLog_Click();
+  void WriteCSVFile_Click();
+  void WriteTLMFile_Click();
+  void MnuInfo_Click();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Form_Load();
+  void Connect();
+
+  std::unique_ptr<presentation::KeyState> own_keys_;
+  std::unique_ptr<FileDialog> own_file_dialog_;
+  std::unique_ptr<MessageBox> own_message_box_;
+  std::unique_ptr<presentation::EventPump> own_event_pump_;
+  presentation::KeyState& keys_;
+  FileDialog& file_dialog_;
+  MessageBox& message_box_;
+  presentation::EventPump& event_pump_;
+
+  Form1Controls form_;
+  presentation::AppState state_;
+  std::string program_folder_;
+  Configuration configuration_;
+  std::array<presentation::Rgb, decoding::FieldCount> cell_backgrounds_;
+  std::array<std::string, decoding::FieldCount> cell_texts_;
+  std::string pending_dump_;
+  int pending_dump_lines_ = 0;
+  bool dump_flush_queued_ = false;
+  bool busy_ = false;
+  bool centred_ = false;
+  QPointer<AboutWindow> about_;
+  LiveWiring* live_ = nullptr;  // a child object of the window
 };
 
 }  // namespace orvante::shell

@@ -6,7 +6,7 @@ namespace orvante::shell {
 namespace {
 
 TEST(MainWindow, OpensWithItsTitle) {
-  MainWindow window;
+  MainWindow window(QStringLiteral("/nonexistent"));
   window.show();
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.windowTitle(), QStringLiteral("ORVANTE-1 Telemetry Decoder"));

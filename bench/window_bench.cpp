@@ -1,0 +1,105 @@
+// Field selection through the real window with a full history: chart rebuilt and drawn,
+// grid written, window repainted. Run with QT_QPA_PLATFORM=offscreen or under xvfb-run.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "decoding/beacon_decoder.h"
+#include "presentation/tests/recording_view.h"
+#include "shell/qt/main_window.h"
+
+namespace {
+
+using orvante::presentation::FakeKeyState;
+using orvante::shell::MainWindow;
+
+void FillHistory(orvante::presentation::AppState& state) {
+  for (int n = 1; n <= orvante::decoding::FrameHistory::HistoryCapacity; ++n) {
+    for (int p = 1; p <= orvante::decoding::BeaconLength; ++p) {
+      state.frame_buffer.Store(p, static_cast<std::uint8_t>((p * 7 + n * 13) % 251));
+    }
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "2022-02-14 %02d:%02d:%02d.000", n / 3600, (n / 60) % 60,
+                  n % 60);
+    state.CurrentRxTimestamp = stamp;
+    state.DecodeCurrentFrame();
+  }
+}
+
+struct Window {
+  Window() : window(folder.path(), {&keys, nullptr, nullptr, nullptr}) {
+    window.show();
+    FillHistory(window.state());
+    QCoreApplication::processEvents();
+  }
+  QTemporaryDir folder;
+  FakeKeyState keys;
+  MainWindow window;
+};
+
+void SelectAndRepaint(benchmark::State& run, bool group) {
+  Window w;
+  w.keys.held = group;
+  int k = 0;
+  for (auto _ : run) {
+    // Alternate between two fields of the same group, so each selection changes the grid.
+    w.window.state().SelectField(k++ % 2 == 0 ? 41 : 40);
+    QCoreApplication::processEvents();
+  }
+  run.counters["records"] = w.window.state().history.Count();
+}
+
+void BM_BuildWindow(benchmark::State& run) {
+  QTemporaryDir folder;
+  for (auto _ : run) {
+    MainWindow window(folder.path());
+    benchmark::DoNotOptimize(&window);
+  }
+}
+BENCHMARK(BM_BuildWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+void BM_SelectField_NoRepaint(benchmark::State& run) {
+  Window w;
+  int k = 0;
+  for (auto _ : run)
+    w.window.state().SelectField(k++ % 2 == 0 ? 41 : 40);
+}
+BENCHMARK(BM_SelectField_NoRepaint)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(60)
+    ->ReportAggregatesOnly(true);
+
+void BM_SelectField_Single(benchmark::State& run) {
+  SelectAndRepaint(run, false);
+}
+void BM_SelectField_GroupOfThree(benchmark::State& run) {
+  SelectAndRepaint(run, true);
+}
+
+BENCHMARK(BM_SelectField_Single)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(60)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SelectField_GroupOfThree)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(60)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

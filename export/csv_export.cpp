@@ -1,0 +1,55 @@
+#include "export/csv_export.h"
+
+#include "decoding/field_catalogue.h"
+#include "export/output_names.h"
+#include "export/safe_file.h"
+#include "presentation/number_text.h"
+
+namespace orvante::exports {
+
+using decoding::FieldCount;
+
+const std::string& CsvHeaderLine() {
+  static const std::string line = [] {
+    std::string text = "time;";
+    for (decoding::FieldIndex field = 0; field < FieldCount; ++field) {
+      text += decoding::FieldCaption(field);
+      text += ';';
+    }
+    text += "\r\n";
+    return text;
+  }();
+  return line;
+}
+
+void AppendCsvRecordLine(std::string& out, const decoding::TelemetryRecord& record) {
+  out += record.RxTimestamp;
+  out += ';';
+  for (const double value : record.Values) {
+    presentation::AppendGeneralNumberText(out, value);
+    out += ';';
+  }
+  out += "\r\n";
+}
+
+std::string CsvContent(const decoding::FrameHistory& history) {
+  std::string content = CsvHeaderLine();
+  // A record line is 20 to about 1200 characters; reserving avoids most regrowth.
+  content.reserve(content.size() + static_cast<std::size_t>(history.Count()) * 1024);
+  for (int position = 1; position <= history.Count(); ++position) {
+    AppendCsvRecordLine(content, history.RecordAt(position));
+  }
+  return content;
+}
+
+void WriteCsvFile(presentation::AppState& state) {
+  if (state.CurrentInputPath.empty()) {
+    state.view().SetStatus(kNoInputFile);
+    return;
+  }
+  const std::string name = CsvOutputName(state.CurrentInputPath);
+  const std::string error = WriteFileSafely(name, CsvContent(state.history));
+  state.view().SetStatus(WrittenStatus(name, error));
+}
+
+}  // namespace orvante::exports

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "decoding/frame_history.h"
+#include "decoding/telemetry_record.h"
+#include "presentation/app_state.h"
+
+namespace orvante::exports {
+
+// Status text when no file has been opened yet.
+inline constexpr const char* kNoInputFile = "no input file";
+
+// "time;" and the 137 captions, each followed by ";", then CR LF. Field 44 has an empty
+// caption, so the line holds ";;" there.
+const std::string& CsvHeaderLine();
+
+// Appends the record's line: RxTimestamp and the 137 values as general number text,
+// each followed by ";", then CR LF.
+void AppendCsvRecordLine(std::string& out, const decoding::TelemetryRecord& record);
+
+// The whole file: header and the records at positions 1 to Count().
+std::string CsvContent(const decoding::FrameHistory& history);
+
+// "Write CSV File": the history to the file named after CurrentInputPath; the status line
+// says what happened. Nothing is written while CurrentInputPath is empty.
+void WriteCsvFile(presentation::AppState& state);
+
+}  // namespace orvante::exports

@@ -1,0 +1,179 @@
+#include "presentation/qt/chart_view.h"
+
+#include <qcustomplot.h>
+
+#include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace orvante::presentation {
+namespace {
+
+constexpr double kBarWidth = 0.8;  // of one row, shared by the bars of a row
+constexpr int kAutomaticTickCount = 8;
+
+QColor ToColour(Rgb rgb) {
+  return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+int PenPixels(int line_width) {
+  return line_width >= ChartModel::kThickLine ? ChartView::kThickPixels : 1;
+}
+
+// Labels chosen by the plot: a readable whole-number step of rows, each tick labelled with
+// its row's label.
+class RowLabelTicker : public QCPAxisTicker {
+ public:
+  explicit RowLabelTicker(std::vector<QString> labels) : labels_(std::move(labels)) {
+    setTickCount(kAutomaticTickCount);
+    setTickOrigin(1.0);
+  }
+
+ protected:
+  double getTickStep(const QCPRange& range) override {
+    return std::max(1.0, std::round(QCPAxisTicker::getTickStep(range)));
+  }
+  int getSubTickCount(double) override { return 0; }
+  QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+    const auto row = std::lround(tick);
+    if (row < 1 || row > static_cast<long>(labels_.size())) return {};
+    return labels_[static_cast<std::size_t>(row - 1)];
+  }
+
+ private:
+  std::vector<QString> labels_;
+};
+
+}  // namespace
+
+ChartView::ChartView(QWidget* parent)
+    : QWidget(parent), plot_(new QCustomPlot(this)), bars_group_(new QCPBarsGroup(plot_)) {
+  plot_->setNotAntialiasedElements(QCP::aeAll);
+  plot_->setPlottingHint(QCP::phCacheLabels, true);
+  plot_->setBackground(QBrush(QColor(240, 240, 240)));
+  bars_group_->setSpacingType(QCPBarsGroup::stAbsolute);
+  bars_group_->setSpacing(0);
+  plot_->legend->setVisible(true);
+  plot_->legend->setBrush(QColor(255, 255, 255, 200));
+  // Plain numbers on the value axis, as many digits as the values carry.
+  plot_->yAxis->setNumberFormat(QStringLiteral("g"));
+  plot_->yAxis->setNumberPrecision(10);
+  plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignLeft);
+  plot_->xAxis->setSubTicks(false);
+  plot_->xAxis->grid()->setVisible(false);
+}
+
+ChartView::~ChartView() = default;
+
+void ChartView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) {
+    plot_->setFont(font());
+    for (QCPAxis* axis : plot_->axisRect()->axes()) {
+      axis->setTickLabelFont(font());
+      axis->setLabelFont(font());
+    }
+    plot_->legend->setFont(font());
+  }
+  QWidget::changeEvent(event);
+}
+
+void ChartView::resizeEvent(QResizeEvent* event) {
+  plot_->setGeometry(0, 0, event->size().width(), event->size().height());
+  QWidget::resizeEvent(event);
+}
+
+void ChartView::Show(const ChartModel& model) {
+  plot_->clearPlottables();
+  const int rows = model.rows;
+  const auto series_count = static_cast<int>(model.series.size());
+
+  std::vector<QString> labels;
+  labels.reserve(model.row_labels.size());
+  for (const std::string& label : model.row_labels) {
+    labels.push_back(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
+  }
+
+  automatic_labels_ = model.label_spacing <= 0;
+  if (automatic_labels_) {
+    plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new RowLabelTicker(labels)));
+    plot_->xAxis->setTickLabelRotation(0);
+  } else {
+    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
+    for (int row = 1; row <= rows; row += model.label_spacing) {
+      ticker->addTick(row, labels[static_cast<std::size_t>(row - 1)]);
+    }
+    plot_->xAxis->setTicker(ticker);
+    // About fifty labels: only upright do they fit side by side.
+    plot_->xAxis->setTickLabelRotation(-90);
+  }
+
+  QVector<double> keys(rows);
+  for (int i = 0; i < rows; ++i)
+    keys[i] = i + 1;
+  const double bar_width = kBarWidth / std::max(series_count, 1);
+  for (int k = 0; k < series_count && rows > 0; ++k) {
+    const auto& source = model.series[static_cast<std::size_t>(k)];
+    const QVector<double> values(source.begin(), source.end());
+    const QColor colour = k < static_cast<int>(model.colours.size())
+                              ? ToColour(model.colours[static_cast<std::size_t>(k)])
+                              : QColor(Qt::black);
+    const QString name = k < static_cast<int>(model.legend_texts.size())
+                             ? QString::fromLatin1(model.legend_texts[static_cast<std::size_t>(k)])
+                             : QString();
+    // Only the first series carries the chosen line width.
+    const int pen_pixels = k == 0 ? PenPixels(model.line_width) : 1;
+    if (model.type == ChartModel::Type::Bars) {
+      auto* bars = new QCPBars(plot_->xAxis, plot_->yAxis);
+      bars->setWidth(bar_width);
+      bars->setPen(QPen(colour.darker(130), pen_pixels));
+      bars->setBrush(colour);
+      if (series_count > 1) bars->setBarsGroup(bars_group_);
+      bars->setData(keys, values, true);
+      bars->setName(name);
+    } else {
+      QCPGraph* graph = plot_->addGraph();
+      graph->setPen(QPen(colour, pen_pixels));
+      graph->setData(keys, values, true);
+      graph->setName(name);
+    }
+  }
+
+  plot_->xAxis->setRange(0.5, rows + 0.5);
+  plot_->yAxis->rescale(true);
+  const QCPRange value_range = plot_->yAxis->range();
+  const double margin = std::max(value_range.size() * 0.05, 0.5);
+  plot_->yAxis->setRange(value_range.lower - margin, value_range.upper + margin);
+  plot_->replot(QCustomPlot::rpQueuedRefresh);
+}
+
+ChartSettings ChartView::Settings() const {
+  ChartSettings settings;
+  settings.automatic_labels = automatic_labels_;
+  settings.legend_visible = plot_->legend->visible();
+  settings.legend_alignment = plot_->axisRect()->insetLayout()->insetAlignment(0);
+  for (int k = 0; k < plot_->plottableCount(); ++k) {
+    QCPAbstractPlottable* plottable = plot_->plottable(k);
+    std::vector<double> values;
+    if (auto* bars = qobject_cast<QCPBars*>(plottable)) {
+      for (const QCPBarsData& point : *bars->data())
+        values.push_back(point.value);
+      settings.colours.push_back(bars->brush().color());
+    } else if (auto* graph = qobject_cast<QCPGraph*>(plottable)) {
+      settings.bars = false;
+      for (const QCPGraphData& point : *graph->data())
+        values.push_back(point.value);
+      settings.colours.push_back(graph->pen().color());
+    }
+    settings.rows = static_cast<int>(values.size());
+    settings.values.push_back(std::move(values));
+    settings.pen_widths.push_back(plottable->pen().width());
+    settings.legend_texts.push_back(plottable->name());
+  }
+  for (const double tick : plot_->xAxis->tickVector())
+    settings.ticks.push_back(tick);
+  for (const QString& label : plot_->xAxis->tickVectorLabels())
+    settings.tick_labels.push_back(label);
+  return settings;
+}
+
+}  // namespace orvante::presentation

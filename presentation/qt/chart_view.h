@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "presentation/chart_model.h"
+
+class QCustomPlot;
+class QCPBarsGroup;
+
+namespace orvante::presentation {
+
+// What the chart draws now, read back from the plot for tests and benchmarks.
+struct ChartSettings {
+  int rows = 0;
+  bool bars = true;
+  std::vector<std::vector<double>> values;  // values[k][i]: series k, row i + 1
+  std::vector<int> pen_widths;              // pixels
+  std::vector<QColor> colours;
+  std::vector<QString> legend_texts;
+  bool legend_visible = false;
+  Qt::Alignment legend_alignment;
+  // Labels placed by the plot itself, or one every n-th row.
+  bool automatic_labels = true;
+  // Tick positions (rows, 1-based) and their labels as last drawn.
+  std::vector<double> ticks;
+  std::vector<QString> tick_labels;
+};
+
+// The value chart: draws a ChartModel as bars or lines over the records.
+class ChartView : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Pen width in pixels of the thick line chart.
+  static constexpr int kThickPixels = 3;
+
+  explicit ChartView(QWidget* parent = nullptr);
+  ~ChartView() override;
+
+  // Rebuilds the whole chart from the model and draws it into the chart's buffer now; an
+  // empty model clears it.
+  void Show(const ChartModel& model);
+
+  ChartSettings Settings() const;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QCustomPlot* plot_;
+  QCPBarsGroup* bars_group_;
+  bool automatic_labels_ = true;
+};
+
+}  // namespace orvante::presentation

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "presentation/number_text.h"
+
+namespace orvante::presentation {
+namespace {
+
+// General number text built from printf's correctly rounded 15 significant digits.
+std::string Reference(double value) {
+  if (value == 0) return "0";
+  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+    char whole[32];
+    std::snprintf(whole, sizeof whole, "%.0f", value);
+    return whole;
+  }
+  char text[40];
+  std::snprintf(text, sizeof text, "%.14e", std::fabs(value));
+  std::string digits = std::string(1, text[0]) + std::string(text + 2, 14);
+  const int exponent = std::atoi(text + 17);
+  while (digits.size() > 1 && digits.back() == '0')
+    digits.pop_back();
+  std::string out = value < 0 ? "-" : "";
+  if (exponent < -4 || exponent >= 15) {
+    out += digits[0];
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    char e[16];
+    std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return out + e;
+  }
+  if (exponent < 0)
+    return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  const auto whole = static_cast<std::size_t>(exponent + 1);
+  if (digits.size() <= whole) return out + digits + std::string(whole - digits.size(), '0');
+  return out + digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
+// The fast rounding path must agree with exact rounding for every kind of value the
+// decoder produces, and above all for values whose 16th and 17th digits lie near a half.
+TEST(NumberTextRoundingTest, AgreesWithExactRoundingOnManyValues) {
+  std::mt19937_64 random(11);
+  const double scales[] = {0.007813, 4e-5,    0.004,  0.001139, 0.073242, 0.0625, 0.8,
+                           0.005,    0.00125, 0.0001, 0.4,      0.003906, 0.0005, 0.001};
+  int checked = 0;
+  const auto check = [&](double value) {
+    if (!std::isfinite(value)) return;
+    ASSERT_EQ(GeneralNumberText(value), Reference(value)) << std::hexfloat << value;
+    ++checked;
+  };
+  for (int i = 0; i < 100000; ++i) {
+    const auto bits = random();
+    const double any = std::bit_cast<double>(bits);
+    check(any);
+    check(static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bits))) + 0.0);
+    const double raw = static_cast<double>(static_cast<std::int16_t>(bits >> 20));
+    check(raw * scales[i % std::size(scales)]);
+    check(raw * 0.0005 * 1000);
+    check(raw * 0.073242 + -50);
+    // Near a half of the 15th digit: a 17-digit decimal ending in 5x read as a double.
+    char text[40];
+    std::snprintf(text, sizeof text, "%llu.%014llu5%ue%d",
+                  static_cast<unsigned long long>(1 + bits % 9),
+                  static_cast<unsigned long long>((bits >> 8) % 100000000000000ull),
+                  static_cast<unsigned>(bits >> 60) % 10, static_cast<int>(bits >> 56) % 40 - 20);
+    check(std::strtod(text, nullptr));
+  }
+  EXPECT_GT(checked, 500000);
+}
+
+TEST(NumberTextRoundingTest, CarryIntoANewDigit) {
+  EXPECT_EQ(GeneralNumberText(0.99999999999999999), "1");
+  EXPECT_EQ(GeneralNumberText(9.9999999999999995), "10");
+  EXPECT_EQ(GeneralNumberText(999999999999999.94), "1E+15");
+  EXPECT_EQ(TwoDecimalText(9.9999999999999982), "10.00");
+  EXPECT_EQ(GeneralNumberText(0.30000000000000004), "0.3");
+  EXPECT_EQ(GeneralNumberText(1.0000000000000049), "1");
+  EXPECT_EQ(GeneralNumberText(1.0000000000000071), "1.00000000000001");
+  EXPECT_EQ(GeneralNumberText(1.0000000000000051), "1.00000000000001");
+}
+
+}  // namespace
+}  // namespace orvante::presentation

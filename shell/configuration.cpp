@@ -1,0 +1,102 @@
+#include "shell/configuration.h"
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+
+#include "decoding/conversions.h"
+
+namespace orvante::shell {
+namespace {
+
+constexpr char kSeparator = '/';
+
+std::string_view TrimBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// A port written as a number, fractions rounded half to even; nullopt when the text is no
+// number or names no TCP port.
+std::optional<int> PortNumber(std::string_view text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  const std::optional<int> port = decoding::RoundHalfEven<int>(value);
+  if (!port || *port < 0 || *port > 65535) return std::nullopt;
+  return port;
+}
+
+}  // namespace
+
+Configuration ParseConfiguration(std::string_view text, const std::string& program_folder) {
+  Configuration configuration;
+  configuration.image_path = program_folder + kSeparator;
+  std::string server_text;
+  std::string port_text;
+
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++start;
+
+    if (line.empty() || line.front() == '#') continue;
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string key = UpperCase(TrimBlanks(line.substr(0, equals)));
+    const std::string_view raw_value = TrimBlanks(line.substr(equals + 1));
+
+    if (key == "IMAGE_PATH") {
+      configuration.image_path = raw_value;
+      continue;
+    }
+    const std::string value = UpperCase(raw_value);
+    if (key == "TCP_SERVER") {
+      server_text = value;
+      configuration.server.host = value;
+    } else if (key == "TCP_PORT") {
+      port_text = value;
+      configuration.server.port = PortNumber(value);
+    } else if (key == "SCREENSHOT") {
+      configuration.show_snapshot_button = value == "YES";
+      continue;
+    } else {
+      continue;
+    }
+    configuration.address_label = "[" + server_text + ":" + port_text + "]";
+  }
+  configuration.file_read = true;
+  return configuration;
+}
+
+Configuration LoadConfiguration(const std::string& program_folder) {
+  std::ifstream file(program_folder + kSeparator + std::string(kConfigurationFileName),
+                     std::ios::binary);
+  if (!file.is_open()) {
+    Configuration defaults;
+    defaults.image_path = program_folder + kSeparator;
+    return defaults;
+  }
+  const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return ParseConfiguration(content, program_folder);
+}
+
+std::string ConfigurationMissingText(const std::string& program_folder) {
+  return program_folder + kSeparator + std::string(kConfigurationFileName) +
+         " could not be read: default settings";
+}
+
+}  // namespace orvante::shell

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvante::shell {
+
+// Where the live client connects; each part unset when "conf.ini" does not name it.
+struct ServerSettings {
+  std::optional<std::string> host;
+  std::optional<int> port;
+};
+
+// What "conf.ini" sets at start-up.
+struct Configuration {
+  ServerSettings server;
+  // Prefix of snapshot file names: a folder only when it ends in the separator. Keeps the
+  // case the user wrote, since file names here are case-sensitive.
+  std::string image_path;
+  // "[SERVER:PORT]" after the last server or port line; unset when there was none.
+  std::optional<std::string> address_label;
+  bool show_snapshot_button = true;
+  // false when the file could not be read: every setting above has its default then.
+  bool file_read = false;
+};
+
+inline constexpr std::string_view kConfigurationFileName = "conf.ini";
+
+// Applies the settings of a configuration text on top of the defaults. Lines end at CR,
+// CR LF or LF; empty lines, lines starting with "#" and lines without "=" are skipped; keys
+// are case-insensitive and every value but IMAGE_PATH's is upper-cased; the last value of a
+// key wins. program_folder has no trailing separator.
+Configuration ParseConfiguration(std::string_view text, const std::string& program_folder);
+
+// Reads program_folder/conf.ini; a missing or unreadable file gives the defaults.
+Configuration LoadConfiguration(const std::string& program_folder);
+
+// Status line text for a configuration file that could not be read.
+std::string ConfigurationMissingText(const std::string& program_folder);
+
+}  // namespace orvante::shell

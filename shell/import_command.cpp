@@ -1,0 +1,81 @@
+#include "shell/import_command.h"
+
+#include <algorithm>
+
+namespace orvante::shell {
+namespace {
+
+constexpr char kSeparator = '/';
+
+char FoldCase(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+std::string NameBufferText(const std::vector<std::string>& paths) {
+  if (paths.size() == 1) return paths.front();
+  if (paths.empty()) return {};
+  const std::string& first = paths.front();
+  const auto cut = first.rfind(kSeparator);
+  std::string text = cut == std::string::npos ? std::string() : first.substr(0, cut);
+  if (text.empty() && cut == 0) text.push_back(kSeparator);
+  for (const std::string& path : paths) {
+    const auto name_start = path.rfind(kSeparator);
+    text.push_back('\0');
+    text.append(name_start == std::string::npos ? path : path.substr(name_start + 1));
+  }
+  return text;
+}
+
+std::vector<std::string> PathsFromNameBuffer(std::string_view text) {
+  const auto first_nul = text.find('\0');
+  if (first_nul == std::string_view::npos) return {std::string(text)};
+  std::string folder(text.substr(0, first_nul));
+  if (folder.empty() || folder.back() != kSeparator) folder.push_back(kSeparator);
+  std::vector<std::string> paths;
+  std::size_t start = first_nul + 1;
+  while (start <= text.size()) {
+    auto end = text.find('\0', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) paths.push_back(folder + std::string(text.substr(start, end - start)));
+    start = end + 1;
+  }
+  return paths;
+}
+
+void SortPathsIgnoringCase(std::vector<std::string>& paths) {
+  std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return FoldCase(x) < FoldCase(y); });
+  });
+}
+
+bool ChooseImportFiles(presentation::AppState& state, FileDialog& dialog, MessageBox& messages,
+                       std::string_view filter) {
+  state.FillCatalogue();
+  state.ClearCells();
+  state.history.ResetHistory();
+  state.view().ClearDump();
+
+  const FileDialog::Choice choice = dialog.ChooseFiles(filter);
+  if (choice.outcome == FileDialog::Outcome::Chosen && choice.paths.empty()) return true;
+  switch (choice.outcome) {
+    case FileDialog::Outcome::Cancelled:
+      return true;
+    case FileDialog::Outcome::Failed:
+      return false;
+    case FileDialog::Outcome::Chosen:
+      break;
+  }
+  const std::string text = NameBufferText(choice.paths);
+  if (text.size() > kNameBufferSize) {
+    messages.Show(kTooManyFiles);
+    return false;
+  }
+  state.ChosenFiles = PathsFromNameBuffer(text);
+  SortPathsIgnoringCase(state.ChosenFiles);
+  return true;
+}
+
+}  // namespace orvante::shell

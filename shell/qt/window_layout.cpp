@@ -1,0 +1,239 @@
+#include "shell/qt/window_layout.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include "presentation/qt/chart_view.h"
+#include "shell/qt/cell_layout.h"
+
+namespace orvante::shell {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+const QColor kFormGrey(240, 240, 240);
+
+QRect Twips(int left, int top, int width, int height) {
+  return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
+          height / kTwipsPerPixel};
+}
+
+QString Name(const char* name) {
+  return QString::fromLatin1(name);
+}
+
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, QRect rect) {
+  widget->setObjectName(Name(name));
+  widget->setGeometry(rect);
+  return widget;
+}
+
+// Point sizes of the design at 96 dots per inch, in pixels so the cells keep their room
+// whatever the screen's resolution.
+QFont SansFont(int pixels, bool bold = false) {
+  QFont font;
+  font.setFamilies({Name("MS Sans Serif"), Name("Nimbus Sans"), Name("Liberation Sans"),
+                    Name("Arial"), Name("DejaVu Sans")});
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+void SetColours(QWidget* widget, const QColor& background, const QColor& text) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, background);
+  palette.setColor(QPalette::Base, background);
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Text, text);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+QLineEdit* StatusBox(QWidget* parent, const char* name, QRect rect, const QColor& text) {
+  auto* box = Place(new QLineEdit(parent), name, rect);
+  box->setFrame(false);
+  box->setReadOnly(true);
+  box->setFocusPolicy(Qt::NoFocus);
+  SetColours(box, kFormGrey, text);
+  return box;
+}
+
+// One value cell at its place in a grid frame (left_twips/top_twips of its button).
+void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field, int left_twips,
+               int top_twips) {
+  const auto i = static_cast<std::size_t>(field);
+  const std::string suffix = "_" + std::to_string(field);
+  const QString index = QString::fromLatin1(suffix);
+
+  auto* option = new QRadioButton(parent);
+  option->setObjectName(Name("Option1") + index);
+  option->setGeometry(Twips(left_twips, top_twips, 1815, 255));
+  option->setAutoExclusive(false);
+  option->setChecked(field == 0);
+  option->setFont(SansFont(11));
+  SetColours(option, kFormGrey, Qt::black);
+
+  auto* text = new QLineEdit(parent);
+  text->setObjectName(Name("Text1") + index);
+  text->setGeometry(Twips(left_twips + 1920, top_twips, 735, 285));
+  text->setReadOnly(true);
+  text->setFont(SansFont(11));
+  text->setTextMargins(0, 0, 0, 0);
+  SetColours(text, Qt::white, Qt::black);
+
+  auto* unit = new QLabel(parent);
+  unit->setObjectName(Name("Label1") + index);
+  unit->setGeometry(Twips(left_twips + 2760, top_twips, 495, 255));
+  unit->setFont(SansFont(11));
+  SetColours(unit, kFormGrey, Qt::black);
+
+  form.Option1[i] = option;
+  form.Text1[i] = text;
+  form.Label1[i] = unit;
+}
+
+void BuildGrid(Form1Controls& form) {
+  static constexpr const char* kFrameNames[] = {"Frame2", "Frame3", "Frame4"};
+  static constexpr const char* kTabCaptions[] = {"#1", "#2", "#3"};
+  for (std::size_t tab = 0; tab < 3; ++tab) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    form.SSTab1->addTab(page, Name(kTabCaptions[tab]));
+    // The panel's own coordinates count from its outer corner; the page starts below the
+    // tab row, about 24 pixels lower and 2 to the right.
+    auto* frame = Place(new QFrame(page), kFrameNames[tab], QRect(6, 0, 705, 273));
+    if (tab == 0) frame->setFont(SansFont(11, true));
+    form.grid_frames[tab] = frame;
+  }
+  auto* dump_page = new QWidget;
+  form.SSTab1->addTab(dump_page, Name("Dump"));
+  form.Text5 = Place(new QPlainTextEdit(dump_page), "Text5", QRect(6, 8, 705, 265));
+  form.Text5->setReadOnly(true);
+  form.Text5->setLineWrapMode(QPlainTextEdit::NoWrap);
+  form.Text5->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  form.Text5->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  mono.setPixelSize(11);
+  form.Text5->setFont(mono);
+
+  for (decoding::FieldIndex field = 0; field < decoding::FieldCount; ++field) {
+    const CellPlace place = PlaceOfCell(field);
+    if (place.tab == kOffWindow) {
+      BuildCell(form, form.client, field, 12120, place.top_twips);
+      continue;
+    }
+    BuildCell(form, form.grid_frames[static_cast<std::size_t>(place.tab)], field,
+              120 + 3480 * (place.column - 1), 360 + 240 * (place.row - 1));
+  }
+}
+
+void BuildMenus(Form1Controls& form, QMainWindow& window) {
+  QMenuBar* bar = window.menuBar();
+  QMenu* file = bar->addMenu(Name("File"));
+  file->setObjectName(Name("MnuFile"));
+  form.MnuOpenKISSFile = file->addAction(Name("Open KISS File"));
+  form.MnuOpenKISSFile->setObjectName(Name("MnuOpenKISSFile"));
+  form.MnuOpenServerLog = file->addAction(Name("Open SatNOGS CSV"));
+  form.MnuOpenServerLog->setObjectName(Name("MnuOpenServerLog"));
+  form.MenuFileExit = file->addAction(Name("Exit"));
+  form.MenuFileExit->setObjectName(Name("MenuFileExit"));
+
+  QMenu* tlm = bar->addMenu(Name("TLM File"));
+  tlm->setObjectName(Name("MnuSettings"));
+  form.WriteCSVFile = tlm->addAction(Name("Write CSV File"));
+  form.WriteCSVFile->setObjectName(Name("WriteCSVFile"));
+  form.WriteTLMFile = tlm->addAction(Name("Write TLM File"));
+  form.WriteTLMFile->setObjectName(Name("WriteTLMFile"));
+
+  form.MnuInfo = bar->addAction(Name("Info"));
+  form.MnuInfo->setObjectName(Name("MnuInfo"));
+}
+
+}  // namespace
+
+Form1Controls BuildForm1(QMainWindow& window) {
+  Form1Controls form;
+  window.setObjectName(Name("Form1"));
+  window.setWindowTitle(Name("ORVANTE-1 Telemetry Decoder"));
+  window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  window.setFont(SansFont(11));
+
+  form.client = new QWidget(&window);
+  form.client->setObjectName(Name("client"));
+  form.client->setFixedSize(kClientSize, kClientSize);
+  SetColours(form.client, kFormGrey, Qt::black);
+  window.setCentralWidget(form.client);
+  QWidget* client = form.client;
+
+  form.Check5 =
+      Place(new QCheckBox(Name("TCP client"), client), "Check5", Twips(120, 120, 1215, 255));
+  form.Shape10 = Place(new QFrame(client), "Shape10", Twips(1560, 180, 255, 135));
+  form.Shape10->setFrameShape(QFrame::Box);
+  SetColours(form.Shape10, QColor(192, 192, 192), Qt::black);
+  form.Label2 = Place(new QLabel(client), "Label2", Twips(1920, 120, 5175, 255));
+  SetColours(form.Label2, kFormGrey, QColor(128, 128, 128));
+  form.Label5 = Place(new QLabel(client), "Label5", Twips(7320, 120, 3495, 255));
+  form.Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  form.Label5->setFont(SansFont(11, true));
+  SetColours(form.Label5, kFormGrey, QColor(0, 0, 255));
+
+  form.SSTab1 = Place(new QTabWidget(client), "SSTab1", Twips(120, 480, 10815, 4575));
+  BuildGrid(form);
+  form.SSTab1->setCurrentIndex(0);
+
+  form.Label3 = Place(new QLabel(client), "Label3", Twips(2520, 5160, 3975, 255));
+  form.Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  form.Label4 = Place(new QLabel(client), "Label4", Twips(6600, 5160, 4215, 255));
+  form.Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  form.Label4->setFont(SansFont(11, true));
+
+  form.Frame1 = Place(new QGroupBox(client), "Frame1", Twips(120, 5520, 10815, 4935));
+  form.Frame1->setFont(SansFont(13, true));
+  SetColours(form.Frame1, kFormGrey, Qt::black);
+  form.MSChart1 =
+      Place(new presentation::ChartView(form.Frame1), "MSChart1", Twips(120, 240, 10575, 4575));
+  form.MSChart1->setFont(SansFont(11));
+  form.MSChart1->setToolTip(Name("graphical value"));
+  form.Check1 =
+      Place(new QCheckBox(Name("B"), form.Frame1), "Check1", Twips(10080, 4560, 375, 255));
+  form.Check1->setFont(SansFont(11));
+  form.Check1->setChecked(true);
+  // Box and caption share 25 pixels.
+  form.Check1->setStyleSheet(
+      Name("QCheckBox { spacing: 1px; } QCheckBox::indicator { width: 11px; height: 11px; }"));
+  form.Check1->raise();
+
+  form.Command1 =
+      Place(new QPushButton(Name("S"), client), "Command1", Twips(120, 10560, 495, 315));
+  form.Text4 = StatusBox(client, "Text4", Twips(720, 10560, 7575, 285), QColor(128, 128, 128));
+  form.Text2 = StatusBox(client, "Text2", Twips(8520, 10560, 975, 285),
+                         window.palette().color(QPalette::WindowText));
+  form.Text2->setAlignment(Qt::AlignRight);
+  form.HScroll1 =
+      Place(new QScrollBar(Qt::Horizontal, client), "HScroll1", Twips(9600, 10560, 1335, 375));
+  form.HScroll1->setRange(1, 32767);
+  form.HScroll1->setValue(1);
+  form.HScroll1->setSingleStep(1);
+  form.HScroll1->setPageStep(1);
+  // The program learns of a thumb drag when it ends, as of every other change.
+  form.HScroll1->setTracking(false);
+
+  BuildMenus(form, window);
+  return form;
+}
+
+}  // namespace orvante::shell

@@ -1,0 +1,119 @@
+#include "shell/configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace orvante::shell {
+namespace {
+
+constexpr const char* kFolder = "/opt/orvante";
+
+Configuration Parse(std::string_view text) {
+  return ParseConfiguration(text, kFolder);
+}
+
+TEST(Configuration, KeysAreCaseInsensitiveAndValuesUpperCasedAndTrimmed) {
+  const Configuration c = Parse("tcp_server = localhost\r\n");
+  EXPECT_EQ(c.server.host, "LOCALHOST");
+  EXPECT_FALSE(c.server.port.has_value());
+  EXPECT_EQ(c.address_label, "[LOCALHOST:]");
+}
+
+TEST(Configuration, AddressLabelShowsThePairReachedInEitherOrder) {
+  EXPECT_EQ(Parse("tcp_server = localhost\r\nTCP_PORT=8100\r\n").address_label, "[LOCALHOST:8100]");
+  EXPECT_EQ(Parse("TCP_PORT=8100\r\ntcp_server = localhost\r\n").address_label, "[LOCALHOST:8100]");
+  EXPECT_EQ(Parse("TCP_PORT=8100\r\n").address_label, "[:8100]");
+  EXPECT_FALSE(Parse("SCREENSHOT=YES\r\n").address_label.has_value());
+}
+
+TEST(Configuration, LastValueOfAKeyWins) {
+  const Configuration c = Parse("TCP_SERVER=a\r\nTCP_PORT=1\r\nTCP_SERVER=b\r\n");
+  EXPECT_EQ(c.server.host, "B");
+  EXPECT_EQ(c.server.port, 1);
+  EXPECT_EQ(c.address_label, "[B:1]");
+}
+
+TEST(Configuration, PortKeepsItsTextInTheLabelAndRoundsHalfToEven) {
+  struct Case {
+    const char* line;
+    std::optional<int> port;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"TCP_PORT= 8001 ", 8001, "[:8001]"},         {"TCP_PORT=8000.5", 8000, "[:8000.5]"},
+      {"TCP_PORT=8001.5", 8002, "[:8001.5]"},       {"TCP_PORT=kiss", std::nullopt, "[:KISS]"},
+      {"TCP_PORT=70000", std::nullopt, "[:70000]"}, {"TCP_PORT=", std::nullopt, "[:]"},
+  };
+  for (const Case& c : cases) {
+    const Configuration result = Parse(c.line);
+    EXPECT_EQ(result.server.port, c.port) << c.line;
+    EXPECT_EQ(result.address_label, c.label) << c.line;
+  }
+}
+
+TEST(Configuration, ImagePathKeepsTheUsersCaseAndDefaultsToTheProgramFolder) {
+  EXPECT_EQ(Parse("").image_path, "/opt/orvante/");
+  EXPECT_EQ(Parse("image_path = /home/op/Pics/ \r\n").image_path, "/home/op/Pics/");
+  EXPECT_EQ(Parse("IMAGE_PATH=/home/op/Pics").image_path, "/home/op/Pics");
+}
+
+TEST(Configuration, SnapshotButtonShownOnlyForYes) {
+  EXPECT_TRUE(Parse("").show_snapshot_button);
+  EXPECT_TRUE(Parse("SCREENSHOT=yes").show_snapshot_button);
+  EXPECT_FALSE(Parse("SCREENSHOT=NO").show_snapshot_button);
+  EXPECT_FALSE(Parse("SCREENSHOT=").show_snapshot_button);
+  EXPECT_FALSE(Parse("SCREENSHOT=YES\r\nSCREENSHOT=Y").show_snapshot_button);
+}
+
+TEST(Configuration, CommentsUnknownKeysAndLinesWithoutEqualsChangeNothing) {
+  const Configuration c = Parse(
+      "#TCP_PORT=1\r\n"
+      " #TCP_SERVER=X\r\n"  // not a comment: a key " #TCP_SERVER"
+      "COLOR=RED\r\n"
+      "TCP_SERVER\r\n"
+      "   \r\n"
+      "\r\n");
+  EXPECT_FALSE(c.server.host.has_value());
+  EXPECT_FALSE(c.server.port.has_value());
+  EXPECT_FALSE(c.address_label.has_value());
+  EXPECT_TRUE(c.show_snapshot_button);
+  EXPECT_TRUE(c.file_read);
+}
+
+TEST(Configuration, BlankBeforeHashIsASettingLine) {
+  EXPECT_EQ(Parse(" TCP_SERVER=#host").server.host, "#HOST");
+}
+
+TEST(Configuration, LinesEndAtCrCrLfOrLfAndAValueMayHoldEquals) {
+  const Configuration c = Parse("TCP_SERVER=a=b\rTCP_PORT=2\nSCREENSHOT=no");
+  EXPECT_EQ(c.server.host, "A=B");
+  EXPECT_EQ(c.server.port, 2);
+  EXPECT_FALSE(c.show_snapshot_button);
+}
+
+TEST(Configuration, MissingFileGivesDefaults) {
+  const auto folder = std::filesystem::temp_directory_path() / "orvante_no_such_folder";
+  const Configuration c = LoadConfiguration(folder.string());
+  EXPECT_FALSE(c.file_read);
+  EXPECT_EQ(c.image_path, folder.string() + "/");
+  EXPECT_TRUE(c.show_snapshot_button);
+  EXPECT_FALSE(c.server.host.has_value());
+  EXPECT_NE(ConfigurationMissingText(folder.string()).find("conf.ini"), std::string::npos);
+}
+
+TEST(Configuration, ReadsTheFileInTheProgramFolder) {
+  const auto folder = std::filesystem::temp_directory_path() / "orvante_configuration_test";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "conf.ini", std::ios::binary)
+      << "TCP_SERVER=127.0.0.1\r\nTCP_PORT=8001\r\n";
+  const Configuration c = LoadConfiguration(folder.string());
+  EXPECT_TRUE(c.file_read);
+  EXPECT_EQ(c.address_label, "[127.0.0.1:8001]");
+  EXPECT_EQ(c.server.port, 8001);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace orvante::shell

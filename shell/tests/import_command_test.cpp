@@ -1,0 +1,110 @@
+#include "shell/import_command.h"
+
+#include <gtest/gtest.h>
+
+#include "presentation/tests/recording_view.h"
+#include "shell/tests/fake_platform.h"
+
+namespace orvante::shell {
+namespace {
+
+using presentation::AppState;
+using presentation::FakeKeyState;
+using presentation::RecordingView;
+
+TEST(NameBuffer, OneFileIsAFullPathSeveralAreFolderAndNames) {
+  EXPECT_EQ(NameBufferText({"/data/a.kss"}), "/data/a.kss");
+  using namespace std::string_literals;
+  EXPECT_EQ(NameBufferText({"/data/a.kss", "/data/b.kss"}), "/data\0a.kss\0b.kss"s);
+  EXPECT_EQ(NameBufferText({"/a.kss", "/b.kss"}), "/\0a.kss\0b.kss"s);
+
+  EXPECT_EQ(PathsFromNameBuffer("/data/a.kss"), std::vector<std::string>{"/data/a.kss"});
+  EXPECT_EQ(PathsFromNameBuffer("/data\0a.kss\0b.kss"s),
+            (std::vector<std::string>{"/data/a.kss", "/data/b.kss"}));
+  EXPECT_EQ(PathsFromNameBuffer("/\0a.kss\0b.kss"s),
+            (std::vector<std::string>{"/a.kss", "/b.kss"}));
+}
+
+TEST(NameBuffer, SortIgnoresCase) {
+  std::vector<std::string> paths{"/d/b.kss", "/d/C.kss", "/d/A.kss", "/d/a0.kss"};
+  SortPathsIgnoringCase(paths);
+  EXPECT_EQ(paths, (std::vector<std::string>{"/d/A.kss", "/d/a0.kss", "/d/b.kss", "/d/C.kss"}));
+}
+
+class ChooseImportFilesTest : public testing::Test {
+ protected:
+  ChooseImportFilesTest() {
+    state_.frame_buffer.Store(1, 0x82);
+    state_.DecodeCurrentFrame();
+    state_.ShowRecord(1);
+    view_.AppendDump("old line\r\n");
+    state_.ChosenFiles = {"/old/x.kss"};
+  }
+
+  bool Choose() { return ChooseImportFiles(state_, dialog_, messages_, kKissFilter); }
+
+  RecordingView view_;
+  FakeKeyState keys_;
+  AppState state_{view_, keys_};
+  FakeFileDialog dialog_;
+  FakeMessageBox messages_;
+};
+
+TEST_F(ChooseImportFilesTest, ClearsEverythingBeforeTheDialogAndSortsTheChoice) {
+  dialog_.Choose({"/d/2022-02-15_orvante.kss", "/d/2022-02-14_Orvante.kss"});
+  EXPECT_TRUE(Choose());
+  EXPECT_EQ(state_.history.Count(), 0);
+  EXPECT_TRUE(view_.dump.empty());
+  for (const std::string& cell : view_.cells)
+    EXPECT_EQ(cell, "");
+  EXPECT_EQ(view_.captions[52], "SBand PA Curr");
+  EXPECT_EQ(dialog_.filters, std::vector<std::string>{std::string(kKissFilter)});
+  EXPECT_EQ(state_.ChosenFiles,
+            (std::vector<std::string>{"/d/2022-02-14_Orvante.kss", "/d/2022-02-15_orvante.kss"}));
+  EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(ChooseImportFilesTest, CancelKeepsTheOldListToReadAgain) {
+  dialog_.Cancel();
+  EXPECT_TRUE(Choose());
+  EXPECT_EQ(state_.ChosenFiles, std::vector<std::string>{"/old/x.kss"});
+  EXPECT_EQ(state_.history.Count(), 0);
+}
+
+TEST_F(ChooseImportFilesTest, FailedDialogReadsNothing) {
+  dialog_.answer = {FileDialog::Outcome::Failed, {}};
+  EXPECT_FALSE(Choose());
+  EXPECT_EQ(state_.ChosenFiles, std::vector<std::string>{"/old/x.kss"});
+}
+
+TEST_F(ChooseImportFilesTest, NamesOverTheBufferAreRefusedWithAMessage) {
+  // Folder "/d" (2 characters), then a NUL and a name per file; the last name fills up to
+  // `total` characters.
+  const auto files = [](std::size_t total) {
+    std::vector<std::string> paths;
+    std::size_t size = 2;
+    for (int i = 0; size + 40 < total; ++i, size += 20) {
+      paths.push_back("/d/" + std::to_string(100000 + i) + "_orvante1.kss");
+    }
+    paths.push_back("/d/" + std::string(total - size - 5, 'z') + ".kss");
+    return paths;
+  };
+  ASSERT_EQ(NameBufferText(files(2048)).size(), 2048u);
+  dialog_.Choose(files(2048));
+  EXPECT_TRUE(Choose());
+  EXPECT_EQ(state_.ChosenFiles.size(), files(2048).size());
+  EXPECT_TRUE(messages_.shown.empty());
+
+  dialog_.Choose(files(2049));
+  EXPECT_FALSE(Choose());
+  EXPECT_EQ(messages_.shown, std::vector<std::string>{"Es wurden zu viele Dateien ausgewählt!"});
+  EXPECT_EQ(state_.ChosenFiles.size(), files(2048).size());
+  EXPECT_EQ(state_.history.Count(), 0);
+
+  dialog_.Choose({"/" + std::string(2048, 'p')});
+  EXPECT_FALSE(Choose());
+  EXPECT_EQ(messages_.shown.size(), 2u);
+}
+
+}  // namespace
+}  // namespace orvante::shell

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <fstream>
+#include <string>
+
+#include "presentation/tests/recording_view.h"
+#include "shell/qt/main_window.h"
+#include "shell/tests/beacon_capture.h"
+#include "shell/tests/fake_platform.h"
+
+namespace orvante::shell {
+
+class CountingEventPump : public presentation::EventPump {
+ public:
+  void Turn() override {
+    ++turns;
+    QCoreApplication::processEvents();
+  }
+  int turns = 0;
+};
+
+// Stores beacon n with its receive time and decodes it, as an intake would.
+inline void StoreBeacon(presentation::AppState& state, int n) {
+  const auto octets = BeaconOctets(n);
+  state.frame_buffer.StoreRun(octets, 1);
+  state.CurrentRxTimestamp = BeaconStamp(n);
+  state.DecodeCurrentFrame();
+}
+
+// The real window with fake platform services, started from a folder with conf.ini.
+class WindowTest : public testing::Test {
+ protected:
+  explicit WindowTest(const char* configuration = "TCP_SERVER=localhost\r\nTCP_PORT=8100\r\n") {
+    if (configuration != nullptr) {
+      std::ofstream(folder_.filePath(QStringLiteral("conf.ini")).toStdString(), std::ios::binary)
+          << configuration;
+    }
+    Platform platform{&keys_, &dialog_, &messages_, &pump_};
+    window_ = std::make_unique<MainWindow>(folder_.path(), platform);
+  }
+
+  presentation::AppState& state() { return window_->state(); }
+  const Form1Controls& form() const { return window_->controls(); }
+
+  void FillHistory(int count) {
+    for (int n = 1; n <= count; ++n)
+      StoreBeacon(state(), n);
+  }
+
+  QTemporaryDir folder_;
+  presentation::FakeKeyState keys_;
+  FakeFileDialog dialog_;
+  FakeMessageBox messages_;
+  CountingEventPump pump_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace orvante::shell

@@ -1,0 +1,218 @@
+#include "tools/decode/decode_command.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "decoding/frame_history.h"
+#include "export/output_names.h"
+#include "export/text_report.h"
+#include "presentation/app_state.h"
+#include "tools/decode/batch_decoder.h"
+#include "tools/decode/options.h"
+#include "tools/decode/output.h"
+
+namespace orvante::tools {
+namespace {
+
+constexpr const char* kProgram = "orvante-decode";
+
+// The format guess looks at no more than this many bytes of a file.
+constexpr std::size_t kHeadBytes = 64 << 10;
+
+// A view that shows nothing: the tool uses the program's grid texts without a window.
+class QuietView : public presentation::View {
+ public:
+  void SetFieldLabels(decoding::FieldIndex, std::string_view, std::string_view) override {}
+  void SetCellText(decoding::FieldIndex, const std::string&) override {}
+  void SetCellBackground(decoding::FieldIndex, presentation::Rgb) override {}
+  void SetOptionSelected(decoding::FieldIndex, bool) override {}
+  void SetTimestampLines(const std::string&, const std::string&) override {}
+  void SetCounter(const std::string&) override {}
+  void SetBrowserRange(int, int) override {}
+  void SetChartTitle(const std::string&) override {}
+  void ShowChart(const presentation::ChartModel&) override {}
+  void SetStatus(const std::string&) override {}
+  void SetAddressLine(const std::string&) override {}
+  void AppendDump(std::string_view) override {}
+  void ClearDump() override {}
+  void SetConnectionState(const std::string&, presentation::Rgb) override {}
+  void SetBusy(bool) override {}
+};
+
+class NoKeys : public presentation::KeyState {
+ public:
+  bool GroupChartRequested() override { return false; }
+};
+
+struct Input {
+  std::string path;
+  InputFormat format = InputFormat::Guess;
+  unsigned long long size = 0;
+};
+
+void Complain(const std::string& subject, const std::string& reason) {
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, subject.c_str(), reason.c_str());
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, message.c_str(),
+               kProgram);
+  return 2;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Opens the file to see that it can be read, and takes its first bytes and its size.
+bool ReadHead(const std::string& path, std::string& head, unsigned long long& size,
+              std::string& error) {
+  std::error_code code;
+  if (!std::filesystem::is_regular_file(path, code)) {
+    error = code ? code.message() : "not a regular file";
+    return false;
+  }
+  errno = 0;
+  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  head.resize(kHeadBytes);
+  head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+  if (std::ferror(file.get())) {
+    error = std::strerror(errno != 0 ? errno : EIO);
+    return false;
+  }
+  size = std::filesystem::file_size(path, code);
+  return true;
+}
+
+bool IsOneOf(const std::string& name, const std::vector<std::string>& paths) {
+  return std::any_of(paths.begin(), paths.end(), [&](const std::string& path) {
+    std::error_code code;
+    return name == path || std::filesystem::equivalent(name, path, code);
+  });
+}
+
+const char* FormatName(InputFormat format) {
+  return format == InputFormat::Satnogs ? "a SatNOGS export" : "a capture file";
+}
+
+// The record as the grid shows it after browsing to it, as the text report copies it.
+std::string ReportOf(const decoding::TelemetryRecord& record) {
+  QuietView view;
+  NoKeys keys;
+  presentation::AppState state(view, keys);
+  *state.history.AppendRecord() = record;
+  state.ShowRecord(1);
+  return exports::TextReport(state.cell_texts());
+}
+
+bool WriteOutput(const std::string& name, const std::string& content) {
+  Output output(name);
+  output.Write(content);
+  if (output.Finish()) return true;
+  Complain(name, output.error());
+  return false;
+}
+
+}  // namespace
+
+void SortLikeFileList(std::vector<std::string>& paths) {
+  std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return std::tolower(static_cast<unsigned char>(x)) <
+             std::tolower(static_cast<unsigned char>(y));
+    });
+  });
+}
+
+int RunDecodeCommand(std::span<const std::string_view> args) {
+  const ParsedOptions parsed = ParseOptions(args);
+  if (!parsed.error.empty()) return UsageError(parsed.error);
+  const DecodeOptions& options = parsed.options;
+  if (options.help) {
+    std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  }
+
+  std::vector<std::string> files = options.files;
+  SortLikeFileList(files);
+  int status = 0;
+  std::vector<Input> inputs;
+  for (const std::string& path : files) {
+    Input input{path, options.format, 0};
+    std::string head;
+    std::string error;
+    if (!ReadHead(path, head, input.size, error)) {
+      Complain(path, error);
+      status = 1;
+      continue;
+    }
+    if (input.format == InputFormat::Guess) input.format = GuessFormat(head);
+    if (!inputs.empty() && inputs.front().format != input.format) {
+      return UsageError(inputs.front().path + " looks like " + FormatName(inputs.front().format) +
+                        " and " + path + " like " + FormatName(input.format) +
+                        "; choose --kiss or --satnogs");
+    }
+    inputs.push_back(input);
+  }
+  if (inputs.empty()) return 1;
+
+  const std::string& last = inputs.back().path;
+  const std::string csv_name =
+      options.output.empty() ? exports::CsvOutputName(last) : options.output;
+  std::string report_name;
+  if (options.report) {
+    report_name =
+        options.report_output.empty() ? exports::ReportOutputName(last) : options.report_output;
+    if (report_name == csv_name) {
+      return UsageError("the CSV file and the report would both be " + csv_name);
+    }
+  }
+  for (const std::string& name : {csv_name, report_name}) {
+    if (!name.empty() && name != "-" && IsOneOf(name, files)) {
+      return UsageError(name + " is an input file and is not written over");
+    }
+  }
+
+  const long long limit = options.all ? LLONG_MAX : decoding::FrameHistory::HistoryCapacity;
+  Output csv(csv_name);
+  {
+    unsigned long long total = 0;
+    for (const Input& input : inputs)
+      total += input.size;
+    ProgressBar progress(total);
+    BatchDecoder decoder(csv, limit, options.report);
+    for (const Input& input : inputs) {
+      std::string error;
+      if (!decoder.DecodeFile(input.path, input.format, progress, error)) {
+        Complain(input.path, error);
+        status = 1;
+      }
+    }
+    if (!csv.Finish()) {
+      Complain(csv_name, csv.error());
+      status = 1;
+    }
+    if (options.report) {
+      if (const auto& record = decoder.report_record()) {
+        if (!WriteOutput(report_name, ReportOf(*record))) status = 1;
+      } else {
+        Complain("--report " + std::to_string(*options.report),
+                 "no such record; " + std::to_string(decoder.records()) + " records were kept");
+        status = 1;
+      }
+    }
+  }
+  return status;
+}
+
+}  // namespace orvante::tools

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "export/safe_file.h"
+
+namespace orvante::tools {
+
+// Where a result goes: a file, written safely (it appears only when complete), or the
+// standard output for the name "-". Bytes are collected and written in large blocks.
+class Output {
+ public:
+  explicit Output(const std::string& name);
+
+  void Write(std::string_view bytes);
+  // Appends to the block; the caller fills it and calls Flush() now and then.
+  std::string& block() { return block_; }
+  void Flush();
+
+  // Writes what is left and puts the file in place. False when anything failed; error()
+  // says why.
+  bool Finish();
+  const std::string& error() const;
+  const std::string& name() const { return name_; }
+
+ private:
+  static constexpr std::size_t kBlockSize = 1 << 20;
+
+  std::string name_;
+  std::optional<exports::SafeFile> file_;
+  std::string block_;
+  std::string stdout_error_;
+};
+
+// A bar on standard error that follows the bytes read, shown only when standard error is
+// a terminal and the input is large enough for the wait to be noticed.
+class ProgressBar {
+ public:
+  explicit ProgressBar(unsigned long long total_bytes);
+  ~ProgressBar();
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+
+  void Advance(unsigned long long bytes);
+
+ private:
+  void Draw();
+
+  unsigned long long total_;
+  unsigned long long done_ = 0;
+  int drawn_percent_ = -1;
+  bool shown_ = false;
+};
+
+}  // namespace orvante::tools
