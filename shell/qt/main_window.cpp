@@ -18,6 +18,8 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "export/csv_export.h"
+#include "export/text_report.h"
 #include "presentation/qt/chart_view.h"
 #include "shell/import_command.h"
 #include "shell/imports.h"
@@ -124,21 +126,28 @@ void MainWindow::Option1_Click(decoding::FieldIndex field) {
 
 void MainWindow::MnuOpenKISSFile_Click() {
   if (ChooseImportFiles(state_, file_dialog_, message_box_, kKissFilter)) {
-    ImportKissFiles(state_, event_pump_, state_.ChosenFiles);
+    // A copy: a command run in one of the import's event-loop turns may replace the list.
+    const std::vector<std::string> files = state_.ChosenFiles;
+    ImportKissFiles(state_, event_pump_, files);
   }
   FlushDump();
 }
 
 void MainWindow::MnuOpenServerLog_Click() {
   if (ChooseImportFiles(state_, file_dialog_, message_box_, kSatnogsFilter)) {
-    ImportSatnogsFiles(state_, event_pump_, state_.ChosenFiles);
+    const std::vector<std::string> files = state_.ChosenFiles;
+    ImportSatnogsFiles(state_, event_pump_, files);
   }
   FlushDump();
 }
 
-void MainWindow::WriteCSVFile_Click() {}
+void MainWindow::WriteCSVFile_Click() {
+  exports::WriteCsvFile(state_);
+}
 
-void MainWindow::WriteTLMFile_Click() {}
+void MainWindow::WriteTLMFile_Click() {
+  exports::WriteTlmFile(state_);
+}
 
 void MainWindow::MnuInfo_Click() {
   if (about_) {
