@@ -9,6 +9,7 @@
 
 #include "intake/kiss.h"
 #include "presentation/app_state.h"
+#include "presentation/quiet_view.h"
 #include "shell/imports.h"
 
 namespace {
@@ -18,23 +19,10 @@ using namespace orvante;
 constexpr int kFrames = 100'000;
 
 // A view that shows nothing and keeps only the size of the dump.
-class NullView : public presentation::View {
+class NullView : public presentation::QuietView {
  public:
-  void SetFieldLabels(decoding::FieldIndex, std::string_view, std::string_view) override {}
-  void SetCellText(decoding::FieldIndex, const std::string&) override {}
-  void SetCellBackground(decoding::FieldIndex, presentation::Rgb) override {}
-  void SetOptionSelected(decoding::FieldIndex, bool) override {}
-  void SetTimestampLines(const std::string&, const std::string&) override {}
-  void SetCounter(const std::string&) override {}
-  void SetBrowserRange(int, int) override {}
-  void SetChartTitle(const std::string&) override {}
-  void ShowChart(const presentation::ChartModel&) override {}
-  void SetStatus(const std::string&) override {}
-  void SetAddressLine(const std::string&) override {}
   void AppendDump(std::string_view text) override { dump_bytes += text.size(); }
   void ClearDump() override { dump_bytes = 0; }
-  void SetConnectionState(const std::string&, presentation::Rgb) override {}
-  void SetBusy(bool) override {}
   std::size_t dump_bytes = 0;
 };
 

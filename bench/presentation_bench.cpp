@@ -5,33 +5,21 @@
 
 #include "decoding/beacon_decoder.h"
 #include "presentation/app_state.h"
+#include "presentation/quiet_view.h"
 
 namespace {
 
 using namespace orvante;
 
 // A view that takes everything and draws nothing: the cost measured is the model's own.
-class NullView : public presentation::View {
+class NullView : public presentation::QuietView {
  public:
-  void SetFieldLabels(decoding::FieldIndex, std::string_view, std::string_view) override {}
   void SetCellText(decoding::FieldIndex, const std::string& text) override {
     benchmark::DoNotOptimize(text.data());
   }
-  void SetCellBackground(decoding::FieldIndex, presentation::Rgb) override {}
-  void SetOptionSelected(decoding::FieldIndex, bool) override {}
-  void SetTimestampLines(const std::string&, const std::string&) override {}
-  void SetCounter(const std::string&) override {}
-  void SetBrowserRange(int, int) override {}
-  void SetChartTitle(const std::string&) override {}
   void ShowChart(const presentation::ChartModel& chart) override {
     benchmark::DoNotOptimize(chart.series.data());
   }
-  void SetStatus(const std::string&) override {}
-  void SetAddressLine(const std::string&) override {}
-  void AppendDump(std::string_view) override {}
-  void ClearDump() override {}
-  void SetConnectionState(const std::string&, presentation::Rgb) override {}
-  void SetBusy(bool) override {}
 };
 
 class Keys : public presentation::KeyState {

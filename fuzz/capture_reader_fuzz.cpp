@@ -8,12 +8,13 @@
 #include "intake/capture_file.h"
 #include "intake/kiss.h"
 #include "presentation/app_state.h"
+#include "presentation/quiet_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvante;
   // One state for the whole run: its history table is large to set up.
-  static fuzz::NullView view;
-  static fuzz::NoKeys keys;
+  static presentation::QuietView view;
+  static presentation::NoKeys keys;
   static presentation::AppState state(view, keys);
   state.history.ResetHistory();
 
