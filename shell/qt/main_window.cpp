@@ -18,10 +18,13 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "export/csv_export.h"
+#include "export/text_report.h"
 #include "presentation/qt/chart_view.h"
 #include "shell/import_command.h"
 #include "shell/imports.h"
 #include "shell/qt/about_window.h"
+#include "shell/qt/live_wiring.h"
 #include "shell/qt/qt_platform.h"
 
 namespace orvante::shell {
@@ -64,6 +67,8 @@ MainWindow::MainWindow(const QString& program_folder, Platform platform, QWidget
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   Connect();
   Form_Load();
+  live_ = new LiveWiring(*this, state_, form_, configuration_.server, program_folder_,
+                         event_pump_);
 }
 
 MainWindow::~MainWindow() {
@@ -122,21 +127,28 @@ void MainWindow::Option1_Click(decoding::FieldIndex field) {
 
 void MainWindow::MnuOpenKISSFile_Click() {
   if (ChooseImportFiles(state_, file_dialog_, message_box_, kKissFilter)) {
-    ImportKissFiles(state_, event_pump_, state_.ChosenFiles);
+    // A copy: a command run in one of the import's event-loop turns may replace the list.
+    const std::vector<std::string> files = state_.ChosenFiles;
+    ImportKissFiles(state_, event_pump_, files);
   }
   FlushDump();
 }
 
 void MainWindow::MnuOpenServerLog_Click() {
   if (ChooseImportFiles(state_, file_dialog_, message_box_, kSatnogsFilter)) {
-    ImportSatnogsFiles(state_, event_pump_, state_.ChosenFiles);
+    const std::vector<std::string> files = state_.ChosenFiles;
+    ImportSatnogsFiles(state_, event_pump_, files);
   }
   FlushDump();
 }
 
-void MainWindow::WriteCSVFile_Click() {}
+void MainWindow::WriteCSVFile_Click() {
+  exports::WriteCsvFile(state_);
+}
 
-void MainWindow::WriteTLMFile_Click() {}
+void MainWindow::WriteTLMFile_Click() {
+  exports::WriteTlmFile(state_);
+}
 
 void MainWindow::MnuInfo_Click() {
   if (about_) {

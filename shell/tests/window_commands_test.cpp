@@ -1,9 +1,14 @@
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTest>
+#include <fstream>
+
+#include "presentation/qt/chart_view.h"
 
 #include "shell/import_command.h"
 #include "shell/tests/window_fixture.h"
@@ -73,6 +78,121 @@ TEST_F(WindowCommands, OverflowingChoiceShowsTheMessageAndReadsNothing) {
 TEST(MessageText, IsUtf8) {
   EXPECT_EQ(QString::fromUtf8(kTooManyFiles.data(), static_cast<qsizetype>(kTooManyFiles.size())),
             QStringLiteral("Es wurden zu viele Dateien ausgew\u00e4hlt!"));
+}
+
+}  // namespace
+}  // namespace orvante::shell
+
+namespace orvante::shell {
+namespace {
+
+class WindowImport : public WindowTest {
+ protected:
+  std::string WriteFile(const char* name, const std::string& bytes) {
+    const std::string path = folder_.filePath(QString::fromLatin1(name)).toStdString();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  QStringList DumpLines() const { return form().Text5->toPlainText().split(QLatin1Char('\n')); }
+};
+
+TEST_F(WindowImport, KissFilesAreReadInSortedOrderIntoGridDumpAndChart) {
+  window_->show();
+  const std::string second = WriteFile("2022-02-15_orvante.kss", CaptureBytes(31, 40));
+  const std::string first = WriteFile("2022-02-14_Orvante.kss", CaptureBytes(1, 30));
+  dialog_.Choose({second, first});
+  form().MnuOpenKISSFile->trigger();
+
+  EXPECT_EQ(state().ChosenFiles, (std::vector<std::string>{first, second}));
+  EXPECT_EQ(state().history.Count(), 40);
+  EXPECT_EQ(state().history.RecordAt(31).RxTimestamp, BeaconStamp(31) + " UTC");
+  EXPECT_EQ(pump_.turns, 2);
+  EXPECT_EQ(form().Text4->text().toStdString(), second);
+  EXPECT_EQ(state().CurrentInputPath, second);
+  const QStringList dump = DumpLines();
+  ASSERT_EQ(dump.size(), 40);
+  EXPECT_TRUE(dump[0].endsWith(QStringLiteral(" | len:  | 273"))) << dump[0].toStdString();
+  // Field 0 selected, the browser at record 1 of 40, the chart over all records.
+  EXPECT_EQ(state().SelectedField, 0);
+  EXPECT_TRUE(form().Option1[0]->isChecked());
+  EXPECT_EQ(form().Text2->text(), QStringLiteral("#1 / 40"));
+  EXPECT_EQ(form().MSChart1->Settings().rows, 40);
+  EXPECT_EQ(form().Frame1->title(), QStringLiteral("Seconds (s)"));
+  EXPECT_EQ(form().Label5->text(), QStringLiteral("ORV1->CQ"));
+  EXPECT_FALSE(form().Text1[1]->text().isEmpty());
+}
+
+TEST_F(WindowImport, CancelReadsTheSameFilesAgain) {
+  const std::string path = WriteFile("a.kss", CaptureBytes(1, 5));
+  dialog_.Choose({path});
+  form().MnuOpenKISSFile->trigger();
+  ASSERT_EQ(state().history.Count(), 5);
+
+  dialog_.Cancel();
+  form().MnuOpenKISSFile->trigger();
+  EXPECT_EQ(state().ChosenFiles, std::vector<std::string>{path});
+  EXPECT_EQ(state().history.Count(), 5);
+  EXPECT_EQ(DumpLines().size(), 5);
+  EXPECT_EQ(dialog_.filters.size(), 2u);
+}
+
+TEST_F(WindowImport, CancelAtTheFirstUseReadsNothing) {
+  FillHistory(3);
+  dialog_.Cancel();
+  form().MnuOpenServerLog->trigger();
+  EXPECT_EQ(dialog_.filters, std::vector<std::string>{std::string(kSatnogsFilter)});
+  EXPECT_EQ(state().history.Count(), 0);
+  EXPECT_TRUE(form().Text1[0]->text().isEmpty());
+  EXPECT_EQ(pump_.turns, 0);
+}
+
+TEST_F(WindowImport, SatnogsFileIsReadFromTheBottomUp) {
+  std::string csv = "timestamp|frame\r\n";
+  for (const int n : {1, 2, 3}) {
+    csv += BeaconStamp(n).substr(0, 19) + "|";
+    for (const std::uint8_t octet : BeaconOctets(n)) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      csv += kHex[octet >> 4];
+      csv += kHex[octet & 15];
+    }
+    csv += "\r\n";
+  }
+  dialog_.Choose({WriteFile("obs.csv", csv)});
+  form().MnuOpenServerLog->trigger();
+  ASSERT_EQ(state().history.Count(), 3);
+  EXPECT_EQ(state().history.RecordAt(1).RxTimestamp, "2022-02-14 10:00:03");
+  EXPECT_EQ(DumpLines().mid(0, 2), (QStringList{QStringLiteral("records from SatNOGS: 4"),
+                                                QStringLiteral("after removing duplicates: 4")}));
+  EXPECT_EQ(form().Text2->text(), QStringLiteral("#1 / 3"));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WindowImport, ExportsFromTheMenuWriteBesideTheInputFile) {
+  form().WriteCSVFile->trigger();
+  EXPECT_EQ(form().Text4->text(), QStringLiteral("no input file"));
+
+  const std::string capture = WriteFile("2022-02-14_orvante.kss", CaptureBytes(1, 12));
+  dialog_.Choose({capture});
+  form().MnuOpenKISSFile->trigger();
+  const std::string stem = capture.substr(0, capture.rfind('.'));
+
+  form().WriteCSVFile->trigger();
+  EXPECT_EQ(form().Text4->text().toStdString(), stem + ".csv has been written");
+  std::ifstream csv(stem + ".csv", std::ios::binary);
+  int lines = 0;
+  for (std::string line; std::getline(csv, line);)
+    ++lines;
+  EXPECT_EQ(lines, 13);
+
+  // The report copies the grid: record 1 after the import's chart draw.
+  form().WriteTLMFile->trigger();
+  EXPECT_EQ(form().Text4->text().toStdString(), stem + ".tlm has been written");
+  std::ifstream report(stem + ".tlm", std::ios::binary);
+  std::vector<std::string> report_lines;
+  for (std::string line; std::getline(report, line);)
+    report_lines.push_back(line);
+  ASSERT_EQ(report_lines.size(), 140u);
+  EXPECT_EQ(report_lines[4], "Subsecond: " + form().Text1[1]->text().toStdString() + " \r");
 }
 
 }  // namespace

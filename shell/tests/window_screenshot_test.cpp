@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QImage>
 #include <QPixmap>
+#include <fstream>
 
 #include "shell/tests/window_fixture.h"
 
@@ -15,10 +16,11 @@ TEST_F(WindowScreenshot, AfterAnImport) {
   const QString path = qEnvironmentVariable("ORVANTE_SCREENSHOT");
   if (path.isEmpty()) GTEST_SKIP() << "set ORVANTE_SCREENSHOT to a PNG path";
   window_->show();
-  FillHistory(120);
-  window_->SetOptionSelected(0, true);
-  state().SelectField(0);
-  state().RefreshBrowser();
+  const std::string capture =
+      folder_.filePath(QStringLiteral("2022-02-14_orvante.kss")).toStdString();
+  std::ofstream(capture, std::ios::binary) << CaptureBytes(1, 120);
+  dialog_.Choose({capture});
+  form().MnuOpenKISSFile->trigger();
   for (int i = 0; i < 5; ++i)
     QCoreApplication::processEvents();
   ASSERT_TRUE(window_->grab().save(path));
