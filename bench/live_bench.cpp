@@ -75,6 +75,7 @@ struct Program {
       const auto decoded = Clock::now();
       if (paint_each_read) window.repaint();
       road_ms.push_back(Milliseconds(decoded - start));
+      road_at.push_back(decoded);
       paint_ms.push_back(Milliseconds(Clock::now() - decoded));
       if (after_read) after_read(bytes);
     });
@@ -93,6 +94,7 @@ struct Program {
   std::function<void(std::string_view)> after_read;
   // Per read: the road (decode, grid texts, chart rebuilt, capture) and the window's paint.
   std::vector<double> road_ms, paint_ms;
+  std::vector<Clock::time_point> road_at;
   // The latency figure paints at once; otherwise the event loop paints when it gets to it.
   bool paint_each_read = true;
 };
@@ -232,9 +234,6 @@ int Stream(int seconds, double rate) {
   const double earliest = lag.empty() ? 0 : *std::min_element(lag.begin(), lag.end());
   for (double& l : lag)
     l -= earliest;
-  const std::size_t window = std::min<std::size_t>(lag.size(), static_cast<std::size_t>(rate * 10));
-  const std::vector<double> first(lag.begin(), lag.begin() + static_cast<std::ptrdiff_t>(window));
-  const std::vector<double> last(lag.end() - static_cast<std::ptrdiff_t>(window), lag.end());
 
   // Every frame in the capture file, and each decodes to what was sent.
   long long captured = 0, matching = 0;
@@ -260,20 +259,23 @@ int Stream(int seconds, double rate) {
   std::printf("  frames handled %zu, dump lines %ld, history %d (capacity 1000)\n", handled.size(),
               static_cast<long>(dump_lines), program.state.history.Count());
   std::printf("  captured %lld, decoded to the values sent %lld\n", captured, matching);
-  std::printf(
-      "  lag behind schedule: first 10 s median %.2f ms max %.2f ms;"
-      " last 10 s median %.2f ms max %.2f ms\n",
-      Percentile(first, 0.5), Percentile(first, 1.0), Percentile(last, 0.5), Percentile(last, 1.0));
-  const std::vector<double> road_first(
-      program.road_ms.begin(), program.road_ms.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                             window, program.road_ms.size())));
-  const std::vector<double> road_last(
-      program.road_ms.end() - static_cast<std::ptrdiff_t>(std::min(window, program.road_ms.size())),
-      program.road_ms.end());
-  std::printf(
-      "  road per read (decode, grid, chart, capture): first 10 s median %.2f ms;"
-      " last 10 s median %.2f ms; %zu reads\n",
-      Percentile(road_first, 0.5), Percentile(road_last, 0.5), program.road_ms.size());
+  // Per 10 s of frames: the frames' lag and the road's time per read.
+  const auto per_window = static_cast<std::size_t>(rate * 10);
+  std::printf("  per 10 s: lag behind schedule median / max, road per read median (ms):\n");
+  for (std::size_t from = 0; from < lag.size(); from += per_window) {
+    const std::size_t to = std::min(lag.size(), from + per_window);
+    const std::vector<double> part(lag.begin() + static_cast<std::ptrdiff_t>(from),
+                                   lag.begin() + static_cast<std::ptrdiff_t>(to));
+    std::vector<double> road;
+    for (std::size_t r = 0; r < program.road_at.size(); ++r) {
+      if (program.road_at[r] >= handled[from] && program.road_at[r] <= handled[to - 1]) {
+        road.push_back(program.road_ms[r]);
+      }
+    }
+    std::printf("    frames %5zu-%5zu: %7.2f / %7.2f, %6.2f\n", from + 1, to, Percentile(part, 0.5),
+                Percentile(part, 1.0), Percentile(road, 0.5));
+  }
+  std::printf("  reads %zu\n", program.road_ms.size());
   std::printf("  resident memory (s: kB):");
   for (const auto& [at, kb] : memory)
     std::printf(" %.0f: %ld", at, kb);

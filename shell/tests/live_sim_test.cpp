@@ -115,8 +115,13 @@ TEST_P(DeliveryModes, EveryFrameSentIsDecodedCapturedAndReadBack) {
   ASSERT_EQ(captured.Count(), kFrames);
   for (int i = 1; i <= kFrames; ++i) {
     EXPECT_EQ(captured.RecordAt(i).Values, state.history.RecordAt(i).Values) << i;
-    EXPECT_EQ(captured.RecordAt(i).RxTimestamp.substr(0, 19),
-              state.history.RecordAt(i).RxTimestamp.substr(0, 19));
+    // The capture's time-stamp record is a later reading of the clock than the receive stamp.
+    const std::string& rx = state.history.RecordAt(i).RxTimestamp;
+    const std::string& stamped = captured.RecordAt(i).RxTimestamp;
+    ASSERT_EQ(rx.size(), 23u);
+    ASSERT_EQ(stamped.size(), 27u);
+    EXPECT_GE(stamped.substr(0, 23), rx) << i;
+    EXPECT_EQ(stamped.substr(23), " UTC");
   }
 }
 
