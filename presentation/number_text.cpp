@@ -130,14 +130,18 @@ void AppendInteger(std::string& out, std::int64_t value) {
 }  // namespace
 
 void AppendGeneralNumberText(std::string& out, double value) {
-  if (NonFinite(out, value)) return;
   // Whole numbers below 1E+15 have at most 15 digits and are written as they are; -0 is 0.
-  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
-    if (value >= 0 && value < 10) {
-      out += static_cast<char>('0' + static_cast<int>(value));
-    } else {
-      AppendInteger(out, static_cast<std::int64_t>(value));
+  if (std::fabs(value) < 1e15) {
+    const auto whole = static_cast<std::int64_t>(value);
+    if (static_cast<double>(whole) == value) {
+      if (whole >= 0 && whole < 10) {
+        out += static_cast<char>('0' + whole);
+      } else {
+        AppendInteger(out, whole);
+      }
+      return;
     }
+  } else if (NonFinite(out, value)) {
     return;
   }
   const Decimal d = ToDecimal(value);
