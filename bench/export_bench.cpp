@@ -8,35 +8,19 @@
 
 #include "export/csv_export.h"
 #include "presentation/app_state.h"
+#include "presentation/quiet_view.h"
 
 namespace {
 
 using namespace orvante;
 
-class StatusOnlyView : public presentation::View {
+class StatusOnlyView : public presentation::QuietView {
  public:
-  void SetFieldLabels(decoding::FieldIndex, std::string_view, std::string_view) override {}
-  void SetCellText(decoding::FieldIndex, const std::string&) override {}
-  void SetCellBackground(decoding::FieldIndex, presentation::Rgb) override {}
-  void SetOptionSelected(decoding::FieldIndex, bool) override {}
-  void SetTimestampLines(const std::string&, const std::string&) override {}
-  void SetCounter(const std::string&) override {}
-  void SetBrowserRange(int, int) override {}
-  void SetChartTitle(const std::string&) override {}
-  void ShowChart(const presentation::ChartModel&) override {}
   void SetStatus(const std::string& text) override { status = text; }
-  void SetAddressLine(const std::string&) override {}
-  void AppendDump(std::string_view) override {}
-  void ClearDump() override {}
-  void SetConnectionState(const std::string&, presentation::Rgb) override {}
-  void SetBusy(bool) override {}
   std::string status;
 };
 
-class NoKeys : public presentation::KeyState {
- public:
-  bool GroupChartRequested() override { return false; }
-};
+using presentation::NoKeys;
 
 // A full history of random frames: most fields then carry long fractions, the worst case
 // for the number texts.

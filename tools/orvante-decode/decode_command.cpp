@@ -12,6 +12,7 @@
 #include "export/output_names.h"
 #include "export/text_report.h"
 #include "presentation/app_state.h"
+#include "presentation/quiet_view.h"
 #include "shell/import_command.h"
 #include "tools/orvante-decode/batch_decoder.h"
 #include "tools/orvante-decode/options.h"
@@ -25,30 +26,8 @@ constexpr const char* kProgram = "orvante-decode";
 // The format guess looks at no more than this many bytes of a file.
 constexpr std::size_t kHeadBytes = 64 << 10;
 
-// A view that shows nothing: the tool uses the program's grid texts without a window.
-class QuietView : public presentation::View {
- public:
-  void SetFieldLabels(decoding::FieldIndex, std::string_view, std::string_view) override {}
-  void SetCellText(decoding::FieldIndex, const std::string&) override {}
-  void SetCellBackground(decoding::FieldIndex, presentation::Rgb) override {}
-  void SetOptionSelected(decoding::FieldIndex, bool) override {}
-  void SetTimestampLines(const std::string&, const std::string&) override {}
-  void SetCounter(const std::string&) override {}
-  void SetBrowserRange(int, int) override {}
-  void SetChartTitle(const std::string&) override {}
-  void ShowChart(const presentation::ChartModel&) override {}
-  void SetStatus(const std::string&) override {}
-  void SetAddressLine(const std::string&) override {}
-  void AppendDump(std::string_view) override {}
-  void ClearDump() override {}
-  void SetConnectionState(const std::string&, presentation::Rgb) override {}
-  void SetBusy(bool) override {}
-};
-
-class NoKeys : public presentation::KeyState {
- public:
-  bool GroupChartRequested() override { return false; }
-};
+using presentation::NoKeys;
+using presentation::QuietView;
 
 struct Input {
   std::string path;
