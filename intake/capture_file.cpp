@@ -56,20 +56,23 @@ CaptureResult AppendCapture(const std::string& folder, std::string_view chunk, C
   return result;
 }
 
+bool IsRegularFile(const std::string& path, std::string& error) {
+  std::error_code code;
+  if (std::filesystem::is_regular_file(path, code)) return true;
+  error = code ? code.message() : "not a regular file";
+  return false;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
   bytes.clear();
-  std::error_code code;
-  // Only regular files: a directory cannot be read whole, and a device may never end.
-  if (!std::filesystem::is_regular_file(path, code)) {
-    error = code ? code.message() : "not a regular file";
-    return false;
-  }
+  if (!IsRegularFile(path, error)) return false;
   errno = 0;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     error = std::strerror(errno);
     return false;
   }
+  std::error_code code;
   const auto size = std::filesystem::file_size(path, code);
   if (!code && size > 0) {
     bytes.reserve(static_cast<std::size_t>(size));

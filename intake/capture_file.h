@@ -36,6 +36,10 @@ CaptureResult AppendCapture(const std::string& folder, std::string_view chunk, C
 // may be null: then only rx_timestamp is set).
 bool WriteTimeStampRecord(std::FILE* file, Clock& clock, std::string& rx_timestamp);
 
+// True for a regular file. Only those are read: a directory cannot be read whole, and a
+// device or pipe may never end. On false, error says why.
+bool IsRegularFile(const std::string& path, std::string& error);
+
 // Reads a whole regular file into bytes. On failure gives false and a reason in error.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
 

@@ -105,11 +105,7 @@ void BatchDecoder::Keep(std::string_view rx_timestamp) {
 
 bool BatchDecoder::DecodeCaptureFile(const std::string& path, ProgressBar& progress,
                                      std::string& error) {
-  std::error_code code;
-  if (!std::filesystem::is_regular_file(path, code)) {
-    error = code ? code.message() : "not a regular file";
-    return false;
-  }
+  if (!intake::IsRegularFile(path, error)) return false;
   errno = 0;
   const File file(std::fopen(path.c_str(), "rb"));
   if (!file) {
@@ -161,11 +157,7 @@ bool BatchDecoder::DecodeCaptureFile(const std::string& path, ProgressBar& progr
 
 bool BatchDecoder::DecodeSatnogsFile(const std::string& path, ProgressBar& progress,
                                      std::string& error) {
-  std::error_code code;
-  if (!std::filesystem::is_regular_file(path, code)) {
-    error = code ? code.message() : "not a regular file";
-    return false;
-  }
+  if (!intake::IsRegularFile(path, error)) return false;
   errno = 0;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

@@ -11,6 +11,7 @@
 #include "decoding/frame_history.h"
 #include "export/output_names.h"
 #include "export/text_report.h"
+#include "intake/capture_file.h"
 #include "presentation/app_state.h"
 #include "presentation/quiet_view.h"
 #include "shell/import_command.h"
@@ -52,11 +53,7 @@ struct FileCloser {
 // Opens the file to see that it can be read, and takes its first bytes and its size.
 bool ReadHead(const std::string& path, std::string& head, unsigned long long& size,
               std::string& error) {
-  std::error_code code;
-  if (!std::filesystem::is_regular_file(path, code)) {
-    error = code ? code.message() : "not a regular file";
-    return false;
-  }
+  if (!intake::IsRegularFile(path, error)) return false;
   errno = 0;
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) {
