@@ -66,6 +66,7 @@ bool ReadHead(const std::string& path, std::string& head, unsigned long long& si
     error = std::strerror(errno != 0 ? errno : EIO);
     return false;
   }
+  std::error_code code;
   size = std::filesystem::file_size(path, code);
   return true;
 }
