@@ -10,8 +10,8 @@ runs=3
 work=$(mktemp -d /tmp/orvante_decode_bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-decode=$build/tools/decode/orvante-decode
-generate=$build/tools/decode/make_satnogs_export
+decode=$build/tools/orvante-decode/orvante-decode
+generate=$build/tools/orvante-decode/make_satnogs_export
 for program in "$decode" "$generate"; do
   [ -x "$program" ] || { echo "missing $program: build the dev preset first" >&2; exit 1; }
 done

@@ -43,7 +43,8 @@ class NoKeys : public presentation::KeyState {
 void FillHistory(presentation::AppState& app) {
   std::mt19937 random(7);
   while (!app.history.Full()) {
-    for (int p = 1; p <= 272; ++p) app.frame_buffer.Store(p, static_cast<std::uint8_t>(random()));
+    for (int p = 1; p <= 272; ++p)
+      app.frame_buffer.Store(p, static_cast<std::uint8_t>(random()));
     app.CurrentRxTimestamp = "2022-02-17 21:56:40.123";
     app.DecodeCurrentFrame();
   }
@@ -58,7 +59,8 @@ void BM_WriteCsvFile(benchmark::State& state) {
   std::string folder = "/tmp/orvante_export_bench_XXXXXX";
   mkdtemp(folder.data());
   app.CurrentInputPath = folder + "/capture.kss";
-  for (auto _ : state) exports::WriteCsvFile(app);
+  for (auto _ : state)
+    exports::WriteCsvFile(app);
   if (!view.status.ends_with("has been written")) state.SkipWithError(view.status.c_str());
   unlink((folder + "/capture.csv").c_str());
   rmdir(folder.c_str());

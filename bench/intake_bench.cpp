@@ -178,5 +178,3 @@ void BM_Deframer(benchmark::State& bench) {
 BENCHMARK(BM_Deframer)->Arg(276)->Arg(4096)->Arg(65536);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -57,7 +57,8 @@ void BM_SelectField(benchmark::State& state) {
     app.CurrentRxTimestamp = "2022-02-17 21:56:40.123";
     app.DecodeCurrentFrame();
   }
-  for (auto _ : state) app.SelectField(41);
+  for (auto _ : state)
+    app.SelectField(41);
 }
 BENCHMARK(BM_SelectField)->Arg(0)->Arg(1)->ArgName("group")->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,13 @@
 #include "intake/capture_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "decoding/conversions.h"
+#include "intake/huge_pages.h"
 #include "intake/kiss.h"
 
 namespace orvante::intake {
@@ -70,6 +72,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
   }
   const auto size = std::filesystem::file_size(path, code);
   if (!code && size > 0) {
+    bytes.reserve(static_cast<std::size_t>(size));
+    AdviseHugePages(bytes.data(), bytes.capacity());
     bytes.resize(static_cast<std::size_t>(size));
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
   }

@@ -1,6 +1,9 @@
 #include "intake/satnogs.h"
 
+#include <algorithm>
 #include <array>
+
+#include "intake/huge_pages.h"
 
 namespace orvante::intake {
 namespace {
@@ -55,12 +58,17 @@ void HexTextToOctets(std::string_view hex, std::vector<std::uint8_t>& out) {
 
 std::string NormaliseLineEnds(std::string text) {
   if (text.find("\r\n") != std::string::npos) return text;
+  const std::string_view rest(text);
+  const auto line_ends = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n'));
+  if (line_ends == 0) return text;
   std::string normalised;
-  normalised.reserve(text.size() + text.size() / 64);
-  for (const char c : text) {
-    if (c == '\n') normalised.push_back('\r');
-    normalised.push_back(c);
+  normalised.reserve(text.size() + line_ends);
+  AdviseHugePages(normalised.data(), normalised.capacity());
+  std::size_t start = 0;
+  for (std::size_t end; (end = rest.find('\n', start)) != std::string_view::npos; start = end + 1) {
+    normalised.append(rest.substr(start, end - start)).append("\r\n");
   }
+  normalised.append(rest.substr(start));
   return normalised;
 }
 

@@ -12,33 +12,14 @@
 namespace orvante::presentation {
 namespace {
 
-// General number text built from printf's correctly rounded 15 significant digits.
+// General number text from the C library's exactly rounded "%.15g", which chooses the same
+// form; only the exponent's letter differs.
 std::string Reference(double value) {
-  if (value == 0) return "0";
-  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
-    char whole[32];
-    std::snprintf(whole, sizeof whole, "%.0f", value);
-    return whole;
-  }
   char text[40];
-  std::snprintf(text, sizeof text, "%.14e", std::fabs(value));
-  std::string digits = std::string(1, text[0]) + std::string(text + 2, 14);
-  const int exponent = std::atoi(text + 17);
-  while (digits.size() > 1 && digits.back() == '0')
-    digits.pop_back();
-  std::string out = value < 0 ? "-" : "";
-  if (exponent < -4 || exponent >= 15) {
-    out += digits[0];
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    char e[16];
-    std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return out + e;
-  }
-  if (exponent < 0)
-    return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-  const auto whole = static_cast<std::size_t>(exponent + 1);
-  if (digits.size() <= whole) return out + digits + std::string(whole - digits.size(), '0');
-  return out + digits.substr(0, whole) + "." + digits.substr(whole);
+  std::snprintf(text, sizeof text, "%.15g", value);
+  std::string reference = text;
+  if (const auto e = reference.find('e'); e != std::string::npos) reference[e] = 'E';
+  return reference == "-0" ? "0" : reference;
 }
 
 // The fast rounding path must agree with exact rounding for every kind of value the

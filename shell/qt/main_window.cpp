@@ -24,6 +24,7 @@
 #include "shell/import_command.h"
 #include "shell/imports.h"
 #include "shell/qt/about_window.h"
+#include "shell/qt/live_wiring.h"
 #include "shell/qt/qt_platform.h"
 
 namespace orvante::shell {
@@ -66,6 +67,8 @@ MainWindow::MainWindow(const QString& program_folder, Platform platform, QWidget
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   Connect();
   Form_Load();
+  live_ = new LiveWiring(*this, state_, form_, configuration_.server, program_folder_,
+                         event_pump_);
 }
 
 MainWindow::~MainWindow() {

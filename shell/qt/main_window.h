@@ -15,6 +15,8 @@
 
 namespace orvante::shell {
 
+class LiveWiring;
+
 // Platform services of the window; each left null is the platform's own.
 struct Platform {
   presentation::KeyState* keys = nullptr;
@@ -38,6 +40,8 @@ class MainWindow : public QMainWindow, public presentation::View {
   const Form1Controls& controls() const { return form_; }
   // Where the live client connects, from "conf.ini".
   const ServerSettings& server_settings() const { return configuration_.server; }
+  // Winsock1, Check5, Timer1 and the snapshot button.
+  LiveWiring& live() { return *live_; }
   // The open about window, or null.
   AboutWindow* about_window() const { return about_; }
   // Writes the dump lines that are still waiting into the dump tab.
@@ -97,6 +101,7 @@ class MainWindow : public QMainWindow, public presentation::View {
   bool busy_ = false;
   bool centred_ = false;
   QPointer<AboutWindow> about_;
+  LiveWiring* live_ = nullptr;  // a child object of the window
 };
 
 }  // namespace orvante::shell

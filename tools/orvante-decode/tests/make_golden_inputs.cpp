@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "tools/decode/sample_inputs.h"
+#include "tools/orvante-decode/sample_inputs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/decode/options.h"
+#include "tools/orvante-decode/options.h"
 
 #include <charconv>
 

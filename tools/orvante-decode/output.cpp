@@ -1,4 +1,4 @@
-#include "tools/decode/output.h"
+#include "tools/orvante-decode/output.h"
 
 #include <unistd.h>
 
@@ -65,6 +65,12 @@ ProgressBar::~ProgressBar() {
 void ProgressBar::Advance(unsigned long long bytes) {
   done_ += bytes;
   if (shown_) Draw();
+}
+
+void ProgressBar::Break() {
+  if (!shown_ || drawn_percent_ < 0) return;
+  std::fputc('\n', stderr);
+  drawn_percent_ = -1;
 }
 
 void ProgressBar::Draw() {

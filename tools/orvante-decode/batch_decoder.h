@@ -5,8 +5,8 @@
 
 #include "decoding/frame_buffer.h"
 #include "decoding/telemetry_record.h"
-#include "tools/decode/options.h"
-#include "tools/decode/output.h"
+#include "tools/orvante-decode/options.h"
+#include "tools/orvante-decode/output.h"
 
 namespace orvante::tools {
 

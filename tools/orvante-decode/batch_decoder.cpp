@@ -1,4 +1,4 @@
-#include "tools/decode/batch_decoder.h"
+#include "tools/orvante-decode/batch_decoder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <span>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace orvante::tools {
 
@@ -11,8 +9,5 @@ namespace orvante::tools {
 // exit status: 0 success, 1 an input could not be read or an output not written, 2 a
 // usage error.
 int RunDecodeCommand(std::span<const std::string_view> args);
-
-// Orders paths as the import's file list does: by name, without regard to case.
-void SortLikeFileList(std::vector<std::string>& paths);
 
 }  // namespace orvante::tools

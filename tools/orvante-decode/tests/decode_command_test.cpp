@@ -13,9 +13,9 @@
 #include "intake/satnogs.h"
 #include "presentation/tests/recording_view.h"
 #include "shell/imports.h"
-#include "tools/decode/batch_decoder.h"
-#include "tools/decode/decode_command.h"
-#include "tools/decode/sample_inputs.h"
+#include "tools/orvante-decode/batch_decoder.h"
+#include "tools/orvante-decode/decode_command.h"
+#include "tools/orvante-decode/sample_inputs.h"
 
 namespace orvante::tools {
 namespace {
@@ -183,6 +183,13 @@ TEST_F(DecodeCommandTest, UnreadableInputIsNamedAndTheOthersStillDecoded) {
       << errors;
   EXPECT_EQ(Read(Path("out.csv")), ProgramCsv({good}, true));
 
+  // An output that cannot be created is told before anything is read.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Decode({"-o", Path("no/out.csv"), good}), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(Path("no/out.csv") +
+                                                        ": No such file or directory"),
+            std::string::npos);
+
   // Nothing readable: no output at all.
   testing::internal::CaptureStderr();
   EXPECT_EQ(Decode({Path("missing.kss")}), 1);
@@ -240,13 +247,10 @@ TEST_F(DecodeCommandTest, ReportOfAMissingRecordFailsButTheCsvIsWritten) {
   EXPECT_FALSE(fs::exists(Path("2022-02-18_orvante.tlm")));
 }
 
-TEST(DecodeOptionsTest, FormatGuessAndFileOrder) {
+TEST(DecodeOptionsTest, FormatGuess) {
   EXPECT_EQ(GuessFormat("timestamp|frame\r\n2022"), InputFormat::Satnogs);
   EXPECT_EQ(GuessFormat(""), InputFormat::Satnogs);
   EXPECT_EQ(GuessFormat("\xC0\x09"), InputFormat::Kiss);
-  std::vector<std::string> paths = {"b.kss", "A.kss", "a.kss", "C.kss", "_x.kss"};
-  SortLikeFileList(paths);
-  EXPECT_EQ(paths, (std::vector<std::string>{"_x.kss", "A.kss", "a.kss", "b.kss", "C.kss"}));
 }
 
 TEST(DecodeOptionsTest, ValuesInEitherFormAndFilesAfterDashDash) {

@@ -1,7 +1,6 @@
-#include "tools/decode/decode_command.h"
+#include "tools/orvante-decode/decode_command.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -13,9 +12,10 @@
 #include "export/output_names.h"
 #include "export/text_report.h"
 #include "presentation/app_state.h"
-#include "tools/decode/batch_decoder.h"
-#include "tools/decode/options.h"
-#include "tools/decode/output.h"
+#include "shell/import_command.h"
+#include "tools/orvante-decode/batch_decoder.h"
+#include "tools/orvante-decode/options.h"
+#include "tools/orvante-decode/output.h"
 
 namespace orvante::tools {
 namespace {
@@ -125,15 +125,6 @@ bool WriteOutput(const std::string& name, const std::string& content) {
 
 }  // namespace
 
-void SortLikeFileList(std::vector<std::string>& paths) {
-  std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      return std::tolower(static_cast<unsigned char>(x)) <
-             std::tolower(static_cast<unsigned char>(y));
-    });
-  });
-}
-
 int RunDecodeCommand(std::span<const std::string_view> args) {
   const ParsedOptions parsed = ParseOptions(args);
   if (!parsed.error.empty()) return UsageError(parsed.error);
@@ -144,7 +135,8 @@ int RunDecodeCommand(std::span<const std::string_view> args) {
   }
 
   std::vector<std::string> files = options.files;
-  SortLikeFileList(files);
+  // In the order of the import's file list.
+  shell::SortPathsIgnoringCase(files);
   int status = 0;
   std::vector<Input> inputs;
   for (const std::string& path : files) {
@@ -185,31 +177,36 @@ int RunDecodeCommand(std::span<const std::string_view> args) {
 
   const long long limit = options.all ? LLONG_MAX : decoding::FrameHistory::HistoryCapacity;
   Output csv(csv_name);
+  if (!csv.ok()) {
+    Complain(csv_name, csv.error());
+    return 1;
+  }
+  unsigned long long total = 0;
+  for (const Input& input : inputs)
+    total += input.size;
+  BatchDecoder decoder(csv, limit, options.report);
   {
-    unsigned long long total = 0;
-    for (const Input& input : inputs)
-      total += input.size;
     ProgressBar progress(total);
-    BatchDecoder decoder(csv, limit, options.report);
     for (const Input& input : inputs) {
       std::string error;
       if (!decoder.DecodeFile(input.path, input.format, progress, error)) {
+        progress.Break();
         Complain(input.path, error);
         status = 1;
       }
     }
-    if (!csv.Finish()) {
-      Complain(csv_name, csv.error());
+  }
+  if (!csv.Finish()) {
+    Complain(csv_name, csv.error());
+    status = 1;
+  }
+  if (options.report) {
+    if (const auto& record = decoder.report_record()) {
+      if (!WriteOutput(report_name, ReportOf(*record))) status = 1;
+    } else {
+      Complain("--report " + std::to_string(*options.report),
+               "no such record; " + std::to_string(decoder.records()) + " records were kept");
       status = 1;
-    }
-    if (options.report) {
-      if (const auto& record = decoder.report_record()) {
-        if (!WriteOutput(report_name, ReportOf(*record))) status = 1;
-      } else {
-        Complain("--report " + std::to_string(*options.report),
-                 "no such record; " + std::to_string(decoder.records()) + " records were kept");
-        status = 1;
-      }
     }
   }
   return status;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <random>
 
-#include "tools/decode/sample_inputs.h"
+#include "tools/orvante-decode/sample_inputs.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -1,7 +1,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/decode/decode_command.h"
+#include "tools/orvante-decode/decode_command.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);

@@ -22,6 +22,8 @@ class Output {
   // Writes what is left and puts the file in place. False when anything failed; error()
   // says why.
   bool Finish();
+  // False once anything failed, for a file already when it could not be created.
+  bool ok() const { return error().empty(); }
   const std::string& error() const;
   const std::string& name() const { return name_; }
 
@@ -44,6 +46,8 @@ class ProgressBar {
   ProgressBar& operator=(const ProgressBar&) = delete;
 
   void Advance(unsigned long long bytes);
+  // Ends the bar's line, so that a message can follow; the next Advance() draws it anew.
+  void Break();
 
  private:
   void Draw();

@@ -1,0 +1,295 @@
+// Figures of the live road behind the real client socket:
+//   live_bench latency [frames]          one frame at a time from an in-process server, with
+//                                        1000 records in the history: time from the frame's
+//                                        last byte written to the socket until the window has
+//                                        decoded it and repainted its grid and chart
+//   live_bench stream [seconds] [rate]   orvante-sim at rate frames/s: backlog, memory and
+//                                        whether every frame was decoded and captured
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <numeric>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include "decoding/beacon_decoder.h"
+#include "intake/capture_file.h"
+#include "intake/qt/tcp_client.h"
+#include "intake/qt/tests/sim_process.h"
+
+#include "presentation/app_state.h"
+#include "shell/qt/live_wiring.h"
+#include "shell/qt/main_window.h"
+#include "tools/beacon_encoder.h"
+#include "tools/beacon_simulation.h"
+#include "tools/kiss_simulator.h"
+
+namespace {
+
+using namespace orvante;
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
+}
+
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// The program's window, started from a folder of its own (conf.ini, capture files). Every
+// read goes to the window's live road and then the whole window is painted at once.
+struct Program {
+  Program() {
+    window.show();
+    QCoreApplication::processEvents();
+    client.SetReceiver([this](std::string_view bytes) {
+      const auto start = Clock::now();
+      window.live().road().OnBytes(bytes);
+      const auto decoded = Clock::now();
+      if (paint_each_read) window.repaint();
+      road_ms.push_back(Milliseconds(decoded - start));
+      paint_ms.push_back(Milliseconds(Clock::now() - decoded));
+      if (after_read) after_read(bytes);
+    });
+  }
+  int DumpLines() {
+    window.FlushDump();
+    const QString text = window.controls().Text5->toPlainText();
+    return text.isEmpty() ? 0 : static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
+  }
+
+  QTemporaryDir folder_holder;
+  std::filesystem::path folder{folder_holder.path().toStdString()};
+  shell::MainWindow window{folder_holder.path()};
+  presentation::AppState& state = window.state();
+  intake::TcpClient& client = window.live().Winsock1();
+  std::function<void(std::string_view)> after_read;
+  // Per read: the road (decode, grid texts, chart rebuilt, capture) and the window's paint.
+  std::vector<double> road_ms, paint_ms;
+  // The latency figure paints at once; otherwise the event loop paints when it gets to it.
+  bool paint_each_read = true;
+};
+
+// Counts the frames completed by the bytes received so far, from the known frame lengths.
+struct FrameCounter {
+  explicit FrameCounter(std::vector<std::size_t> lengths) : ends(std::move(lengths)) {
+    std::partial_sum(ends.begin(), ends.end(), ends.begin());
+  }
+  // Frames completed after bytes more bytes.
+  std::size_t Add(std::size_t bytes) {
+    received += bytes;
+    while (completed < ends.size() && ends[completed] <= received)
+      ++completed;
+    return completed;
+  }
+  std::vector<std::size_t> ends;
+  std::size_t received = 0;
+  std::size_t completed = 0;
+};
+
+int Latency(int frames) {
+  Program program;
+  // 1000 records in the history, as after a long pass.
+  for (int i = 0; i < decoding::FrameHistory::HistoryCapacity; ++i) {
+    decoding::DecodeBeacon(tools::ToFrameBuffer(tools::EncodeBeacon(tools::SimulatedBeacon(2, i))),
+                           "2022-02-14 12:00:00.000", program.state.history);
+  }
+  program.state.SetBrowserMaximum(program.state.history.Count());
+  std::vector<std::string> kiss;
+  for (int i = 0; i < frames; ++i) {
+    kiss.push_back(tools::KissFrame(tools::EncodeBeacon(tools::SimulatedBeacon(3, i))));
+  }
+  std::vector<Clock::time_point> sent(static_cast<std::size_t>(frames));
+  std::vector<double> latency;
+  std::atomic<int> handled{0};
+  std::promise<int> port_promise;
+
+  std::thread server([&] {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 1);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port_promise.set_value(ntohs(address.sin_port));
+    const int client = ::accept(listener, nullptr, nullptr);
+    for (int k = 0; k < frames; ++k) {
+      while (handled.load() < k)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const std::string& bytes = kiss[static_cast<std::size_t>(k)];
+      ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      sent[static_cast<std::size_t>(k)] = Clock::now();  // the last byte is on the socket
+    }
+    while (handled.load() < frames)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::close(client);
+    ::close(listener);
+  });
+
+  std::vector<std::size_t> lengths;
+  for (const std::string& k : kiss)
+    lengths.push_back(k.size());
+  FrameCounter counter(lengths);
+  program.after_read = [&](std::string_view bytes) {
+    const auto now = Clock::now();
+    const auto done = counter.Add(bytes.size());
+    while (static_cast<std::size_t>(handled.load()) < done) {
+      latency.push_back(Milliseconds(now - sent[static_cast<std::size_t>(handled.load())]));
+      ++handled;
+    }
+  };
+  program.client.SetRemote("127.0.0.1",
+                           static_cast<std::uint16_t>(port_promise.get_future().get()));
+  program.client.Connect();
+  intake::WaitUntil([&] { return handled.load() >= frames; }, 600000);
+  server.join();
+  std::printf(
+      "latency, last byte on the socket to grid and chart updated, %d frames, %d records"
+      " in the history:\n  median %.3f ms  p90 %.3f ms  max %.3f ms\n",
+      frames, program.state.history.Count(), Percentile(latency, 0.5), Percentile(latency, 0.9),
+      Percentile(latency, 1.0));
+  std::printf(
+      "  of which the road (decode, grid, chart, capture) median %.3f ms,"
+      " the window's paint median %.3f ms\n",
+      Percentile(program.road_ms, 0.5), Percentile(program.paint_ms, 0.5));
+  return 0;
+}
+
+int Stream(int seconds, double rate) {
+  Program program;
+  const long long frames = static_cast<long long>(seconds * rate);
+  constexpr std::uint64_t kSeed = 5;
+  tools::SimulatorOptions options;
+  options.seed = kSeed;
+  std::vector<std::size_t> lengths;
+  for (const std::string& write : tools::SimulatorWrites(options, 0, frames)) {
+    lengths.push_back(write.size());
+  }
+  FrameCounter counter(lengths);
+  program.paint_each_read = false;
+  std::vector<Clock::time_point> handled;
+  program.after_read = [&](std::string_view bytes) {
+    const auto now = Clock::now();
+    const auto done = counter.Add(bytes.size());
+    while (handled.size() < done)
+      handled.push_back(now);
+  };
+  std::vector<std::pair<double, long>> memory;
+  const auto start = Clock::now();
+  QTimer sampler;
+  QObject::connect(&sampler, &QTimer::timeout, [&] {
+    memory.emplace_back(std::chrono::duration<double>(Clock::now() - start).count(),
+                        ResidentKilobytes());
+  });
+  sampler.start(5000);
+
+  intake::SimProcess sim({QStringLiteral("--rate"), QString::number(rate),
+                          QStringLiteral("--count"), QString::number(frames),
+                          QStringLiteral("--seed"), QString::number(kSeed)});
+  program.client.SetRemote("127.0.0.1", sim.port());
+  program.client.Connect();
+  intake::WaitUntil([&] { return program.client.State() == intake::SocketState::PeerClosing; },
+                    (seconds + 30) * 1000);
+  memory.emplace_back(std::chrono::duration<double>(Clock::now() - start).count(),
+                      ResidentKilobytes());
+
+  // Lag of each frame behind the simulator's schedule (frame i due i / rate after frame 0),
+  // from the earliest frame relative to that schedule.
+  std::vector<double> lag;
+  for (std::size_t i = 0; i < handled.size(); ++i) {
+    lag.push_back(Milliseconds(handled[i] - handled[0]) - 1000.0 * static_cast<double>(i) / rate);
+  }
+  const double earliest = lag.empty() ? 0 : *std::min_element(lag.begin(), lag.end());
+  for (double& l : lag)
+    l -= earliest;
+  const std::size_t window = std::min<std::size_t>(lag.size(), static_cast<std::size_t>(rate * 10));
+  const std::vector<double> first(lag.begin(), lag.begin() + static_cast<std::ptrdiff_t>(window));
+  const std::vector<double> last(lag.end() - static_cast<std::ptrdiff_t>(window), lag.end());
+
+  // Every frame in the capture file, and each decodes to what was sent.
+  long long captured = 0, matching = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(program.folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    intake::CaptureReader reader(std::string(std::istreambuf_iterator<char>(in), {}), "");
+    while (const auto frame = reader.Next()) {
+      if (frame->record.size() != 273) continue;
+      decoding::FrameBuffer buffer;
+      buffer.StoreRun({reinterpret_cast<const std::uint8_t*>(frame->record.data()), 273}, 0);
+      decoding::TelemetryRecord got, want;
+      decoding::DecodeValues(buffer, got);
+      decoding::DecodeValues(tools::ToFrameBuffer(tools::EncodeBeacon(
+                                 tools::SimulatedBeacon(kSeed, static_cast<int>(captured)))),
+                             want);
+      matching += got.Values == want.Values ? 1 : 0;
+      ++captured;
+    }
+  }
+  const int dump_lines = program.DumpLines();
+  std::printf("stream, %.0f frames/s for %d s from orvante-sim (%lld frames):\n", rate, seconds,
+              frames);
+  std::printf("  frames handled %zu, dump lines %ld, history %d (capacity 1000)\n", handled.size(),
+              static_cast<long>(dump_lines), program.state.history.Count());
+  std::printf("  captured %lld, decoded to the values sent %lld\n", captured, matching);
+  std::printf(
+      "  lag behind schedule: first 10 s median %.2f ms max %.2f ms;"
+      " last 10 s median %.2f ms max %.2f ms\n",
+      Percentile(first, 0.5), Percentile(first, 1.0), Percentile(last, 0.5), Percentile(last, 1.0));
+  const std::vector<double> road_first(
+      program.road_ms.begin(), program.road_ms.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                             window, program.road_ms.size())));
+  const std::vector<double> road_last(
+      program.road_ms.end() - static_cast<std::ptrdiff_t>(std::min(window, program.road_ms.size())),
+      program.road_ms.end());
+  std::printf(
+      "  road per read (decode, grid, chart, capture): first 10 s median %.2f ms;"
+      " last 10 s median %.2f ms; %zu reads\n",
+      Percentile(road_first, 0.5), Percentile(road_last, 0.5), program.road_ms.size());
+  std::printf("  resident memory (s: kB):");
+  for (const auto& [at, kb] : memory)
+    std::printf(" %.0f: %ld", at, kb);
+  std::printf("\n");
+  return captured == frames && matching == frames ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  const std::string what = argc > 1 ? argv[1] : "latency";
+  if (what == "latency") return Latency(argc > 2 ? std::atoi(argv[2]) : 200);
+  if (what == "stream") {
+    return Stream(argc > 2 ? std::atoi(argv[2]) : 60, argc > 3 ? std::atof(argv[3]) : 50);
+  }
+  std::fprintf(stderr, "usage: live_bench latency [frames] | stream [seconds] [rate]\n");
+  return 2;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QString>
+
+#include "export/window_snapshot.h"
+
+namespace orvante::exports {
+
+// Writes image at path as a PNG of at most 256 colours through a temporary file, so that a
+// failed write leaves neither a partial file nor a damaged older one. false with reason.
+bool WriteIndexedPng(const QImage& image, const QString& path, QString& reason);
+
+// The central widget of window, the area below the menu bar, as it looks now.
+QImage GrabClientArea(QMainWindow& window);
+
+// SnapshotWindow over a main window whose "B" box and "S" button are the children named
+// Check1 and Command1.
+class QtSnapshotWindow : public SnapshotWindow {
+ public:
+  explicit QtSnapshotWindow(QMainWindow& window) : window_(window) {}
+  void SetSnapshotControlsVisible(bool visible) override;
+  bool WriteClientAreaPng(const std::string& path, std::string& reason) override;
+
+ private:
+  QMainWindow& window_;
+};
+
+}  // namespace orvante::exports

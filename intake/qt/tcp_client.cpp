@@ -1,0 +1,62 @@
+#include "intake/qt/tcp_client.h"
+
+namespace orvante::intake {
+
+TcpClient::TcpClient(QObject* parent) : QObject(parent) {
+  socket_.setObjectName(QStringLiteral("Winsock1"));
+  connect(&socket_, &QTcpSocket::readyRead, this, &TcpClient::OnReadyRead);
+  connect(&socket_, &QTcpSocket::errorOccurred, this, &TcpClient::OnError);
+}
+
+void TcpClient::SetRemote(const std::string& host, std::uint16_t port) {
+  host_ = QString::fromLatin1(host.data(), static_cast<qsizetype>(host.size()));
+  port_ = port;
+}
+
+void TcpClient::Connect() {
+  socket_.abort();
+  failure_ = SocketState::Closed;
+  socket_.connectToHost(host_, port_);
+}
+
+void TcpClient::Close() {
+  socket_.abort();
+  failure_ = SocketState::Closed;
+}
+
+SocketState TcpClient::State() const {
+  if (failure_ != SocketState::Closed && socket_.state() == QAbstractSocket::UnconnectedState) {
+    return failure_;
+  }
+  switch (socket_.state()) {
+    case QAbstractSocket::UnconnectedState:
+      return SocketState::Closed;
+    case QAbstractSocket::HostLookupState:
+      return SocketState::ResolvingHost;
+    case QAbstractSocket::ConnectingState:
+      return SocketState::Connecting;
+    case QAbstractSocket::ConnectedState:
+      return SocketState::Connected;
+    case QAbstractSocket::BoundState:
+      return SocketState::Open;
+    case QAbstractSocket::ListeningState:
+      return SocketState::Listening;
+    case QAbstractSocket::ClosingState:
+      return SocketState::PeerClosing;
+  }
+  return SocketState::Error;
+}
+
+void TcpClient::OnReadyRead() {
+  const QByteArray bytes = socket_.readAll();
+  if (receiver_ && !bytes.isEmpty()) {
+    receiver_(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  }
+}
+
+void TcpClient::OnError(QAbstractSocket::SocketError error) {
+  failure_ = error == QAbstractSocket::RemoteHostClosedError ? SocketState::PeerClosing
+                                                             : SocketState::Error;
+}
+
+}  // namespace orvante::intake

@@ -1,0 +1,175 @@
+// The live road behind the real client socket, fed by orvante-sim over loopback.
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+
+#include "decoding/beacon_decoder.h"
+#include "intake/capture_file.h"
+#include "intake/qt/tcp_client.h"
+#include "intake/qt/tests/sim_process.h"
+#include "intake/tests/temp_dir.h"
+#include "presentation/app_state.h"
+#include "presentation/tests/recording_view.h"
+#include "shell/live_connection.h"
+#include "shell/live_road.h"
+#include "tools/beacon_encoder.h"
+#include "tools/beacon_simulation.h"
+
+namespace orvante::shell {
+namespace {
+
+using intake::SimProcess;
+using intake::TempDir;
+using intake::WaitUntil;
+
+constexpr std::uint64_t kSeed = 11;
+
+// The values the simulator's beacon number index decodes to.
+decoding::TelemetryRecord Sent(int index) {
+  decoding::FrameHistory history;
+  decoding::DecodeBeacon(
+      tools::ToFrameBuffer(tools::EncodeBeacon(tools::SimulatedBeacon(kSeed, index))), "", history);
+  return history.RecordAt(1);
+}
+
+QStringList SimArguments(int count, const char* mode) {
+  return {QStringLiteral("--count"), QString::number(count),   QStringLiteral("--rate"),
+          QStringLiteral("1000"),    QStringLiteral("--seed"), QString::number(kSeed),
+          QStringLiteral("--mode"),  QString::fromLatin1(mode)};
+}
+
+struct QtTimer : Timer {
+  void Start() override {}
+  void Stop() override {}
+};
+
+// The program's live road: Winsock1 hands every read to the road, whose capture folder is
+// a temporary one.
+struct LiveProgram : testing::Test {
+  LiveProgram() {
+    client.SetReceiver([this](std::string_view bytes) { road.OnBytes(bytes); });
+  }
+
+  // Connects to the simulator and waits until it has sent everything and closed.
+  void ReceiveAll(SimProcess& sim) {
+    ASSERT_NE(sim.port(), 0);
+    connection.SetRemote("127.0.0.1", sim.port());
+    connection.OnCheck5Clicked(true);
+    ASSERT_TRUE(WaitUntil([&] { return client.State() == intake::SocketState::PeerClosing; }));
+    EXPECT_TRUE(sim.Finished(5000));
+  }
+
+  // The frames of the one capture file, decoded as the file import decodes them.
+  decoding::FrameHistory CapturedFrames(int& frame_records) {
+    decoding::FrameHistory captured;
+    frame_records = 0;
+    const auto files = std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                     std::filesystem::directory_iterator());
+    EXPECT_EQ(files, 1);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+      intake::CaptureReader reader(TempDir::Read(entry.path().string()), "");
+      while (const auto frame = reader.Next()) {
+        ++frame_records;
+        if (frame->record.size() != 273) continue;
+        decoding::FrameBuffer buffer;
+        buffer.StoreRun(
+            {reinterpret_cast<const std::uint8_t*>(frame->record.data()), frame->record.size()}, 0);
+        decoding::DecodeBeacon(buffer, frame->rx_timestamp, captured);
+      }
+    }
+    return captured;
+  }
+
+  TempDir dir;
+  presentation::RecordingView view;
+  presentation::FakeKeyState keys;
+  presentation::AppState state{view, keys};
+  intake::SystemClock clock;
+  LiveRoad road{state, clock, dir.Path()};
+  intake::TcpClient client;
+  QtTimer timer;
+  LiveConnection connection{view, client, timer};
+};
+
+struct DeliveryModes : LiveProgram, testing::WithParamInterface<const char*> {};
+
+TEST_P(DeliveryModes, EveryFrameSentIsDecodedCapturedAndReadBack) {
+  constexpr int kFrames = 12;
+  SimProcess sim(SimArguments(kFrames, GetParam()));
+  ReceiveAll(sim);
+
+  ASSERT_EQ(state.history.Count(), kFrames);
+  for (int i = 0; i < kFrames; ++i) {
+    EXPECT_EQ(state.history.RecordAt(i + 1).Values, Sent(i).Values) << "frame " << i;
+    EXPECT_EQ(state.history.RecordAt(i + 1).ObcTimestamp, Sent(i).ObcTimestamp);
+  }
+  EXPECT_EQ(view.address_line, "ORV1-1->CQ");
+  EXPECT_EQ(std::count(view.dump.begin(), view.dump.end(), '\n'), kFrames);
+
+  int frame_records = 0;
+  const decoding::FrameHistory captured = CapturedFrames(frame_records);
+  EXPECT_EQ(frame_records, kFrames);
+  ASSERT_EQ(captured.Count(), kFrames);
+  for (int i = 1; i <= kFrames; ++i) {
+    EXPECT_EQ(captured.RecordAt(i).Values, state.history.RecordAt(i).Values) << i;
+    EXPECT_EQ(captured.RecordAt(i).RxTimestamp.substr(0, 19),
+              state.history.RecordAt(i).RxTimestamp.substr(0, 19));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, DeliveryModes,
+                         testing::Values("one", "split", "merged", "noise", "abort"));
+
+TEST_F(LiveProgram, TheStateLineFollowsTheConnection) {
+  connection.SetRemote("127.0.0.1", [] {
+    QTcpServer server;  // a port on which nobody listens once server is gone
+    server.listen(QHostAddress::LocalHost);
+    return static_cast<int>(server.serverPort());
+  }());
+  connection.OnCheck5Clicked(true);
+  WaitUntil([&] { return client.State() == intake::SocketState::Error; });
+  EXPECT_EQ(connection.Winsock_State(), "Error");
+  EXPECT_EQ(view.lamp, (presentation::Rgb{255, 0, 0}));
+  connection.OnCheck5Clicked(false);
+  EXPECT_EQ(view.connection_state, "Closed");
+
+  SimProcess sim({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--rate"),
+                  QStringLiteral("4")});
+  ASSERT_NE(sim.port(), 0);
+  connection.SetRemote("127.0.0.1", sim.port());
+  connection.OnCheck5Clicked(true);
+  WaitUntil([&] { return client.State() == intake::SocketState::Connected; });
+  EXPECT_EQ(connection.Winsock_State(), "Connected");
+  EXPECT_EQ(view.lamp, (presentation::Rgb{0, 255, 0}));
+  WaitUntil([&] { return client.State() == intake::SocketState::PeerClosing; });
+  EXPECT_EQ(connection.Winsock_State(), "Peer is closing the connection");
+  EXPECT_EQ(view.lamp, (presentation::Rgb{255, 255, 0}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(connection.Winsock_State(), "Peer is closing the connection");  // it stays
+  EXPECT_EQ(state.history.Count(), 2);
+  connection.OnCheck5Clicked(false);
+  EXPECT_EQ(view.connection_state, "Closed");
+}
+
+TEST_F(LiveProgram, AHostileServerLeavesTheProgramResponsiveAndTheNextFramesDecode) {
+  SimProcess sim(SimArguments(3, "hostile"));
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+  ticker.start(1);
+  ReceiveAll(sim);
+  EXPECT_GT(ticks, 0);  // the event loop kept running while 10 MB arrived
+
+  ASSERT_EQ(state.history.Count(), 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(state.history.RecordAt(i + 1).Values, Sent(i).Values);
+  // No run of junk was kept as a frame: every dump line is one of the three beacons.
+  EXPECT_EQ(std::count(view.dump.begin(), view.dump.end(), '\n'), 3);
+  EXPECT_LT(view.dump.size(), 3 * 600U);
+}
+
+}  // namespace
+}  // namespace orvante::shell
