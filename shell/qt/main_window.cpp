@@ -67,8 +67,7 @@ MainWindow::MainWindow(const QString& program_folder, Platform platform, QWidget
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   Connect();
   Form_Load();
-  live_ = new LiveWiring(*this, state_, form_, configuration_.server, program_folder_,
-                         event_pump_);
+  live_ = new LiveWiring(*this, state_, form_, configuration_.server, program_folder_, event_pump_);
 }
 
 MainWindow::~MainWindow() {
