@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace orvante::shell {
 namespace {
@@ -113,6 +114,19 @@ TEST(Configuration, ReadsTheFileInTheProgramFolder) {
   EXPECT_EQ(c.address_label, "[127.0.0.1:8001]");
   EXPECT_EQ(c.server.port, 8001);
   std::filesystem::remove_all(folder);
+}
+
+TEST(Configuration, ShippedDefaultNamesALocalKissServerAndShowsTheSnapshotButton) {
+  std::ifstream file(std::string(ORVANTE_TEST_DATA_DIR) + "/../../shell/qt/conf.ini.default",
+                     std::ios::binary);
+  ASSERT_TRUE(file.is_open());
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const Configuration c = Parse(text);
+  EXPECT_EQ(c.server.host, "127.0.0.1");
+  EXPECT_EQ(c.server.port, 8001);
+  EXPECT_EQ(c.address_label, "[127.0.0.1:8001]");
+  EXPECT_EQ(c.image_path, "/opt/orvante/");
+  EXPECT_TRUE(c.show_snapshot_button);
 }
 
 }  // namespace
