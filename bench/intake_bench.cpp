@@ -44,22 +44,6 @@ std::string Beacon(int seed) {
   return octets;
 }
 
-std::string KissFrame(const std::string& octets) {
-  std::string frame(1, intake::FEND);
-  frame.push_back('\0');
-  for (const char c : octets) {
-    if (c == intake::FEND) {
-      frame += "\xDB\xDC";
-    } else if (c == intake::FESC) {
-      frame += "\xDB\xDD";
-    } else {
-      frame.push_back(c);
-    }
-  }
-  frame.push_back(intake::FEND);
-  return frame;
-}
-
 std::string Hex(const std::string& octets) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
@@ -95,7 +79,7 @@ std::string CaptureBytes() {
     bytes += '\x09';
     bytes += stamp;
     bytes += intake::FEND;
-    bytes += KissFrame(Beacon(i));
+    bytes += intake::KissFrameOf(Beacon(i));
   }
   return bytes;
 }
@@ -151,7 +135,7 @@ void BM_Deframer(benchmark::State& bench) {
   const auto read_size = static_cast<std::size_t>(bench.range(0));
   std::string stream;
   for (int i = 0; i < 10'000; ++i)
-    stream += KissFrame(Beacon(i));
+    stream += intake::KissFrameOf(Beacon(i));
   for (auto _ : bench) {
     intake::KissDeframer deframer;
     std::size_t octets = 0;

@@ -126,7 +126,8 @@ int Latency(int frames) {
   program.state.SetBrowserMaximum(program.state.history.Count());
   std::vector<std::string> kiss;
   for (int i = 0; i < frames; ++i) {
-    kiss.push_back(tools::KissFrame(tools::EncodeBeacon(tools::SimulatedBeacon(3, i))));
+    kiss.push_back(
+        intake::KissFrameOf(tools::AsBytes(tools::EncodeBeacon(tools::SimulatedBeacon(3, i)))));
   }
   std::vector<Clock::time_point> sent(static_cast<std::size_t>(frames));
   std::vector<double> latency;

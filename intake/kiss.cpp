@@ -39,6 +39,26 @@ std::string KissUnescape(std::string_view bytes) {
   return out;
 }
 
+std::string KissFrameOf(std::string_view octets, char command) {
+  std::string frame;
+  frame.reserve(octets.size() + 8);
+  frame.push_back(FEND);
+  const auto put = [&frame](char c) {
+    if (c == FEND) {
+      frame += {FESC, TFEND};
+    } else if (c == FESC) {
+      frame += {FESC, TFESC};
+    } else {
+      frame.push_back(c);
+    }
+  };
+  put(command);
+  for (const char c : octets)
+    put(c);
+  frame.push_back(FEND);
+  return frame;
+}
+
 std::string UnframeChunk(std::string_view chunk) {
   std::string without_fends;
   without_fends.reserve(chunk.size());

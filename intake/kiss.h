@@ -24,6 +24,10 @@ void KissUnescapeInto(std::string_view bytes, std::string& out);
 // come out joined, the command bytes of the later ones left inside.
 std::string UnframeChunk(std::string_view chunk);
 
+// One frame as a KISS sender writes it: FEND, the command byte and the octets, with every
+// FEND and FESC among them escaped, FEND.
+std::string KissFrameOf(std::string_view octets, char command = '\0');
+
 // One complete frame out of a KISS byte stream. Both views stay valid until the callback
 // returns.
 struct KissFrame {

@@ -266,25 +266,4 @@ decoding::FrameBuffer ToFrameBuffer(std::span<const std::uint8_t> octets) {
   return frame;
 }
 
-std::string KissFrame(std::span<const std::uint8_t> octets, std::uint8_t command) {
-  constexpr char kFend = '\xC0', kFesc = '\xDB', kTfend = '\xDC', kTfesc = '\xDD';
-  std::string kiss;
-  kiss.reserve(octets.size() + 16);
-  kiss.push_back(kFend);
-  const auto put = [&kiss](std::uint8_t octet) {
-    if (octet == 0xC0) {
-      kiss += {kFesc, kTfend};
-    } else if (octet == 0xDB) {
-      kiss += {kFesc, kTfesc};
-    } else {
-      kiss.push_back(static_cast<char>(octet));
-    }
-  };
-  put(command);
-  for (const std::uint8_t octet : octets)
-    put(octet);
-  kiss.push_back(kFend);
-  return kiss;
-}
-
 }  // namespace orvante::tools

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "decoding/frame_buffer.h"
 #include "decoding/telemetry_record.h"
@@ -37,7 +38,9 @@ BeaconOctets EncodeBeacon(const BeaconContent& content);
 // The frame at positions 1 to 272 of a frame buffer.
 decoding::FrameBuffer ToFrameBuffer(std::span<const std::uint8_t> octets);
 
-// One KISS frame: FEND, command byte, the octets with FEND and FESC escaped, FEND.
-std::string KissFrame(std::span<const std::uint8_t> octets, std::uint8_t command = 0x00);
+// The octets as the byte string that the KISS codec takes.
+inline std::string_view AsBytes(const BeaconOctets& octets) {
+  return {reinterpret_cast<const char*>(octets.data()), octets.size()};
+}
 
 }  // namespace orvante::tools

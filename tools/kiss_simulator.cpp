@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include "intake/kiss.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,7 +30,7 @@ std::mt19937_64 FrameRandom(std::uint64_t seed, long long index) {
 
 std::string KissBeacon(std::uint64_t seed, long long index) {
   const BeaconOctets octets = EncodeBeacon(SimulatedBeacon(seed, static_cast<int>(index)));
-  return KissFrame(octets);
+  return intake::KissFrameOf(AsBytes(octets));
 }
 
 // n junk bytes that hold no FEND.

@@ -16,25 +16,6 @@ std::string Bytes(std::initializer_list<int> values) {
   return bytes;
 }
 
-// Escapes data bytes as a KISS sender does.
-std::string Escape(std::string_view data) {
-  std::string out;
-  for (const char c : data) {
-    if (c == FEND) {
-      out += Bytes({0xDB, 0xDC});
-    } else if (c == FESC) {
-      out += Bytes({0xDB, 0xDD});
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
-std::string Frame(std::string_view data, char command = '\0') {
-  return FEND + std::string(1, command) + Escape(data) + FEND;
-}
-
 std::string Beacon(int seed) {
   std::string data(272, '\0');
   // Below 0xC0, so that no octet needs an escape.
@@ -60,15 +41,21 @@ TEST(KissUnescape, UndoesEscapesInTwoPasses) {
     EXPECT_EQ(KissUnescape(in), out) << testing::PrintToString(in);
 }
 
+TEST(KissFrameOf, EscapesFendAndFescAndFramesWithTheCommandByte) {
+  EXPECT_EQ(KissFrameOf(Bytes({0x01, 0xC0, 0xDB, 0xDC, 0xDD})),
+            Bytes({0xC0, 0x00, 0x01, 0xDB, 0xDC, 0xDB, 0xDD, 0xDC, 0xDD, 0xC0}));
+  EXPECT_EQ(KissFrameOf("", FEND), Bytes({0xC0, 0xDB, 0xDC, 0xC0}));
+}
+
 TEST(UnframeChunk, RemovesFendsUnescapesAndDropsTheCommandByte) {
   std::string data = Beacon(1);
   data[10] = FEND;
-  const std::string chunk = Frame(data);
+  const std::string chunk = KissFrameOf(data);
   EXPECT_EQ(chunk.size(), 276u);
   EXPECT_EQ(UnframeChunk(chunk), data);
 
   // Two frames in one chunk come out joined, the second command byte inside.
-  EXPECT_EQ(UnframeChunk(Frame(Beacon(1)) + Frame(Beacon(2))).size(), 545u);
+  EXPECT_EQ(UnframeChunk(KissFrameOf(Beacon(1)) + KissFrameOf(Beacon(2))).size(), 545u);
 
   // An FESC separated from its TFEND by FENDs still pairs with it.
   EXPECT_EQ(UnframeChunk(Bytes({0xC0, 0x00, 0x41, 0xDB, 0xC0, 0xC0, 0xDC})), Bytes({0x41, 0xC0}));
@@ -95,14 +82,14 @@ TEST(KissDeframer, YieldsEveryFrameOfOneRead) {
   std::string first = Beacon(3);
   first[0] = FESC;
   first[1] = FEND;
-  const std::string stream = "noise" + Frame(first) + Frame(Beacon(4), '\x10');
+  const std::string stream = "noise" + KissFrameOf(first) + KissFrameOf(Beacon(4), '\x10');
   KissDeframer deframer;
   const Collected got = FeedAll(deframer, {stream});
   ASSERT_EQ(got.octets.size(), 2u);
   EXPECT_EQ(got.octets[0], first);
   EXPECT_EQ(got.octets[1], Beacon(4));
-  EXPECT_EQ(got.raw[0], Frame(first));
-  EXPECT_EQ(got.raw[1], Frame(Beacon(4), '\x10'));
+  EXPECT_EQ(got.raw[0], KissFrameOf(first));
+  EXPECT_EQ(got.raw[1], KissFrameOf(Beacon(4), '\x10'));
   EXPECT_EQ(UnframeChunk(got.raw[0]), got.octets[0]);
 }
 
@@ -110,7 +97,7 @@ TEST(KissDeframer, JoinsAFrameSplitAtAnyByte) {
   std::string data = Beacon(5);
   data[100] = FEND;
   data[200] = FESC;
-  const std::string frame = Frame(data);
+  const std::string frame = KissFrameOf(data);
   for (std::size_t cut = 0; cut <= frame.size(); ++cut) {
     KissDeframer deframer;
     const Collected got = FeedAll(deframer, {frame.substr(0, cut), frame.substr(cut)});
@@ -138,21 +125,21 @@ TEST(KissDeframer, DropsAnOverlongFrameAndResynchronises) {
   KissDeframer deframer;
   const Collected got =
       FeedAll(deframer, {FEND + overlong.substr(0, 3000), overlong.substr(3000) + "zzz",
-                         FEND + longest + FEND + Frame(Beacon(6))});
+                         FEND + longest + FEND + KissFrameOf(Beacon(6))});
   ASSERT_EQ(got.octets.size(), 2u);
   EXPECT_EQ(got.octets[0], longest.substr(1));
   EXPECT_EQ(got.octets[1], Beacon(6));
 
   // Within one read as well.
   KissDeframer same_read;
-  const Collected got2 = FeedAll(same_read, {FEND + overlong + Frame(Beacon(7))});
+  const Collected got2 = FeedAll(same_read, {FEND + overlong + KissFrameOf(Beacon(7))});
   ASSERT_EQ(got2.octets.size(), 1u);
   EXPECT_EQ(got2.octets[0], Beacon(7));
 }
 
 TEST(KissDeframer, ResetForgetsAPartialFrame) {
   KissDeframer deframer;
-  const std::string frame = Frame(Beacon(8));
+  const std::string frame = KissFrameOf(Beacon(8));
   Collected got = FeedAll(deframer, {frame.substr(0, 100)});
   deframer.Reset();
   got = FeedAll(deframer, {frame.substr(100), frame});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "decoding/beacon_decoder.h"
+#include "intake/kiss.h"
 
 namespace orvante::shell {
 
@@ -45,18 +46,8 @@ inline std::string CaptureBytes(int first, int last) {
     bytes.push_back('\x09');
     bytes.append(BeaconStamp(n)).append(" UTC");
     bytes.push_back(kFend);
-    bytes.push_back(kFend);
-    bytes.push_back('\x00');
-    for (const std::uint8_t octet : BeaconOctets(n)) {
-      if (octet == 0xC0) {
-        bytes.append("\xDB\xDC");
-      } else if (octet == 0xDB) {
-        bytes.append("\xDB\xDD");
-      } else {
-        bytes.push_back(static_cast<char>(octet));
-      }
-    }
-    bytes.push_back(kFend);
+    const auto octets = BeaconOctets(n);
+    bytes += intake::KissFrameOf({reinterpret_cast<const char*>(octets.data()), octets.size()});
   }
   return bytes;
 }

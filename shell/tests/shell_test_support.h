@@ -47,22 +47,7 @@ inline std::string BeaconOctets(int seed) {
   return octets;
 }
 
-// FEND, the command byte, the escaped octets, FEND.
-inline std::string KissFrameOf(std::string_view octets, char command = '\0') {
-  std::string frame(1, intake::FEND);
-  frame.push_back(command);
-  for (const char c : octets) {
-    if (c == intake::FEND) {
-      frame += "\xDB\xDC";
-    } else if (c == intake::FESC) {
-      frame += "\xDB\xDD";
-    } else {
-      frame.push_back(c);
-    }
-  }
-  frame.push_back(intake::FEND);
-  return frame;
-}
+using intake::KissFrameOf;
 
 inline std::string Hex(std::string_view octets) {
   static constexpr char kDigits[] = "0123456789ABCDEF";

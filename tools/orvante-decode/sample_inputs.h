@@ -45,23 +45,6 @@ inline std::string SatnogsLine(const std::string& stamp, std::string_view octets
   return stamp + "|" + Hex(octets);
 }
 
-// FEND, command byte 0, the octets with FEND and FESC escaped, FEND.
-inline std::string KissFrame(std::string_view octets) {
-  std::string frame = "\xC0";
-  frame.push_back('\0');
-  for (const char c : octets) {
-    if (c == '\xC0') {
-      frame += "\xDB\xDC";
-    } else if (c == '\xDB') {
-      frame += "\xDB\xDD";
-    } else {
-      frame.push_back(c);
-    }
-  }
-  frame.push_back('\xC0');
-  return frame;
-}
-
 // A capture file entry as the live intake writes it: time-stamp record, then the chunk.
 inline std::string CaptureEntry(const std::string& stamp_with_millis, std::string_view chunk) {
   std::string entry = "\xC0\x09" + stamp_with_millis + " UTC\xC0";

@@ -8,6 +8,7 @@
 
 #include "decoding/beacon_decoder.h"
 #include "decoding/conversions.h"
+#include "intake/kiss.h"
 #include "tools/beacon_simulation.h"
 
 namespace orvante::tools {
@@ -113,12 +114,6 @@ TEST(EncodeBeacon, ThermistorCurvesGiveTheNearestCount) {
   }
 }
 
-TEST(KissFrame, EscapesFendAndFescAndFramesWithCommandByte) {
-  const std::uint8_t octets[] = {0x01, 0xC0, 0xDB, 0xDC, 0xDD};
-  EXPECT_EQ(KissFrame(octets), std::string("\xC0\x00\x01\xDB\xDC\xDB\xDD\xDC\xDD\xC0", 10));
-  EXPECT_EQ(KissFrame({}, 0xC0), std::string("\xC0\xDB\xDC\xC0", 4));
-}
-
 TEST(SimulatedBeacon, RepeatsForTheSameSeedAndNeedsEscapes) {
   const BeaconOctets a = EncodeBeacon(SimulatedBeacon(3, 10));
   EXPECT_EQ(a, EncodeBeacon(SimulatedBeacon(3, 10)));
@@ -126,7 +121,7 @@ TEST(SimulatedBeacon, RepeatsForTheSameSeedAndNeedsEscapes) {
   EXPECT_NE(a, EncodeBeacon(SimulatedBeacon(3, 11)));
   for (int index = 0; index < 50; ++index) {
     const BeaconOctets octets = EncodeBeacon(SimulatedBeacon(3, index));
-    EXPECT_GT(KissFrame(octets).size(), octets.size() + 3) << index;
+    EXPECT_GT(intake::KissFrameOf(AsBytes(octets)).size(), octets.size() + 3) << index;
     EXPECT_EQ(decoding::AddressLine(ToFrameBuffer(octets)), "ORV1-1->CQ");
   }
 }

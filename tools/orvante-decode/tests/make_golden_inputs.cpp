@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "intake/kiss.h"
 #include "tools/orvante-decode/sample_inputs.h"
 
 namespace {
@@ -44,15 +45,18 @@ int main(int argc, char** argv) {
 
   // Capture file of one day: a frame before any time stamp, written time stamps, a short
   // record, two frames in one chunk, a binary time stamp (1645135000123 ms).
-  std::string day1 = KissFrame(beacons[8]);
-  day1 += CaptureEntry("2022-02-17 21:56:38.001", KissFrame(beacons[0]));
-  day1 += CaptureEntry("2022-02-17 21:56:39.250", KissFrame(std::string(19, 'x')));
-  day1 += CaptureEntry("2022-02-17 21:56:39.500", KissFrame(beacons[9]) + KissFrame(beacons[10]));
+  std::string day1 = orvante::intake::KissFrameOf(beacons[8]);
+  day1 += CaptureEntry("2022-02-17 21:56:38.001", orvante::intake::KissFrameOf(beacons[0]));
+  day1 +=
+      CaptureEntry("2022-02-17 21:56:39.250", orvante::intake::KissFrameOf(std::string(19, 'x')));
+  day1 += CaptureEntry("2022-02-17 21:56:39.500", orvante::intake::KissFrameOf(beacons[9]) +
+                                                      orvante::intake::KissFrameOf(beacons[10]));
   day1 += std::string("\xC0\x09\x00\x00\x01\x7F\x09\xAF\xF2\x3B\xC0", 11);
-  day1 += KissFrame(beacons[11]);
+  day1 += orvante::intake::KissFrameOf(beacons[11]);
   Write(folder + "/2022-02-17_orvante.kss", day1);
   // The next day: its first frame comes before its first time stamp.
   Write(folder + "/2022-02-18_orvante.kss",
-        KissFrame(beacons[1]) + CaptureEntry("2022-02-18 00:00:01.000", KissFrame(beacons[2])));
+        orvante::intake::KissFrameOf(beacons[1]) +
+            CaptureEntry("2022-02-18 00:00:01.000", orvante::intake::KissFrameOf(beacons[2])));
   return 0;
 }
