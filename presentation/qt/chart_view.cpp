@@ -53,7 +53,7 @@ ChartView::ChartView(QWidget* parent)
   plot_->setBackground(QBrush(QColor(240, 240, 240)));
   bars_group_->setSpacingType(QCPBarsGroup::stAbsolute);
   bars_group_->setSpacing(0);
-  plot_->legend->setVisible(true);
+  plot_->legend->setVisible(false);  // until a chart has series to name
   plot_->legend->setBrush(QColor(255, 255, 255, 200));
   // Plain numbers on the value axis, as many digits as the values carry.
   plot_->yAxis->setNumberFormat(QStringLiteral("g"));
@@ -143,6 +143,8 @@ void ChartView::Show(const ChartModel& model) {
   const QCPRange value_range = plot_->yAxis->range();
   const double margin = std::max(value_range.size() * 0.05, 0.5);
   plot_->yAxis->setRange(value_range.lower - margin, value_range.upper + margin);
+  // An empty history gives no series, and an empty legend box would only look broken.
+  plot_->legend->setVisible(plot_->legend->itemCount() > 0);
   plot_->replot(QCustomPlot::rpQueuedRefresh);
 }
 
