@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "intake/kiss.h"
 #include "presentation/app_state.h"
@@ -26,15 +27,9 @@ class NullView : public presentation::QuietView {
   std::size_t dump_bytes = 0;
 };
 
-class NoKeys : public presentation::KeyState {
- public:
-  bool GroupChartRequested() override { return false; }
-};
+using presentation::NoKeys;
 
-class NoPump : public presentation::EventPump {
- public:
-  void Turn() override {}
-};
+using presentation::NoTurns;
 
 std::string Beacon(int seed) {
   std::string octets(272, '\0');
@@ -97,37 +92,33 @@ std::string SatnogsBytes() {
   return bytes;
 }
 
-void BM_KissImport(benchmark::State& bench) {
-  const TempFile file("orvante_bench_capture.kss", CaptureBytes());
+// One import command over a file of the given bytes, from an empty history each time.
+template <void (*Import)(presentation::AppState&, presentation::EventPump&,
+                         const std::vector<std::string>&)>
+void BM_Import(benchmark::State& bench, const char* name, const std::string& bytes) {
+  const TempFile file(name, bytes);
   NullView view;
   NoKeys keys;
-  NoPump pump;
+  NoTurns pump;
   presentation::AppState state(view, keys);
   for (auto _ : bench) {
     state.history.ResetHistory();
     view.ClearDump();
-    shell::ImportKissFiles(state, pump, {file.path()});
+    Import(state, pump, {file.path()});
     benchmark::DoNotOptimize(view.dump_bytes);
   }
   bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * file.size()));
   bench.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
   bench.counters["dump_MB"] = static_cast<double>(view.dump_bytes) / 1e6;
 }
+
+void BM_KissImport(benchmark::State& bench) {
+  BM_Import<shell::ImportKissFiles>(bench, "orvante_bench_capture.kss", CaptureBytes());
+}
 BENCHMARK(BM_KissImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_SatnogsImport(benchmark::State& bench) {
-  const TempFile file("orvante_bench_satnogs.csv", SatnogsBytes());
-  NullView view;
-  NoKeys keys;
-  NoPump pump;
-  presentation::AppState state(view, keys);
-  for (auto _ : bench) {
-    state.history.ResetHistory();
-    shell::ImportSatnogsFiles(state, pump, {file.path()});
-    benchmark::DoNotOptimize(state.history.Count());
-  }
-  bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * file.size()));
-  bench.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
+  BM_Import<shell::ImportSatnogsFiles>(bench, "orvante_bench_satnogs.csv", SatnogsBytes());
 }
 BENCHMARK(BM_SatnogsImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -8,15 +8,10 @@
 #include "intake/capture_file.h"
 #include "intake/kiss.h"
 #include "presentation/app_state.h"
-#include "presentation/quiet_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvante;
-  // One state for the whole run: its history table is large to set up.
-  static presentation::QuietView view;
-  static presentation::NoKeys keys;
-  static presentation::AppState state(view, keys);
-  state.history.ResetHistory();
+  presentation::AppState& state = fuzz::FreshState();
 
   intake::CaptureReader reader(std::string(fuzz::AsBytes(data, size)), "start");
   std::size_t records = 0;

@@ -6,15 +6,10 @@
 #include "fuzz/fuzz_support.h"
 #include "intake/satnogs.h"
 #include "presentation/app_state.h"
-#include "presentation/quiet_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvante;
-  // One state for the whole run: its history table is large to set up.
-  static presentation::QuietView view;
-  static presentation::NoKeys keys;
-  static presentation::AppState state(view, keys);
-  state.history.ResetHistory();
+  presentation::AppState& state = fuzz::FreshState();
 
   intake::SatnogsReader reader(std::string(fuzz::AsBytes(data, size)));
   const int k = reader.LastLineNumber();

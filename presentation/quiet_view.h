@@ -8,8 +8,9 @@
 
 namespace orvante::presentation {
 
-// A view that shows nothing, for running the program's logic without a window (the batch
-// decoder, benchmarks, fuzz targets). Override what you want to keep.
+// A view that shows nothing (and the key state and event loop to go with it), for running the
+// program's logic without a window (the batch decoder, benchmarks, fuzz targets). Override what you
+// want to keep.
 class QuietView : public View {
  public:
   void SetFieldLabels(decoding::FieldIndex, std::string_view, std::string_view) override {}
@@ -33,6 +34,12 @@ class QuietView : public View {
 class NoKeys : public KeyState {
  public:
   bool GroupChartRequested() override { return false; }
+};
+
+// An event loop with nothing to handle.
+class NoTurns : public EventPump {
+ public:
+  void Turn() override {}
 };
 
 }  // namespace orvante::presentation

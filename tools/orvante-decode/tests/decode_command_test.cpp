@@ -11,6 +11,7 @@
 #include "decoding/beacon_decoder.h"
 #include "export/csv_export.h"
 #include "intake/satnogs.h"
+#include "presentation/quiet_view.h"
 #include "presentation/tests/recording_view.h"
 #include "shell/imports.h"
 #include "tools/orvante-decode/batch_decoder.h"
@@ -31,10 +32,7 @@ void Write(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-class NoTurns : public presentation::EventPump {
- public:
-  void Turn() override {}
-};
+using presentation::NoTurns;
 
 int Decode(std::vector<std::string> args) {
   const std::vector<std::string_view> views(args.begin(), args.end());
