@@ -31,8 +31,10 @@ std::string RowLabel(const std::string& rx_timestamp) {
 }  // namespace
 
 void AppState::RefreshBrowser() {
-  view_.SetCounter("#" + std::to_string(browser_position_) + " / " +
-                   std::to_string(browser_maximum_));
+  std::string counter = "#";
+  counter.append(std::to_string(browser_position_)).append(" / ");
+  counter.append(std::to_string(browser_maximum_));
+  view_.SetCounter(counter);
   if (browser_maximum_ > 0) ShowRecord(browser_position_);
 }
 

@@ -53,10 +53,11 @@ TEST(AddressLine, Ax25CallsignsAndSsids) {
 }
 
 TEST(DecodeBeacon, FieldsFromTheirOctets) {
-  const struct {
+  struct Case {
     Octets octets;
     std::vector<std::pair<FieldIndex, double>> values;
-  } cases[] = {
+  };
+  const std::vector<Case> cases = {
       {{35, {0xA5}},
        {{8, 165}, {9, 1}, {10, 0}, {11, 1}, {12, 0}, {13, 0}, {14, 1}, {15, 0}, {16, 1}}},
       {{100, {0xE3}}, {{45, 227}, {46, 1}, {47, 3}, {48, 0}, {49, 0}, {50, 0}, {51, 3}}},
