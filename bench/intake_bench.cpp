@@ -12,6 +12,7 @@
 #include "presentation/app_state.h"
 #include "presentation/quiet_view.h"
 #include "shell/imports.h"
+#include "tests/support/beacons.h"
 
 namespace {
 
@@ -31,23 +32,8 @@ using presentation::NoKeys;
 
 using presentation::NoTurns;
 
-std::string Beacon(int seed) {
-  std::string octets(272, '\0');
-  for (std::size_t i = 0; i < octets.size(); ++i) {
-    octets[i] = static_cast<char>((i * 31 + static_cast<std::size_t>(seed)) & 0xFF);
-  }
-  return octets;
-}
-
-std::string Hex(const std::string& octets) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const char c : octets) {
-    hex.push_back(kDigits[static_cast<unsigned char>(c) >> 4]);
-    hex.push_back(kDigits[static_cast<unsigned char>(c) & 0x0F]);
-  }
-  return hex;
-}
+using test_support::BeaconOctets;
+using test_support::Hex;
 
 // A file in the temporary folder, removed at the end of the program.
 class TempFile {
@@ -74,7 +60,7 @@ std::string CaptureBytes() {
     bytes += '\x09';
     bytes += stamp;
     bytes += intake::FEND;
-    bytes += intake::KissFrameOf(Beacon(i));
+    bytes += intake::KissFrameOf(BeaconOctets(i));
   }
   return bytes;
 }
@@ -86,7 +72,7 @@ std::string SatnogsBytes() {
     std::snprintf(stamp, sizeof stamp, "2022-02-17 %02d:%02d:%02d|", i / 3600 % 24, i / 60 % 60,
                   i % 60);
     bytes += stamp;
-    bytes += Hex(Beacon(i));
+    bytes += Hex(BeaconOctets(i));
     bytes += "\r\n";
   }
   return bytes;
@@ -126,7 +112,7 @@ void BM_Deframer(benchmark::State& bench) {
   const auto read_size = static_cast<std::size_t>(bench.range(0));
   std::string stream;
   for (int i = 0; i < 10'000; ++i)
-    stream += intake::KissFrameOf(Beacon(i));
+    stream += intake::KissFrameOf(BeaconOctets(i));
   for (auto _ : bench) {
     intake::KissDeframer deframer;
     std::size_t octets = 0;

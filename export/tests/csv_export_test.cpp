@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "export/csv_export.h"
-#include "export/tests/temp_folder.h"
 #include "presentation/tests/recording_view.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvante::exports {
 namespace {
+
+using test_support::ReadFile;
+using test_support::TempFolder;
+using test_support::WriteFile;
 
 class CsvExportTest : public testing::Test {
  protected:

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "export/tests/temp_folder.h"
 #include "export/text_report.h"
 #include "presentation/tests/recording_view.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvante::exports {
 namespace {
+
+using test_support::ReadFile;
+using test_support::TempFolder;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
