@@ -38,11 +38,12 @@ void Station::ClearCells() {
 
 void Station::ShowRecord(int position) {
   if (position < 1 || position > decoding::FrameHistory::HistoryCapacity) return;
-  presentation::RecordTexts texts = presentation::TextsOfRecord(history_.SlotAt(position));
+  const decoding::TelemetryRecord& record = history_.SlotAt(position);
   for (FieldIndex field = 0; field < FieldCount; ++field) {
-    SetCell(field, std::move(texts.cells[static_cast<std::size_t>(field)]));
+    SetCell(field, presentation::ValueText(field, record.Values[static_cast<std::size_t>(field)]));
   }
-  view_.SetTimestampLines(texts.obc_line, texts.rx_line);
+  view_.SetTimestampLines(presentation::ObcTimestampLine(record),
+                          presentation::RxTimestampLine(record));
 }
 
 void Station::DecodeCurrentFrame() {
