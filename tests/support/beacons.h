@@ -7,8 +7,7 @@
 
 #include "tests/support/hex.h"
 
-// Beacon frames and the input files that carry them (SatNOGS export lines, capture file
-// entries).
+// Beacon frames and the SatNOGS export lines that carry them.
 namespace orvante::test_support {
 
 inline constexpr std::size_t kBeaconOctets = 272;
@@ -53,13 +52,6 @@ inline std::string Stamp(int s) {
 // A line of a SatNOGS export: receive time, a separator, the frame in hexadecimal.
 inline std::string SatnogsLine(const std::string& stamp, std::string_view octets) {
   return stamp + "|" + Hex(octets);
-}
-
-// A capture file entry as the live intake writes it: time-stamp record, then the chunk.
-inline std::string CaptureEntry(const std::string& stamp_with_millis, std::string_view chunk) {
-  std::string entry = "\xC0\x09" + stamp_with_millis + " UTC\xC0";
-  entry.append(chunk);
-  return entry;
 }
 
 }  // namespace orvante::test_support

@@ -7,6 +7,7 @@
 
 #include "intake/kiss.h"
 #include "tests/support/beacons.h"
+#include "tests/support/capture_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
