@@ -3,8 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "shell/station.h"
 #include "shell/tests/station_test_access.h"
 #include "tests/support/beacons.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -34,21 +33,6 @@ using presentation::NoTurns;
 
 using test_support::BeaconOctets;
 using test_support::Hex;
-
-// A file in the temporary folder, removed at the end of the program.
-class TempFile {
- public:
-  TempFile(const std::string& name, const std::string& bytes)
-      : path_((std::filesystem::temp_directory_path() / name).string()) {
-    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
-  }
-  ~TempFile() { std::remove(path_.c_str()); }
-  const std::string& path() const { return path_; }
-  std::size_t size() const { return std::filesystem::file_size(path_); }
-
- private:
-  std::string path_;
-};
 
 std::string CaptureBytes() {
   std::string bytes;
@@ -81,7 +65,8 @@ std::string SatnogsBytes() {
 // One import command over a file of the given bytes, from an empty history each time.
 template <void (shell::Station::*Import)(const std::vector<std::string>&)>
 void BM_Import(benchmark::State& bench, const char* name, const std::string& bytes) {
-  const TempFile file(name, bytes);
+  const test_support::TempFolder folder;
+  const std::string path = folder.Write(name, bytes);
   NullView view;
   NoKeys keys;
   NoTurns pump;
@@ -90,11 +75,11 @@ void BM_Import(benchmark::State& bench, const char* name, const std::string& byt
   for (auto _ : bench) {
     shell::History(station).ResetHistory();
     view.ClearDump();
-    (station.*Import)({file.path()});
+    (station.*Import)({path});
     benchmark::DoNotOptimize(view.dump_bytes);
   }
-  bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * file.size()));
-  bench.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
+  bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * bytes.size()));
+  bench.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
   bench.counters["dump_MB"] = static_cast<double>(view.dump_bytes) / 1e6;
 }
 
