@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "archive/archive.h"
+
+namespace orvante::archive {
+
+// Writes every frame record of a capture file (its octets without the command byte) with
+// the receive time the file pairs it with; frames before the file's first time-stamp
+// record have an unknown time. False, with the reason in error, when the file cannot be
+// read; archive failures throw ArchiveError.
+bool LoadCaptureFile(ArchiveWriter& writer, const std::string& path, Road road, std::string& error);
+
+// Writes every imported line of a SatNOGS text export, as the window's import reads it,
+// with the line's receive time. Same outcome as LoadCaptureFile.
+bool LoadSatnogsFile(ArchiveWriter& writer, const std::string& path, Road road, std::string& error);
+
+}  // namespace orvante::archive
