@@ -8,9 +8,13 @@
 namespace orvante::archive {
 namespace {
 
-// Bytes of page cache per connection (a negative cache_size counts kibibytes).
+// page_size counts only while the file is still empty: 16 KiB pages take a quarter of the
+// system calls of the default. synchronous = NORMAL: in WAL mode a commit survives the
+// program being killed, only a power cut may take the last commits back. The page cache
+// (a negative cache_size counts KiB) stays small, reads go through the memory map.
 constexpr const char* kPragmas =
-    "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -32768";
+    "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+    "PRAGMA cache_size = -8192; PRAGMA mmap_size = 268435456";
 
 void CheckOwnFile(Connection& connection) {
   // The first reads of the file: they fail for a file that is not SQLite or is damaged.

@@ -7,13 +7,16 @@
 namespace orvante::archive {
 
 // Writes every frame record of a capture file (its octets without the command byte) with
-// the receive time the file pairs it with; frames before the file's first time-stamp
-// record have an unknown time. False, with the reason in error, when the file cannot be
-// read; archive failures throw ArchiveError.
-bool LoadCaptureFile(ArchiveWriter& writer, const std::string& path, Road road, std::string& error);
+// the receive time the import gives it: that of the nearest time-stamp record before it,
+// or rx_timestamp, as the files before left it, for frames before the file's first one.
+// rx_timestamp is left as the import leaves it. False, with the reason in error, when the
+// file cannot be read; archive failures throw ArchiveError.
+bool LoadCaptureFile(ArchiveWriter& writer, const std::string& path, Road road,
+                     std::string& rx_timestamp, std::string& error);
 
 // Writes every imported line of a SatNOGS text export, as the window's import reads it,
 // with the line's receive time. Same outcome as LoadCaptureFile.
-bool LoadSatnogsFile(ArchiveWriter& writer, const std::string& path, Road road, std::string& error);
+bool LoadSatnogsFile(ArchiveWriter& writer, const std::string& path, Road road,
+                     std::string& rx_timestamp, std::string& error);
 
 }  // namespace orvante::archive

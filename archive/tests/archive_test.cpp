@@ -179,10 +179,11 @@ TEST(ArchiveLoader, LoadsCaptureFilesAndSatnogsExports) {
 
   Archive archive(folder / "a.sqlite");
   ArchiveWriter writer(archive, 1000);
-  std::string error;
-  ASSERT_TRUE(LoadCaptureFile(writer, capture, Road::Batch, error)) << error;
-  ASSERT_TRUE(LoadSatnogsFile(writer, satnogs, Road::Batch, error)) << error;
-  EXPECT_FALSE(LoadCaptureFile(writer, folder / "missing.kss", Road::Batch, error));
+  std::string rx_timestamp = "2022-02-13 23:59:59.000", error;
+  ASSERT_TRUE(LoadCaptureFile(writer, capture, Road::Batch, rx_timestamp, error)) << error;
+  EXPECT_EQ(rx_timestamp, Stamp(2) + " UTC");
+  ASSERT_TRUE(LoadSatnogsFile(writer, satnogs, Road::Batch, rx_timestamp, error)) << error;
+  EXPECT_FALSE(LoadCaptureFile(writer, folder / "missing.kss", Road::Batch, rx_timestamp, error));
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
   writer.Commit();
   EXPECT_EQ(writer.committed().new_frames, 2);
@@ -190,6 +191,8 @@ TEST(ArchiveLoader, LoadsCaptureFilesAndSatnogsExports) {
   EXPECT_EQ(writer.committed().not_decodable, 2);
   const auto stored = archive.Newest({}, 10);
   ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(archive.CountDecodable({"2022-02-13", "2022-02-14"}), 0)
+      << "the frame before the first time-stamp record is not decodable";
   EXPECT_EQ(stored[0].rx_time, Stamp(1));
   EXPECT_EQ(stored[0].octets, Beacon(1));
   EXPECT_EQ(stored[1].octets, Beacon(2));
