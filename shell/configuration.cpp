@@ -63,6 +63,10 @@ Configuration ParseConfiguration(std::string_view text, const std::string& progr
       configuration.image_path = raw_value;
       continue;
     }
+    if (key == "ARCHIVE") {
+      configuration.archive = raw_value;
+      continue;
+    }
     const std::string value = UpperCase(raw_value);
     if (key == "TCP_SERVER") {
       server_text = value;
@@ -72,6 +76,9 @@ Configuration ParseConfiguration(std::string_view text, const std::string& progr
       configuration.server.port = PortNumber(value);
     } else if (key == "SCREENSHOT") {
       configuration.show_snapshot_button = value == "YES";
+      continue;
+    } else if (key == "RESTORE_HISTORY") {
+      configuration.restore_history = value == "YES";
       continue;
     } else {
       continue;
