@@ -18,9 +18,18 @@ constexpr const char* kPragmas =
 
 void CheckOwnFile(Connection& connection) {
   // The first reads of the file: they fail for a file that is not SQLite or is damaged.
-  const std::int64_t application_id = connection.QueryInteger("PRAGMA application_id");
-  const std::int64_t version = connection.QueryInteger("PRAGMA user_version");
-  const std::int64_t objects = connection.QueryInteger("SELECT count(*) FROM sqlite_schema");
+  // One read transaction: another program may be making the file an archive meanwhile.
+  connection.Execute("BEGIN");
+  std::int64_t application_id = 0, version = 0, objects = 0;
+  try {
+    application_id = connection.QueryInteger("PRAGMA application_id");
+    version = connection.QueryInteger("PRAGMA user_version");
+    objects = connection.QueryInteger("SELECT count(*) FROM sqlite_schema");
+  } catch (const ArchiveError&) {
+    sqlite3_exec(connection.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  connection.Execute("COMMIT");
   const bool ours = application_id == kApplicationId;
   const bool empty = application_id == 0 && version == 0 && objects == 0;
   if (!ours && !empty) {

@@ -16,6 +16,13 @@ std::string ArchivePath(const std::optional<std::string>& setting,
   return (folder / *setting).string();
 }
 
+std::string ArchiveCountText(std::int64_t count, int capacity) {
+  if (count == 0) return "No frames in this range";
+  std::string text = std::to_string(count) + (count == 1 ? " frame" : " frames") + " in this range";
+  if (count > capacity) text += ": the newest " + std::to_string(capacity) + " are loaded";
+  return text;
+}
+
 ArchiveRoad::ArchiveRoad(const std::string& path, int busy_timeout_ms) {
   if (path.empty()) return;
   try {

@@ -133,8 +133,8 @@ TEST(ArchiveFaults, AFullDiskCountsNothingThatIsNotWritten) {
 
 TEST(ArchiveFaults, TwoProgramsWriteAtOnceAndNoReceptionIsLost) {
   ArchiveFolder folder;
+  // Both start on a file that does not exist yet.
   const std::string path = folder / "a.sqlite";
-  { Archive create(path); }
   // Each writes 400 receptions in small batches; beacons 301 to 400 they both hear, at
   // other times.
   constexpr int kFrames = 400;

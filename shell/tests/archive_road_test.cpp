@@ -30,6 +30,13 @@ TEST(ArchivePath, FollowsTheArchiveSetting) {
     EXPECT_EQ(ArchivePath(c.setting, "/opt/orvante"), c.path);
 }
 
+TEST(ArchiveCountText, SaysWhenOnlyTheNewestAreLoaded) {
+  EXPECT_EQ(ArchiveCountText(0, 1000), "No frames in this range");
+  EXPECT_EQ(ArchiveCountText(1, 1000), "1 frame in this range");
+  EXPECT_EQ(ArchiveCountText(1000, 1000), "1000 frames in this range");
+  EXPECT_EQ(ArchiveCountText(1001, 1000), "1001 frames in this range: the newest 1000 are loaded");
+}
+
 TEST(ArchiveRoad, AFileItCannotUseLeavesTheProgramWithoutArchiveAndSaysWhy) {
   ArchiveFolder folder;
   const std::string path = folder / "notes.txt";

@@ -125,7 +125,7 @@ TEST_F(ArchiveTool, FailuresAreToldWithTheirExitStatus) {
 }
 
 TEST_F(ArchiveTool, AKilledLoadKeepsItsCommittedBatchesAndALaterLoadAddsTheRest) {
-  constexpr int kFrames = 200000;
+  constexpr int kFrames = 120000;
   const std::string capture = Capture("big.kss", 1, kFrames);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -138,17 +138,21 @@ TEST_F(ArchiveTool, AKilledLoadKeepsItsCommittedBatchesAndALaterLoadAddsTheRest)
   }
   // Killed as soon as its first batch is in.
   std::int64_t seen = 0;
-  for (int tries = 0; tries < 20000 && seen == 0; ++tries) {
+  int status = 0;
+  pid_t ended = 0;
+  while (seen == 0 && (ended = waitpid(child, &status, WNOHANG)) == 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     try {
       Archive reader(archive_);
       seen = ReceptionCount(reader);
-    } catch (const ArchiveError&) {
+    } catch (const ArchiveError& e) {
+      ADD_FAILURE() << e.what();
     }
   }
-  kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+  }
   ASSERT_TRUE(WIFSIGNALED(status)) << "the load ended before it was killed";
   ASSERT_GT(seen, 0);
 
