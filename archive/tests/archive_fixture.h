@@ -9,7 +9,7 @@
 #include <string>
 
 #include "archive/archive.h"
-#include "shell/tests/beacon_capture.h"
+#include "intake/kiss.h"
 
 namespace orvante::archive {
 
@@ -34,11 +34,23 @@ class ArchiveFolder {
   std::filesystem::path path_;
 };
 
-// A beacon whose octets differ for every n up to 2^32.
+// A beacon from ORVANTE-1 to CQ whose octets differ for every n up to 2^32.
 inline std::array<std::uint8_t, decoding::BeaconLength> Beacon(int n) {
-  auto octets = shell::BeaconOctets(n);
-  for (std::size_t k = 0; k < 4; ++k) {
-    octets[16 + k] = static_cast<std::uint8_t>(static_cast<unsigned>(n) >> (8 * k));
+  std::array<std::uint8_t, decoding::BeaconLength> octets{};
+  const char* destination = "CQ    ";
+  const char* source = "ORV1  ";
+  for (std::size_t k = 0; k < 6; ++k) {
+    octets[k] = static_cast<std::uint8_t>(destination[k] << 1);
+    octets[7 + k] = static_cast<std::uint8_t>(source[k] << 1);
+  }
+  octets[6] = 0x60;
+  octets[13] = 0x61;
+  auto state = static_cast<std::uint32_t>(n);
+  for (std::size_t k = 0; k < 4; ++k)
+    octets[16 + k] = static_cast<std::uint8_t>(state >> (8 * k));
+  for (std::size_t k = 20; k < octets.size(); ++k) {
+    state = state * 1664525u + 1013904223u;
+    octets[k] = static_cast<std::uint8_t>(state >> 24);
   }
   return octets;
 }
