@@ -60,7 +60,8 @@ class StationArchiveTest : public testing::Test {
 TEST_F(StationArchiveTest, EveryRoadWritesIntoTheArchiveAndAFrameIsKeptOnce) {
   const std::string beacon = BeaconOctets(1);
   station.OnLiveBytes(KissFrameOf(beacon) + KissFrameOf(std::string(60, '\x22')));
-  EXPECT_NE(view.status.find("bytes has been added to"), std::string::npos) << "the capture is told";
+  EXPECT_NE(view.status.find("bytes has been added to"), std::string::npos)
+      << "the capture is told";
   EXPECT_EQ(Summary().receptions, 2);
 
   // The day's capture file holds the live frames with the times they were archived with.
