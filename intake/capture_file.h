@@ -25,16 +25,17 @@ struct CaptureResult {
 };
 
 // Appends one entry to the day's capture file in `folder` (opened, appended to and closed
-// again): a time-stamp record, then the chunk byte for byte. The file's day comes from one
-// clock reading and the time-stamp record from another, so near midnight UTC they can
-// differ. rx_timestamp is set to the record's stamp text even when the write fails.
+// again): a time-stamp record, then the chunk byte for byte. An entry the file takes only
+// part of (a full disk) is taken back again, so the file never ends in half an entry. The
+// file's day comes from one clock reading and the time-stamp record from another, so near
+// midnight UTC they can differ. rx_timestamp is set to the record's stamp text even when
+// the write fails.
 CaptureResult AppendCapture(const std::string& folder, std::string_view chunk, Clock& clock,
                             std::string& rx_timestamp);
 
-// Writes FEND, 0x09, a fresh UtcStamp with " UTC" (27 characters), FEND to an open file,
-// after setting rx_timestamp to the 27-character text. False when the write fails (file
-// may be null: then only rx_timestamp is set).
-bool WriteTimeStampRecord(std::FILE* file, Clock& clock, std::string& rx_timestamp);
+// FEND, 0x09, a fresh UtcStamp with " UTC" (27 characters), FEND: the record that goes
+// before each chunk; rx_timestamp is set to the 27-character text.
+std::string TimeStampRecord(Clock& clock, std::string& rx_timestamp);
 
 // True for a regular file. Only those are read: a directory cannot be read whole, and a
 // device or pipe may never end. On false, error says why.
