@@ -96,7 +96,9 @@ void MainWindow::Form_Load() {
   state_.ImagePath = configuration_.image_path;
   if (configuration_.address_label) form_.Label2->setText(Latin1(*configuration_.address_label));
   form_.Command1->setVisible(configuration_.show_snapshot_button);
-  if (!configuration_.file_read) SetStatus(ConfigurationMissingText(program_folder_));
+  if (!configuration_.file_read) {
+    SetStatus(ConfigurationMissingText(program_folder_, configuration_.read_error));
+  }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
