@@ -13,6 +13,7 @@
 #include "decoding/conversions.h"
 #include "intake/huge_pages.h"
 #include "intake/kiss.h"
+#include "intake/received_text.h"
 
 namespace orvante::intake {
 
@@ -162,7 +163,7 @@ void CaptureReader::ReadTimeStamp(std::string_view record) {
   // A written stamp "yyyy-MM-dd HH:nn:ss.fff UTC" starts 24 characters before its "UTC".
   const std::size_t utc = record.find("UTC");
   if (utc == std::string_view::npos || utc < 24) return;
-  rx_timestamp_.assign(record.substr(utc - 24, 27));
+  AssignReceiveTime(rx_timestamp_, record.substr(utc - 24, 27));
 }
 
 }  // namespace orvante::intake

@@ -55,8 +55,8 @@ struct CaptureFrame {
 // The frame records of a capture file's bytes, one at a time, in file order. The bytes are
 // split at every FEND; only the pieces between two FENDs count, empty ones are skipped.
 // Time-stamp records (first byte 0x09) are not handed out: they set the receive time that
-// the frame records after them carry. Frames before the first time-stamp record carry the
-// text the reader was started with.
+// the frame records after them carry (control characters and ";" in it written as "?"). Frames
+// before the first time-stamp record carry the text the reader was started with.
 class CaptureReader {
  public:
   CaptureReader(std::string bytes, std::string rx_timestamp);

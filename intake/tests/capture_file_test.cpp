@@ -208,10 +208,18 @@ TEST(CaptureReader, TimeStampRecords) {
       {"\x09"
        "012345678901234567890123UTC",
        "012345678901234567890123UTC"},
+      // The mark itself is then a character of the text: a control character, like any other
+      // written as "?".
       {"\x09"
        "01234567890123456789012UTC",
-       "\x09"
-       "01234567890123456789012UTC"},
+       "?01234567890123456789012UTC"},
+      // Line ends, NUL, ";" and other controls would split or shift an export's lines.
+      {"\x09"
+       "2022\r\nFORGED;1;2;3;4;5;6UTC"s,
+       "2022??FORGED?1?2?3?4?5?6UTC"},
+      {"\x09"
+       "2022-02-17 \x00\x1b\x7f\x85\x9f\xa0\xe9:40.1 UTC"s,
+       "2022-02-17 ?????\xa0\xe9:40.1 UTC"},
       {"\x09"
        "0123456789012345678901UTC",
        "before"},
