@@ -1,10 +1,12 @@
 // The batch decoder reads files in blocks (capture files forwards, SatNOGS exports
 // backwards); whatever the bytes and wherever the blocks begin, it must give the records
-// that the readers give over the whole file. The first input byte picks the block size,
-// the rest is the file.
+// that the readers give over the whole file. The first input byte picks the format (its
+// high bit: SatNOGS) and the block size (its other bits: 1 to 32 bytes, then steps of 16
+// up to 1536); the rest is the file.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,9 +24,15 @@ namespace {
 
 using namespace orvante;
 
-// Inputs are kept small: a block of one byte makes the readers' work grow with the square
-// of the file's length.
+// Files are kept small, and at most 64 blocks long: every block is a read of its own, and
+// small blocks make the readers' work grow with the square of the file's length.
 constexpr std::size_t kMaxFileBytes = 4096;
+constexpr std::size_t kMaxBlocks = 64;
+
+std::size_t BlockSize(std::uint8_t choice) {
+  const unsigned bits = choice & 0x7Fu;
+  return bits < 32 ? 1u + bits : 16u * (bits - 31u);
+}
 
 void AppendRecord(std::string& csv, const decoding::FrameBuffer& frame, std::string_view stamp) {
   static decoding::TelemetryRecord record;
@@ -60,22 +68,23 @@ std::string WholeSatnogsFile(const std::string& bytes) {
 
 // The CSV text the batch decoder makes of the file at path. It stays in the output's block
 // (far below the size at which a block is written), so nothing is written anywhere.
+// One output for the whole run: it sets aside a large block when it is made.
 std::string InBlocks(const std::string& path, tools::InputFormat format, std::size_t block) {
-  tools::Output csv("-");
+  static tools::Output csv("-");
+  csv.block().clear();
   tools::BatchDecoder decoder(csv, 1 << 30, std::nullopt, block);
   tools::ProgressBar progress(0);
   std::string error;
   fuzz::Check(decoder.DecodeFile(path, format, progress, error));
-  std::string text = std::move(csv.block());
-  csv.block().clear();
-  return text;
+  return csv.block();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1 || size > kMaxFileBytes + 1) return 0;
-  const std::size_t block = 1 + data[0];
+  if (size < 1) return 0;
+  const std::size_t block = BlockSize(data[0]);
+  if (size - 1 > std::min(kMaxFileBytes, kMaxBlocks * block)) return 0;
   const std::string bytes(fuzz::AsBytes(data + 1, size - 1));
 
   // The file lives in memory; its /proc name reads as a regular file.
@@ -84,7 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Check(fd >= 0 && ftruncate(fd, 0) == 0);
   fuzz::Check(pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
 
-  fuzz::Check(InBlocks(path, tools::InputFormat::Kiss, block) == WholeCaptureFile(bytes));
-  fuzz::Check(InBlocks(path, tools::InputFormat::Satnogs, block) == WholeSatnogsFile(bytes));
+  if ((data[0] & 0x80) != 0) {
+    fuzz::Check(InBlocks(path, tools::InputFormat::Satnogs, block) == WholeSatnogsFile(bytes));
+  } else {
+    fuzz::Check(InBlocks(path, tools::InputFormat::Kiss, block) == WholeCaptureFile(bytes));
+  }
   return 0;
 }
