@@ -1,10 +1,12 @@
 #include "export/safe_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,15 +132,30 @@ void SafeFile::Discard() {
 
 void SafeFile::Write(std::string_view bytes) {
   if (!ok()) return;
+  // A FIFO whose reader has gone must fail the write (EPIPE), not end the program: SIGPIPE
+  // is held back while writing and a signal the write raised is taken away again.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigset_t old_mask;
+  if (direct_) pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
+  int error = 0;
   while (!bytes.empty()) {
     const ssize_t written = write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      Fail(errno);
-      return;
+      error = errno;
+      Fail(error);
+      break;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  if (!direct_) return;
+  if (error == EPIPE) {
+    const timespec no_wait{};
+    sigtimedwait(&pipe_signal, nullptr, &no_wait);
+  }
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
 }
 
 bool SafeFile::Commit() {

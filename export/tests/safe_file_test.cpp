@@ -203,6 +203,20 @@ TEST(SafeFileTest, MissingFolderIsReportedWithItsReason) {
   EXPECT_EQ(WrittenStatus(path, ""), path + " has been written");
 }
 
+TEST(SafeFileTest, AFifoWhoseReaderLeavesFailsTheWriteAndTheProgramGoesOn) {
+  TempFolder folder;
+  const std::string fifo = folder / "x.csv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread reader([&] { close(open(fifo.c_str(), O_RDONLY)); });
+  // More than a pipe holds, so that the write meets the closed end.
+  const std::string error = WriteFileSafely(fifo, std::string(4 << 20, 'x'));
+  reader.join();
+  EXPECT_EQ(error, "Broken pipe");
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+}
+
 TEST(SafeFileTest, AFolderInTheWayIsNotReplaced) {
   TempFolder folder;
   const std::string path = folder / "x.csv";
