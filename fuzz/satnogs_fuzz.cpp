@@ -7,11 +7,10 @@
 #include "fuzz/fuzz_support.h"
 #include "intake/received_text.h"
 #include "intake/satnogs.h"
-#include "presentation/app_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvante;
-  presentation::AppState& state = fuzz::FreshState();
+  fuzz::ImportState& state = fuzz::FreshState();
 
   intake::SatnogsReader reader(std::string(fuzz::AsBytes(data, size)));
   const int k = reader.LastLineNumber();
@@ -30,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(frame->rx_timestamp.size() <= 19);
     fuzz::Check(std::none_of(frame->rx_timestamp.begin(), frame->rx_timestamp.end(),
                              intake::IsUnsafeInReceiveTime));
-    state.CurrentRxTimestamp.assign(frame->rx_timestamp);
+    state.rx_timestamp.assign(frame->rx_timestamp);
     state.frame_buffer.StoreRun(frame->octets, 1);
-    if (frame->octets.size() == 272) state.DecodeCurrentFrame();
+    if (frame->octets.size() == 272) state.Decode();
   }
   return 0;
 }

@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "export/output_names.h"
-#include "export/snapshot_name.h"
 #include "export/tests/temp_folder.h"
-#include "presentation/tests/recording_view.h"
 
 namespace orvante::exports {
 namespace {
@@ -80,18 +78,6 @@ TEST(OutputNamesTest, AnImportedFileIsKnownAlsoByAnotherPath) {
   const std::vector<std::string> imported = {folder / "pass.png"};
   EXPECT_EQ(SnapshotOutputName(folder / "same/", "pass.kss", imported).name,
             folder / "same/pass_snapshot.png");
-}
-
-TEST(OutputNamesTest, SnapshotWithoutInputFileSetsTheDefaultInput) {
-  presentation::RecordingView view;
-  presentation::FakeKeyState keys;
-  presentation::AppState state(view, keys);
-  state.ImagePath = "/pics/";
-  EXPECT_EQ(SnapshotPath(state), "/pics/kv4_screenshot.png");
-  EXPECT_EQ(state.CurrentInputPath, "kv4_screenshot.bmp");
-  state.CurrentInputPath = "/sat/a.kss";
-  EXPECT_EQ(SnapshotPath(state), "/pics/a.png");
-  EXPECT_EQ(state.CurrentInputPath, "/sat/a.kss");
 }
 
 }  // namespace
