@@ -93,6 +93,7 @@ void AppState::DrawChart(std::initializer_list<FieldIndex> fields) {
   chart.row_labels.reserve(static_cast<std::size_t>(chart.rows));
   for (int i = 1; i <= chart.rows; ++i) {
     chart.row_labels.push_back(RowLabel(history.RecordAt(i).RxTimestamp));
+    chart.row_times.push_back(history.RecordAt(i).RxTimestamp);
   }
   std::size_t k = 0;
   for (const FieldIndex field : fields) {

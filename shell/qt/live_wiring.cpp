@@ -3,12 +3,19 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <chrono>
 
 #include "export/snapshot_name.h"
 #include "export/window_snapshot.h"
 
 namespace orvante::shell {
 namespace {
+
+SteadyMs SteadyNow() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -32,6 +39,11 @@ LiveWiring::LiveWiring(QMainWindow& window, presentation::AppState& state,
       own_box_(&window) {
   connection_.SetRemote(server.host, server.port);
   client_.SetReceiver([this](std::string_view bytes) { road_.OnBytes(bytes); });
+  client_.SetListener([this] { connection_.OnSocketChanged(SteadyNow()); });
+  // A frame cut off by the last connection is never continued by the next one.
+  connection_.SetBeforeConnect([this] { road_.Reset(); });
+  retry_timer_.setSingleShot(true);
+  connect(&retry_timer_, &QTimer::timeout, this, [this] { connection_.OnRetryDue(SteadyNow()); });
   timer_.setInterval(1000);
   connect(&timer_, &QTimer::timeout, this, [this] { connection_.OnTimer1Tick(); });
   timer_.start();  // the state line is kept up to date from start-up on
@@ -40,8 +52,7 @@ LiveWiring::LiveWiring(QMainWindow& window, presentation::AppState& state,
 }
 
 void LiveWiring::Check5_Click(bool checked) {
-  if (checked) road_.Reset();  // a frame cut off by the last connection is not continued
-  connection_.OnCheck5Clicked(checked);
+  connection_.OnCheck5Clicked(checked, SteadyNow());
 }
 
 void LiveWiring::Command1_Click() {

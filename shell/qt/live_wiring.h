@@ -44,6 +44,10 @@ class LiveWiring : public QObject {
   // The box a failed snapshot shows; tests put a fake in.
   void SetSnapshotMessageBox(exports::TitledMessageBox& box) { snapshot_box_ = &box; }
 
+  // RECONNECT=YES: a failed or lost connection is tried again while Check5 stays ticked.
+  void EnableReconnect() { connection_.EnableReconnect(retry_adapter_); }
+  QTimer& retry_timer() { return retry_timer_; }
+
   void Check5_Click(bool checked);
   void Command1_Click();
 
@@ -57,6 +61,17 @@ class LiveWiring : public QObject {
    private:
     QTimer& timer_;
   };
+  class QtOneShotAdapter : public OneShotTimer {
+   public:
+    explicit QtOneShotAdapter(QTimer& timer) : timer_(timer) {}
+    void StartOnce(std::int64_t milliseconds) override {
+      timer_.start(static_cast<int>(milliseconds));
+    }
+    void Stop() override { timer_.stop(); }
+
+   private:
+    QTimer& timer_;
+  };
 
   presentation::AppState& state_;
   presentation::EventPump& pump_;
@@ -64,6 +79,8 @@ class LiveWiring : public QObject {
   intake::TcpClient client_;
   QTimer timer_;
   QtTimerAdapter timer_adapter_{timer_};
+  QTimer retry_timer_;
+  QtOneShotAdapter retry_adapter_{retry_timer_};
   LiveRoad road_;
   LiveConnection connection_;
   exports::QtSnapshotWindow snapshot_window_;

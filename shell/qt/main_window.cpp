@@ -68,6 +68,7 @@ MainWindow::MainWindow(const QString& program_folder, Platform platform, QWidget
   Connect();
   Form_Load();
   live_ = new LiveWiring(*this, state_, form_, configuration_.server, program_folder_, event_pump_);
+  if (configuration_.reconnect) live_->EnableReconnect();
 }
 
 MainWindow::~MainWindow() {

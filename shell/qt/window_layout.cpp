@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <utility>
+#include <vector>
 
 #include "presentation/qt/chart_view.h"
 #include "shell/qt/cell_layout.h"
@@ -41,11 +43,13 @@ Widget* Place(Widget* widget, const char* name, QRect rect) {
 }
 
 // Point sizes of the design at 96 dots per inch, in pixels so the cells keep their room
-// whatever the screen's resolution.
+// whatever the screen's resolution. The boxes were sized for a narrow face: a condensed
+// one lets every caption fit its button and eight digits fit a value box.
 QFont SansFont(int pixels, bool bold = false) {
   QFont font;
-  font.setFamilies({Name("MS Sans Serif"), Name("Nimbus Sans"), Name("Liberation Sans"),
-                    Name("Arial"), Name("DejaVu Sans")});
+  font.setFamilies({Name("DejaVu Sans Condensed"), Name("DejaVu Sans"), Name("Nimbus Sans Narrow"),
+                    Name("Liberation Sans Narrow"), Name("Arial Narrow")});
+  font.setStretch(QFont::SemiCondensed);
   font.setPixelSize(pixels);
   font.setBold(bold);
   return font;
@@ -92,6 +96,9 @@ void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field,
   text->setFont(SansFont(11));
   text->setTextMargins(0, 0, 0, 0);
   SetColours(text, Qt::white, Qt::black);
+  // A value or state name longer than the box can always be read in full.
+  QObject::connect(text, &QLineEdit::textChanged, text,
+                   [text](const QString& value) { text->setToolTip(value); });
 
   auto* unit = new QLabel(parent);
   unit->setObjectName(Name("Label1") + index);
@@ -104,16 +111,48 @@ void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field,
   form.Label1[i] = unit;
 }
 
+// Keeps children of the tab pages at their places in the panel's own coordinates, which
+// count from the panel's outer corner: where a page starts depends on the style's tab row.
+class PanelPlacement : public QObject {
+ public:
+  PanelPlacement(QTabWidget& panel) : QObject(&panel), panel_(panel) {}
+
+  void Keep(QWidget* child, QPoint in_panel) {
+    children_.push_back({child, in_panel});
+    child->parentWidget()->installEventFilter(this);
+  }
+
+  // Moves every child to its place for the pages' present positions.
+  void Apply() {
+    for (const auto& [child, in_panel] : children_) {
+      child->move(in_panel - child->parentWidget()->mapTo(&panel_, QPoint(0, 0)));
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+        event->type() == QEvent::Show) {
+      Apply();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QTabWidget& panel_;
+  std::vector<std::pair<QWidget*, QPoint>> children_;
+};
+
 void BuildGrid(Form1Controls& form) {
   static constexpr const char* kFrameNames[] = {"Frame2", "Frame3", "Frame4"};
   static constexpr const char* kTabCaptions[] = {"#1", "#2", "#3"};
+  auto* placement = new PanelPlacement(*form.SSTab1);
   for (std::size_t tab = 0; tab < 3; ++tab) {
     auto* page = new QWidget;
     page->setAutoFillBackground(true);
     form.SSTab1->addTab(page, Name(kTabCaptions[tab]));
-    // The panel's own coordinates count from its outer corner; the page starts below the
-    // tab row, about 24 pixels lower and 2 to the right.
     auto* frame = Place(new QFrame(page), kFrameNames[tab], QRect(6, 0, 705, 273));
+    placement->Keep(frame, Twips(120, 360, 0, 0).topLeft());
     if (tab == 0) frame->setFont(SansFont(11, true));
     form.grid_frames[tab] = frame;
   }
@@ -124,6 +163,15 @@ void BuildGrid(Form1Controls& form) {
   form.Text5->setLineWrapMode(QPlainTextEdit::NoWrap);
   form.Text5->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   form.Text5->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  form.Text5->setUndoRedoEnabled(false);
+  placement->Keep(form.Text5, Twips(120, 480, 0, 0).topLeft());
+  placement->Apply();
+  // Opened, the dump shows the start of its lines (the time stamps), not the end of the
+  // longest one.
+  QPlainTextEdit* dump = form.Text5;
+  QObject::connect(form.SSTab1, &QTabWidget::currentChanged, dump, [dump](int index) {
+    if (index == 3) dump->horizontalScrollBar()->setValue(0);
+  });
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPixelSize(11);
   form.Text5->setFont(mono);
@@ -212,6 +260,7 @@ Form1Controls BuildForm1(QMainWindow& window) {
       Place(new QCheckBox(Name("B"), form.Frame1), "Check1", Twips(10080, 4560, 375, 255));
   form.Check1->setFont(SansFont(11));
   form.Check1->setChecked(true);
+  form.Check1->setToolTip(Name("Ticked: bar chart; unticked: line chart"));
   // Box and caption share 25 pixels.
   form.Check1->setStyleSheet(
       Name("QCheckBox { spacing: 1px; } QCheckBox::indicator { width: 11px; height: 11px; }"));
@@ -219,6 +268,7 @@ Form1Controls BuildForm1(QMainWindow& window) {
 
   form.Command1 =
       Place(new QPushButton(Name("S"), client), "Command1", Twips(120, 10560, 495, 315));
+  form.Command1->setToolTip(Name("Snapshot: saves the window as a PNG image"));
   form.Text4 = StatusBox(client, "Text4", Twips(720, 10560, 7575, 285), QColor(128, 128, 128));
   form.Text2 = StatusBox(client, "Text2", Twips(8520, 10560, 975, 285),
                          window.palette().color(QPalette::WindowText));

@@ -73,6 +73,33 @@ TEST_F(WindowLayout, CellsSitInTheRowsAndColumnsOfTheirTab) {
   EXPECT_EQ(form().SSTab1->currentIndex(), 0);
 }
 
+TEST_F(WindowLayout, TabPagesPlaceCellsAndDumpFromThePanelsCorner) {
+  window_->show();
+  QWidget* client = window_->centralWidget();
+  // Panel at 120,480; a frame at 120,360 in it; a cell's button at 120,360 in the frame.
+  for (const int field : {0, 42, 87}) {
+    form().SSTab1->setCurrentWidget(
+        form().Option1[static_cast<std::size_t>(field)]->parentWidget()->parentWidget());
+    EXPECT_EQ(form().Option1[static_cast<std::size_t>(field)]->mapTo(client, QPoint(0, 0)),
+              QPoint(24, 80))
+        << field;
+  }
+  form().SSTab1->setCurrentIndex(3);
+  EXPECT_EQ(form().Text5->mapTo(client, QPoint(0, 0)), QPoint(16, 64));
+}
+
+TEST_F(WindowLayout, OpeningTheDumpShowsTheStartOfItsLines) {
+  window_->show();
+  window_->AppendDump(std::string(2000, 'A') + "\r\n");
+  window_->FlushDump();
+  form().SSTab1->setCurrentIndex(3);
+  form().Text5->horizontalScrollBar()->setValue(form().Text5->horizontalScrollBar()->maximum());
+  form().SSTab1->setCurrentIndex(0);
+  form().SSTab1->setCurrentIndex(3);
+  EXPECT_GT(form().Text5->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(form().Text5->horizontalScrollBar()->value(), 0);
+}
+
 TEST_F(WindowLayout, FourCellsLieRightOfTheClientAreaAndAreNeverSeen) {
   window_->show();
   const std::pair<int, int> hidden[] = {{82, 8400}, {83, 8640}, {84, 8880}, {44, 9240}};
