@@ -37,6 +37,8 @@ class DumpLines {
 
   explicit DumpLines(std::size_t max_lines) : max_lines_(max_lines < 1 ? 1 : max_lines) {}
 
+  // A new bound, for lines appended from now on.
+  void SetMaxLines(std::size_t max_lines) { max_lines_ = max_lines < 1 ? 1 : max_lines; }
   // Appends one or more whole lines, each ending in CR LF (or LF).
   void Append(std::string_view text);
   // Forgets every line and the note; the next update empties the box.

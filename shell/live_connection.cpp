@@ -60,7 +60,7 @@ void LiveConnection::SetRemote(std::optional<std::string> server, std::optional<
   port_ = std::move(port);
 }
 
-void LiveConnection::OnCheck5Clicked(bool checked, SteadyMs now) {
+void LiveConnection::OnTcpClientToggled(bool checked, SteadyMs now) {
   next_attempt_.reset();
   if (retry_timer_ != nullptr) retry_timer_->Stop();
   attempts_ = 0;

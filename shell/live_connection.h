@@ -68,8 +68,8 @@ class LiveConnection {
   // A connection that cannot be requested shows "Error" at once and says why in the status
   // line. Unticked: closes, stops any waiting reconnection, shows the state at once and
   // stops the timer.
-  void OnCheck5Clicked(bool checked, SteadyMs now = 0);
-  void OnTimer1Tick() { Winsock_State(); }
+  void OnTcpClientToggled(bool checked, SteadyMs now = 0);
+  void OnStateTimerTick() { Winsock_State(); }
 
   // The socket changed its state by itself (connected, refused, lost, ...).
   void OnSocketChanged(SteadyMs now);

@@ -92,7 +92,7 @@ TEST_F(Connection, TickingConnectsClearsTheDumpAndLeavesTheLineToTheTimer) {
   view.dump = "old line\r\n";
   view.connection_state = "[127.0.0.1:8001]";
   timer.running = false;
-  live.OnCheck5Clicked(true);
+  live.OnTcpClientToggled(true);
   EXPECT_EQ(socket.connects, 1);
   EXPECT_EQ(socket.host, "127.0.0.1");
   EXPECT_EQ(socket.port, 8001);
@@ -100,22 +100,22 @@ TEST_F(Connection, TickingConnectsClearsTheDumpAndLeavesTheLineToTheTimer) {
   EXPECT_EQ(view.dump, "");
   EXPECT_EQ(view.connection_state, "[127.0.0.1:8001]");  // the next tick shows the state
 
-  live.OnTimer1Tick();
+  live.OnStateTimerTick();
   EXPECT_EQ(view.connection_state, "Connecting");
   socket.state = SocketState::Connected;
-  live.OnTimer1Tick();
+  live.OnStateTimerTick();
   EXPECT_EQ(view.connection_state, "Connected");
   EXPECT_EQ(view.lamp, (Rgb{0, 255, 0}));
 }
 
 TEST_F(Connection, UntickingClosesShowsClosedAtOnceAndStopsTheTimer) {
   live.SetRemote("localhost", 8001);
-  live.OnCheck5Clicked(true);
+  live.OnTcpClientToggled(true);
   socket.state = SocketState::Error;
-  live.OnTimer1Tick();
+  live.OnStateTimerTick();
   EXPECT_EQ(view.lamp, (Rgb{255, 0, 0}));
   view.dump = "kept\r\n";
-  live.OnCheck5Clicked(false);
+  live.OnTcpClientToggled(false);
   EXPECT_EQ(view.connection_state, "Closed");
   EXPECT_EQ(view.lamp, (Rgb{192, 192, 192}));
   EXPECT_FALSE(timer.running);
@@ -138,15 +138,15 @@ TEST_F(Connection, ARequestThatCannotBeMadeShowsErrorAndWhy) {
   };
   for (const auto& c : cases) {
     live.SetRemote(c.server, c.port);
-    live.OnCheck5Clicked(true);
+    live.OnTcpClientToggled(true);
     EXPECT_EQ(socket.connects, 0);
     EXPECT_EQ(view.status, c.status);
     EXPECT_EQ(view.connection_state, "Error");
     EXPECT_EQ(view.lamp, (Rgb{255, 0, 0}));
     EXPECT_TRUE(timer.running);
-    live.OnTimer1Tick();
+    live.OnStateTimerTick();
     EXPECT_EQ(view.connection_state, "Error");  // it stays until the box is unticked
-    live.OnCheck5Clicked(false);
+    live.OnTcpClientToggled(false);
     EXPECT_EQ(view.connection_state, "Closed");
   }
 }
@@ -171,7 +171,7 @@ struct Reconnecting : Connection {
 
 TEST_F(Reconnecting, DelaysDoubleFromOneSecondToAMinuteWithoutLimit) {
   SteadyMs now = 5000;
-  live.OnCheck5Clicked(true, now);
+  live.OnTcpClientToggled(true, now);
   EXPECT_EQ(socket.connects, 1);
   for (int i = 0; i < 9; ++i)
     FailAndRetry(intake::SocketFailure::Refused, now);
@@ -186,7 +186,7 @@ TEST_F(Reconnecting, DelaysDoubleFromOneSecondToAMinuteWithoutLimit) {
 
 TEST_F(Reconnecting, AConnectionMadeStartsAgainAtOneSecond) {
   SteadyMs now = 0;
-  live.OnCheck5Clicked(true, now);
+  live.OnTcpClientToggled(true, now);
   FailAndRetry(intake::SocketFailure::Refused, now);
   FailAndRetry(intake::SocketFailure::Refused, now);
   socket.state = SocketState::Connected;
@@ -201,7 +201,7 @@ TEST_F(Reconnecting, AConnectionMadeStartsAgainAtOneSecond) {
 }
 
 TEST_F(Reconnecting, OneFailureSeenTwiceSchedulesOneAttempt) {
-  live.OnCheck5Clicked(true, 0);
+  live.OnTcpClientToggled(true, 0);
   socket.Fail(intake::SocketFailure::ClosedByPeer);
   live.OnSocketChanged(10);
   live.OnSocketChanged(20);  // the socket reports the error and then its new state
@@ -210,11 +210,11 @@ TEST_F(Reconnecting, OneFailureSeenTwiceSchedulesOneAttempt) {
 }
 
 TEST_F(Reconnecting, UntickingStopsTheWaitingAttempt) {
-  live.OnCheck5Clicked(true, 0);
+  live.OnTcpClientToggled(true, 0);
   socket.Fail(intake::SocketFailure::Refused);
   live.OnSocketChanged(0);
   EXPECT_TRUE(retry.running);
-  live.OnCheck5Clicked(false, 100);
+  live.OnTcpClientToggled(false, 100);
   EXPECT_FALSE(retry.running);
   EXPECT_FALSE(live.next_attempt().has_value());
   live.OnRetryDue(1000);  // a timer event already queued changes nothing
@@ -231,23 +231,23 @@ TEST_F(Connection, WithoutReconnectAFailureIsReportedAndLeftAlone) {
       {intake::SocketFailure::Other, "Connection to TNC.LOCAL:8001 failed"},
   };
   for (const auto& [failure, text] : cases) {
-    live.OnCheck5Clicked(true, 0);
+    live.OnTcpClientToggled(true, 0);
     socket.Fail(failure);
     live.OnSocketChanged(10);
     EXPECT_EQ(view.status, text);
     EXPECT_FALSE(live.next_attempt().has_value());
-    live.OnTimer1Tick();
+    live.OnStateTimerTick();
     EXPECT_EQ(view.connection_state, "Error");
   }
   EXPECT_EQ(socket.connects, 4);
 
   // A server that ends the connection leaves the status line (the last capture) as it was.
-  live.OnCheck5Clicked(true, 0);
+  live.OnTcpClientToggled(true, 0);
   view.status = "kept";
   socket.Fail(intake::SocketFailure::ClosedByPeer);
   live.OnSocketChanged(10);
   EXPECT_EQ(view.status, "kept");
-  live.OnTimer1Tick();
+  live.OnStateTimerTick();
   EXPECT_EQ(view.connection_state, "Peer is closing the connection");
 }
 

@@ -11,10 +11,10 @@
 #include "intake/qt/tcp_client.h"
 #include "intake/qt/tests/sim_process.h"
 #include "intake/tests/temp_dir.h"
-#include "presentation/app_state.h"
+#include "presentation/tests/quiet_view.h"
 #include "presentation/tests/recording_view.h"
 #include "shell/live_connection.h"
-#include "shell/live_road.h"
+#include "shell/station.h"
 
 namespace orvante::shell {
 namespace {
@@ -45,16 +45,17 @@ struct QtOneShot : OneShotTimer {
 struct Reconnect : testing::Test {
   Reconnect() {
     clock.start();
-    client.SetReceiver([this](std::string_view bytes) { road.OnBytes(bytes); });
+    station.SetCaptureFolder(dir.Path());
+    client.SetReceiver([this](std::string_view bytes) { station.OnLiveBytes(bytes); });
     client.SetListener([this] { connection.OnSocketChanged(clock.elapsed()); });
-    connection.SetBeforeConnect([this] { road.Reset(); });
+    connection.SetBeforeConnect([this] { station.OnLiveConnectionStarted(); });
     QObject::connect(&retry.timer, &QTimer::timeout,
                      [this] { connection.OnRetryDue(clock.elapsed()); });
   }
 
   void Tick(bool checked, std::uint16_t port) {
     connection.SetRemote("127.0.0.1", port);
-    connection.OnCheck5Clicked(checked, clock.elapsed());
+    connection.OnTcpClientToggled(checked, clock.elapsed());
   }
 
   int CapturedFrames() {
@@ -71,9 +72,9 @@ struct Reconnect : testing::Test {
   QElapsedTimer clock;
   presentation::RecordingView view;
   presentation::FakeKeyState keys;
-  presentation::AppState state{view, keys};
+  presentation::NoTurns pump;
   intake::SystemClock utc;
-  LiveRoad road{state, utc, dir.Path()};
+  Station station{view, keys, pump, utc};
   intake::TcpClient client;
   NoTimer timer;
   QtOneShot retry;
@@ -92,7 +93,7 @@ TEST_F(Reconnect, AServerStartedAgainIsFoundAndItsFramesReachHistoryAndCapture) 
     ASSERT_TRUE(WaitUntil([&] { return connection.next_attempt().has_value(); }));
     EXPECT_TRUE(first.Finished(5000));
   }
-  EXPECT_EQ(state.history.Count(), 3);
+  EXPECT_EQ(station.history().Count(), 3);
   EXPECT_EQ(view.status.rfind("Connection closed by 127.0.0.1:", 0), 0u) << view.status;
   // Nobody listens now: the attempts are refused and spaced out.
   ASSERT_TRUE(WaitUntil([&] { return connection.attempts() >= 2; }, 8000));
@@ -100,7 +101,7 @@ TEST_F(Reconnect, AServerStartedAgainIsFoundAndItsFramesReachHistoryAndCapture) 
 
   SimProcess second(Frames(4), port);
   ASSERT_EQ(second.port(), port);
-  ASSERT_TRUE(WaitUntil([&] { return state.history.Count() == 7; }, 15000));
+  ASSERT_TRUE(WaitUntil([&] { return station.history().Count() == 7; }, 15000));
   EXPECT_TRUE(second.Finished(5000));
   // The cut frame was never joined to the new connection's first bytes.
   EXPECT_EQ(std::count(view.dump.begin(), view.dump.end(), '\n'), 7);
@@ -124,7 +125,7 @@ TEST_F(Reconnect, UntickingStopsTheAttempts) {
   WaitUntil([] { return false; }, 2500);
   EXPECT_EQ(connection.attempts(), 0);
   EXPECT_EQ(client.State(), SocketState::Closed);
-  EXPECT_EQ(state.history.Count(), 1);
+  EXPECT_EQ(station.history().Count(), 1);
 }
 
 TEST_F(Reconnect, WithoutReconnectionALostConnectionStaysLost) {
@@ -140,7 +141,7 @@ TEST_F(Reconnect, WithoutReconnectionALostConnectionStaysLost) {
   WaitUntil([] { return false; }, 2500);
   EXPECT_EQ(client.State(), SocketState::PeerClosing);
   EXPECT_FALSE(connection.next_attempt().has_value());
-  EXPECT_EQ(state.history.Count(), 1);
+  EXPECT_EQ(station.history().Count(), 1);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QScreen>
 #include <QTabWidget>
-#include <QImage>
-#include <QPixmap>
 #include <QThread>
 #include <fstream>
 
@@ -27,7 +27,7 @@ TEST_F(WindowScreenshot, AfterAnImport) {
       folder_.filePath(QStringLiteral("2022-02-14_orvante.kss")).toStdString();
   std::ofstream(capture, std::ios::binary) << CaptureBytes(1, 120);
   dialog_.Choose({capture});
-  form().MnuOpenKISSFile->trigger();
+  form().open_kiss_file->trigger();
   for (int i = 0; i < 5; ++i)
     QCoreApplication::processEvents();
   ASSERT_TRUE(window_->grab().save(path));
@@ -36,7 +36,7 @@ TEST_F(WindowScreenshot, AfterAnImport) {
 TEST_F(WindowScreenshot, AboutWindow) {
   const QString path = qEnvironmentVariable("ORVANTE_ABOUT_SCREENSHOT");
   if (path.isEmpty()) GTEST_SKIP() << "set ORVANTE_ABOUT_SCREENSHOT to a PNG path";
-  form().MnuInfo->trigger();
+  form().about->trigger();
   for (int i = 0; i < 5; ++i)
     QCoreApplication::processEvents();
   ASSERT_TRUE(window_->about_window()->grab().save(path));
@@ -56,7 +56,7 @@ TEST_F(WindowScreenshot, ChartReadoutAndValueTooltip) {
       folder_.filePath(QStringLiteral("2022-02-14_orvante.kss")).toStdString();
   std::ofstream(capture, std::ios::binary) << CaptureBytes(1, 40);
   dialog_.Choose({capture});
-  form().MnuOpenKISSFile->trigger();
+  form().open_kiss_file->trigger();
   const auto settle = [] {
     for (int i = 0; i < 20; ++i) {
       QCoreApplication::processEvents();
@@ -69,7 +69,7 @@ TEST_F(WindowScreenshot, ChartReadoutAndValueTooltip) {
     QCoreApplication::sendEvent(widget, &event);
     settle();
   };
-  presentation::ChartView* chart = form().MSChart1;
+  presentation::ChartView* chart = form().chart;
   const QRect data = chart->Settings().data_rect;
   QPoint bar;
   for (int x = data.left() + data.width() / 3; x < data.right() && bar.isNull(); ++x) {
@@ -82,7 +82,7 @@ TEST_F(WindowScreenshot, ChartReadoutAndValueTooltip) {
   }
   hover(chart, bar);
   ASSERT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(readout_path));
-  QLineEdit* cell = form().Text1[4];
+  QLineEdit* cell = form().value_cells[4];
   hover(cell, QPoint(10, 5));
   ASSERT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(tooltip_path));
 }
