@@ -80,6 +80,12 @@ class Station {
   // says what happened. Nothing is written while CurrentInputPath is empty.
   void WriteCsvFile();
 
+  // "Export History as CSV...": the history, live records too, in the format of "Write CSV
+  // File", to path (chosen in a save dialog that proposes HistoryExportName()).
+  void ExportHistoryCsv(const std::string& path);
+  // "<first record's date>_orvante_history.csv" in the capture folder.
+  std::string HistoryExportName() const;
+
   // "Write TLM File": the report of what the grid shows, to the file named after
   // CurrentInputPath, which becomes "orvante.tlm" first when it is empty.
   void WriteTlmFile();

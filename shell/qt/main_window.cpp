@@ -64,10 +64,12 @@ MainWindow::MainWindow(const QString& program_folder, Platform platform, QWidget
   Form_Load();
   live_ = new LiveWiring(*this, *this, station_, form_, configuration_.server);
   if (configuration_.reconnect) live_->EnableReconnect();
+  ConnectStationControls();
 }
 
 MainWindow::~MainWindow() {
   if (about_) delete about_;
+  if (station_window_) delete station_window_;
 }
 
 void MainWindow::ConnectControls() {
@@ -108,6 +110,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (about_) about_->close();
+  if (station_window_) station_window_->close();
   event->accept();
   QCoreApplication::quit();
 }

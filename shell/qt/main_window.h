@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <array>
 #include <memory>
 #include <string>
@@ -12,8 +13,10 @@
 #include "shell/dump_lines.h"
 #include "shell/platform.h"
 #include "shell/qt/about_window.h"
+#include "shell/qt/station_window.h"
 #include "shell/qt/window_layout.h"
 #include "shell/station.h"
+#include "shell/station_report.h"
 
 namespace orvante::shell {
 
@@ -74,6 +77,15 @@ class MainWindow : public QMainWindow, public presentation::View {
   void OnWriteCsvFile();
   void OnWriteTlmFile();
   void OnShowAbout();
+  void OnShowStation();
+  void OnExportHistory();
+  void OnFollowNewest(bool on);
+  // The station window's lines as they are now.
+  StationReport StationReportNow();
+  // The open station window, or null.
+  StationWindow* station_window() const { return station_window_; }
+  // "Follow newest frame" is remembered in this file of the program's folder.
+  static constexpr const char* kWindowStateFile = "window_state.ini";
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -83,6 +95,9 @@ class MainWindow : public QMainWindow, public presentation::View {
   // Reads conf.ini and sets up what it decides.
   void Form_Load();
   void ConnectControls();
+  // The station entries: menus, the remembered follow setting, the lamp's tooltip.
+  void ConnectStationControls();
+  void UpdateLampTooltip();
 
   std::unique_ptr<presentation::KeyState> own_keys_;
   std::unique_ptr<FileDialog> own_file_dialog_;
@@ -107,6 +122,8 @@ class MainWindow : public QMainWindow, public presentation::View {
   bool busy_ = false;
   bool centred_ = false;
   QPointer<AboutWindow> about_;
+  QPointer<StationWindow> station_window_;
+  QTimer* lamp_timer_ = nullptr;
   LiveWiring* live_ = nullptr;  // a child object of the window
 };
 

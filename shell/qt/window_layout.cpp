@@ -202,8 +202,18 @@ void BuildMenus(Form1Controls& form, QMainWindow& window) {
   tlm->setObjectName(Name("MnuSettings"));
   form.write_csv_file = tlm->addAction(Name("Write CSV File"));
   form.write_csv_file->setObjectName(Name("WriteCSVFile"));
+  form.export_history = tlm->addAction(Name("Export History as CSV..."));
+  form.export_history->setObjectName(Name("ExportHistoryCSV"));
   form.write_tlm_file = tlm->addAction(Name("Write TLM File"));
   form.write_tlm_file->setObjectName(Name("WriteTLMFile"));
+
+  QMenu* view = bar->addMenu(Name("View"));
+  view->setObjectName(Name("MnuView"));
+  form.show_station = view->addAction(Name("Station"));
+  form.show_station->setObjectName(Name("MnuStation"));
+  form.follow_newest = view->addAction(Name("Follow newest frame"));
+  form.follow_newest->setObjectName(Name("MnuFollowNewest"));
+  form.follow_newest->setCheckable(true);
 
   form.about = bar->addAction(Name("Info"));
   form.about->setObjectName(Name("MnuInfo"));

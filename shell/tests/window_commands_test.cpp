@@ -12,6 +12,7 @@
 #include "presentation/qt/chart_view.h"
 
 #include "shell/import_command.h"
+#include "shell/qt/station_window.h"
 #include "shell/tests/window_fixture.h"
 
 namespace orvante::shell {
@@ -231,6 +232,56 @@ TEST_F(WindowDumpBound, ImportsAndLiveFramesKeepTheNewestLinesUnderANote) {
   EXPECT_EQ(shown[5].mid(23, 3), QStringLiteral(" | "));
   EXPECT_EQ(window_->dump_lines().dropped(), 2u);
   form().tcp_client_box->click();
+}
+
+using WindowStation = WindowTest;
+
+TEST_F(WindowStation, StationWindowCountsLiveFramesAndTheLampSaysWhenTheLastCame) {
+  window_->show();
+  form().show_station->trigger();
+  StationWindow* station_window = window_->station_window();
+  ASSERT_NE(station_window, nullptr);
+  EXPECT_TRUE(station_window->isVisible());
+  EXPECT_FALSE(station_window->isModal());
+  EXPECT_EQ(
+      station_window->ValueOf(QStringLiteral("Frames since start"), QStringLiteral("Received")),
+      QStringLiteral("0"));
+  const auto octets = BeaconOctets(1);
+  const std::string frame =
+      intake::KissFrameOf({reinterpret_cast<const char*>(octets.data()), octets.size()});
+  station().OnLiveBytes(frame);
+  station().OnLiveBytes(intake::KissFrameOf(std::string(100, 'x')));
+  station_window->Refresh();
+  const auto value = [&](const char* section, const char* label) {
+    return station_window->ValueOf(QString::fromLatin1(section), QString::fromLatin1(label));
+  };
+  EXPECT_EQ(value("Frames since start", "Received"), QStringLiteral("2"));
+  EXPECT_EQ(value("Frames since start", "Decoded into the history"), QStringLiteral("1"));
+  EXPECT_EQ(value("Frames since start", "Not 272 octets long"), QStringLiteral("1"));
+  EXPECT_EQ(value("History", "Records"), QStringLiteral("1 of 1000"));
+  EXPECT_EQ(value("Connection", "Server"), QStringLiteral("LOCALHOST:8100"));
+  EXPECT_TRUE(value("Capture file", "Path").endsWith(QStringLiteral("_orvante.kss")));
+  EXPECT_EQ(value("Capture file", "Size"),
+            QString::number(30 + frame.size() + 30 + 103) + QStringLiteral(" bytes"));
+  EXPECT_TRUE(value("Last frame", "Received").endsWith(QStringLiteral(" s ago)")));
+  QTest::qWait(1100);
+  EXPECT_TRUE(form().connection_lamp->toolTip().startsWith(QStringLiteral("last frame ")));
+  EXPECT_TRUE(form().connection_lamp->toolTip().endsWith(QStringLiteral(" s ago")));
+}
+
+TEST_F(WindowStation, FollowNewestIsRememberedAcrossStarts) {
+  EXPECT_FALSE(form().follow_newest->isChecked());
+  EXPECT_FALSE(station().follow_newest());
+  form().follow_newest->trigger();
+  EXPECT_TRUE(station().follow_newest());
+  window_ =
+      std::make_unique<MainWindow>(folder_.path(), Platform{&keys_, &dialog_, &messages_, &pump_});
+  EXPECT_TRUE(form().follow_newest->isChecked());
+  EXPECT_TRUE(station().follow_newest());
+  form().follow_newest->trigger();
+  window_ =
+      std::make_unique<MainWindow>(folder_.path(), Platform{&keys_, &dialog_, &messages_, &pump_});
+  EXPECT_FALSE(station().follow_newest());
 }
 
 }  // namespace

@@ -152,12 +152,16 @@ TEST_F(WindowLayout, TopRowChartFrameAndBottomRow) {
 }
 
 TEST_F(WindowLayout, MenusCarryTheCommands) {
-  const std::pair<const char*, const char*> items[] = {{"MnuOpenKISSFile", "Open KISS File"},
-                                                       {"MnuOpenServerLog", "Open SatNOGS CSV"},
-                                                       {"MenuFileExit", "Exit"},
-                                                       {"WriteCSVFile", "Write CSV File"},
-                                                       {"WriteTLMFile", "Write TLM File"},
-                                                       {"MnuInfo", "Info"}};
+  const std::pair<const char*, const char*> items[] = {
+      {"MnuOpenKISSFile", "Open KISS File"},
+      {"MnuOpenServerLog", "Open SatNOGS CSV"},
+      {"MenuFileExit", "Exit"},
+      {"WriteCSVFile", "Write CSV File"},
+      {"WriteTLMFile", "Write TLM File"},
+      {"MnuInfo", "Info"},
+      {"ExportHistoryCSV", "Export History as CSV..."},
+      {"MnuStation", "Station"},
+      {"MnuFollowNewest", "Follow newest frame"}};
   for (const auto& [name, text] : items) {
     auto* action = Find<QAction>(*window_, name);
     ASSERT_NE(action, nullptr) << name;
@@ -167,7 +171,7 @@ TEST_F(WindowLayout, MenusCarryTheCommands) {
   for (QAction* entry : window_->menuBar()->actions())
     titles << entry->text();
   EXPECT_EQ(titles, (QStringList{QStringLiteral("File"), QStringLiteral("TLM File"),
-                                 QStringLiteral("Info")}));
+                                 QStringLiteral("View"), QStringLiteral("Info")}));
   EXPECT_EQ(Find<QMenu>(*window_, "MnuSettings")->title(), QStringLiteral("TLM File"));
 }
 
