@@ -95,10 +95,9 @@ TEST(DumpLines, ClearEmptiesTheBoxAndNamesTheInputFileForImports) {
   EXPECT_EQ(box.lines, (std::vector<std::string>{"line 6"}));
   dump.Append(Lines(7, 8));
   box.Apply(dump.Take());
-  EXPECT_EQ(box.lines,
-            (std::vector<std::string>{
-                "1 earlier line is not shown; every frame is in the input file", "line 7",
-                "line 8"}));
+  EXPECT_EQ(box.lines, (std::vector<std::string>{
+                           "1 earlier line is not shown; every frame is in the input file",
+                           "line 7", "line 8"}));
 }
 
 TEST(DumpLines, AThousandBatchesKeepTheBoxAtTheBound) {

@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QImage>
@@ -10,6 +12,8 @@
 #include <fstream>
 
 #include "presentation/qt/chart_view.h"
+#include "shell/qt/live_wiring.h"
+#include "shell/qt/station_window.h"
 #include "shell/tests/window_fixture.h"
 
 namespace orvante::shell {
@@ -85,6 +89,32 @@ TEST_F(WindowScreenshot, ChartReadoutAndValueTooltip) {
   QLineEdit* cell = form().value_cells[4];
   hover(cell, QPoint(10, 5));
   ASSERT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(tooltip_path));
+}
+
+class WindowReconnecting : public WindowTest {
+ protected:
+  // Port 9 on the loopback: nobody listens, so every attempt is refused.
+  WindowReconnecting() : WindowTest("TCP_SERVER=127.0.0.1\r\nTCP_PORT=9\r\nRECONNECT=YES\r\n") {}
+};
+
+// Writes the station window during reconnection attempts to $ORVANTE_STATION_SCREENSHOT.
+TEST_F(WindowReconnecting, StationWindowScreenshot) {
+  const QString path = qEnvironmentVariable("ORVANTE_STATION_SCREENSHOT");
+  if (path.isEmpty()) GTEST_SKIP() << "set ORVANTE_STATION_SCREENSHOT to a PNG path";
+  window_->show();
+  const std::string capture =
+      folder_.filePath(QStringLiteral("2022-02-14_orvante.kss")).toStdString();
+  station().OnLiveBytes(CaptureBytes(1, 3).substr(33));
+  form().tcp_client_box->click();
+  form().show_station->trigger();
+  const QDeadlineTimer deadline(8000);
+  while (window_->live().connection().attempts() < 2 && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  window_->station_window()->Refresh();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window_->station_window()->grab().save(path));
+  form().tcp_client_box->click();
 }
 
 }  // namespace
