@@ -5,7 +5,7 @@
 
 PACKAGES := qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libgl-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            xvfb xauth fonts-dejavu-core clang-14 libclang-rt-14-dev clang-format xxd \
+            xvfb xauth fonts-dejavu-core fonts-dejavu-extra clang-14 libclang-rt-14-dev clang-format xxd \
             libsqlite3-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

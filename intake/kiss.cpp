@@ -76,9 +76,11 @@ KissDeframer::KissDeframer() {
   octets_.reserve(kMaxFrameBytes);
 }
 
-void KissDeframer::Reset() {
+bool KissDeframer::Reset() {
+  const bool cut = mode_ == Mode::InFrame && !partial_.empty();
   mode_ = Mode::Hunting;
   partial_.clear();
+  return cut;
 }
 
 KissFrame KissDeframer::Complete(std::string_view content) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -52,8 +53,12 @@ class KissDeframer {
   template <typename OnFrame>
   void Feed(std::string_view bytes, OnFrame&& on_frame);
 
-  // Forgets a partial frame and waits for the next FEND, as after a new connection.
-  void Reset();
+  // Forgets a partial frame and waits for the next FEND, as after a new connection; true
+  // when a frame had begun and was cut off.
+  bool Reset();
+
+  // Frames dropped for growing beyond kMaxFrameBytes, since construction.
+  std::uint64_t overlong_dropped() const { return overlong_dropped_; }
 
  private:
   enum class Mode { Hunting, InFrame };
@@ -63,6 +68,7 @@ class KissDeframer {
 
   Mode mode_ = Mode::Hunting;
   std::string partial_;
+  std::uint64_t overlong_dropped_ = 0;
   std::string raw_;
   std::string octets_;
 };
@@ -82,6 +88,7 @@ void KissDeframer::Feed(std::string_view bytes, OnFrame&& on_frame) {
     const std::size_t end = fend == std::string_view::npos ? bytes.size() : fend;
     const std::string_view segment = bytes.substr(pos, end - pos);
     if (partial_.size() + segment.size() > kMaxFrameBytes) {
+      ++overlong_dropped_;
       partial_.clear();
       if (fend == std::string_view::npos) {
         mode_ = Mode::Hunting;

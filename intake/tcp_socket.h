@@ -19,6 +19,16 @@ enum class SocketState : int {
   Error = 9,
 };
 
+// Why the last connection attempt or connection ended.
+enum class SocketFailure {
+  None,
+  Refused,
+  HostNotFound,
+  TimedOut,
+  ClosedByPeer,
+  Other,
+};
+
 // The client socket of the live road. Received bytes are handed on by the implementation.
 class TcpSocket {
  public:
@@ -30,6 +40,8 @@ class TcpSocket {
   // A refused, unreachable or failed connection stays Error, and one closed by the peer
   // stays PeerClosing, until Close() or the next Connect().
   virtual SocketState State() const = 0;
+  // The failure behind Error or PeerClosing; None otherwise.
+  virtual SocketFailure Failure() const { return SocketFailure::None; }
 };
 
 }  // namespace orvante::intake

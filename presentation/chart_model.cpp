@@ -38,6 +38,7 @@ ChartModel BuildChartModel(const decoding::FrameHistory& history,
   chart.row_labels.reserve(static_cast<std::size_t>(chart.rows));
   for (int i = 1; i <= chart.rows; ++i) {
     chart.row_labels.push_back(RowLabel(history.RecordAt(i).RxTimestamp));
+    chart.row_times.push_back(history.RecordAt(i).RxTimestamp);
   }
   std::size_t k = 0;
   for (const FieldIndex field : fields) {

@@ -19,6 +19,8 @@ struct ChartModel {
   std::vector<std::vector<double>> series;
   // Characters 12 to 19 of each record's receive stamp, fewer or empty for short stamps.
   std::vector<std::string> row_labels;
+  // The full receive stamp of each row's record, for the chart's readout.
+  std::vector<std::string> row_times;
   std::vector<std::string> legend_texts;
   std::vector<Rgb> colours;  // fill colour of each series
   // Rows per label and per tick; 0 lets the chart place them itself (up to 100 rows).

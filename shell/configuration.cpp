@@ -41,6 +41,14 @@ std::optional<int> PortNumber(std::string_view text) {
   return port;
 }
 
+// A whole number of 1 or more written in decimal digits; nullopt otherwise.
+std::optional<int> PositiveCount(std::string_view text) {
+  int count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (error != std::errc() || end != text.data() + text.size() || count < 1) return std::nullopt;
+  return count;
+}
+
 std::string ConfigurationPath(const std::string& program_folder) {
   return program_folder + kSeparator + std::string(kConfigurationFileName);
 }
@@ -147,6 +155,12 @@ Configuration ParseConfiguration(std::string_view text, const std::string& progr
       configuration.server.port = PortNumber(value);
     } else if (key == "SCREENSHOT") {
       configuration.show_snapshot_button = value == "YES";
+      continue;
+    } else if (key == "RECONNECT") {
+      configuration.reconnect = value == "YES";
+      continue;
+    } else if (key == "DUMP_LINES") {
+      if (const std::optional<int> lines = PositiveCount(value)) configuration.dump_lines = *lines;
       continue;
     } else if (key == "RESTORE_HISTORY") {
       configuration.restore_history = value == "YES";

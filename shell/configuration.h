@@ -15,6 +15,8 @@ struct ServerSettings {
 
 // What "conf.ini" sets at start-up.
 struct Configuration {
+  static constexpr int kDefaultDumpLines = 10000;
+
   ServerSettings server;
   // Prefix of snapshot file names: a folder only when it ends in the separator. Keeps the
   // case the user wrote, since file names here are case-sensitive.
@@ -22,6 +24,10 @@ struct Configuration {
   // "[SERVER:PORT]" after the last server or port line; unset when there was none.
   std::optional<std::string> address_label;
   bool show_snapshot_button = true;
+  // RECONNECT=YES: the live road connects again by itself after a failed or lost connection.
+  bool reconnect = false;
+  // DUMP_LINES: the most lines the dump tab keeps; a value below 1 or no number is ignored.
+  int dump_lines = kDefaultDumpLines;
   // ARCHIVE as written (case kept): unset for the archive beside the program, "NO" in any
   // case for none, otherwise the archive file's path.
   std::optional<std::string> archive;

@@ -1,5 +1,6 @@
 #include "shell/live_connection.h"
 
+#include <algorithm>
 #include <array>
 
 namespace orvante::shell {
@@ -24,6 +25,10 @@ constexpr std::array<WinsockStateLook, 10> kLooks = {{
     {"Error", kRed},
 }};
 
+bool IsDown(intake::SocketState state) {
+  return state == intake::SocketState::Error || state == intake::SocketState::PeerClosing;
+}
+
 }  // namespace
 
 WinsockStateLook LookOf(intake::SocketState state) {
@@ -31,12 +36,36 @@ WinsockStateLook LookOf(intake::SocketState state) {
   return number < kLooks.size() ? kLooks[number] : kLooks[9];
 }
 
+std::string FailureText(intake::SocketFailure failure, const std::string& host, int port) {
+  const std::string remote = host + ":" + std::to_string(port);
+  switch (failure) {
+    case intake::SocketFailure::None:
+      return {};
+    case intake::SocketFailure::Refused:
+      return "Connection refused by " + remote;
+    case intake::SocketFailure::HostNotFound:
+      return "Host not found: " + host;
+    case intake::SocketFailure::TimedOut:
+      return "Connection to " + remote + " timed out";
+    case intake::SocketFailure::ClosedByPeer:
+      return "Connection closed by " + remote;
+    case intake::SocketFailure::Other:
+      break;
+  }
+  return "Connection to " + remote + " failed";
+}
+
 void LiveConnection::SetRemote(std::optional<std::string> server, std::optional<int> port) {
   server_ = std::move(server);
   port_ = std::move(port);
 }
 
-void LiveConnection::OnTcpClientToggled(bool checked) {
+void LiveConnection::OnTcpClientToggled(bool checked, SteadyMs now) {
+  next_attempt_.reset();
+  if (retry_timer_ != nullptr) retry_timer_->Stop();
+  attempts_ = 0;
+  delay_ = kFirstDelay;
+  ticked_ = checked;
   if (checked) {
     if (!server_ || server_->empty()) {
       request_failed_ = true;
@@ -48,22 +77,72 @@ void LiveConnection::OnTcpClientToggled(bool checked) {
     } else {
       request_failed_ = false;
       socket_.SetRemote(*server_, static_cast<std::uint16_t>(*port_));
-      socket_.Connect();
+      Attempt(now);
     }
     timer_.Start();
     view_.ClearDump();
     if (request_failed_) Winsock_State();
   } else {
+    pending_ = false;
     socket_.Close();
     request_failed_ = false;
     Winsock_State();
     timer_.Stop();
   }
+  Track(now);
+}
+
+void LiveConnection::OnSocketChanged(SteadyMs now) {
+  Track(now);
+  const intake::SocketState state = socket_.State();
+  if (!ticked_ || !pending_) return;
+  if (state == intake::SocketState::Connected) {
+    attempts_ = 0;
+    delay_ = kFirstDelay;
+    return;
+  }
+  if (!IsDown(state)) return;
+  pending_ = false;
+  const intake::SocketFailure failure = socket_.Failure();
+  std::string status = FailureText(failure, server_.value_or(""), port_.value_or(0));
+  if (retry_timer_ == nullptr && failure == intake::SocketFailure::ClosedByPeer) return;
+  if (retry_timer_ != nullptr && !next_attempt_) {
+    next_attempt_ = now + delay_;
+    retry_timer_->StartOnce(delay_);
+    status += "; next attempt in " + std::to_string(delay_ / 1000) + " s";
+    delay_ = std::min(delay_ * 2, kLongestDelay);
+  }
+  if (!status.empty()) view_.SetStatus(status);
+}
+
+void LiveConnection::OnRetryDue(SteadyMs now) {
+  if (!next_attempt_) return;
+  next_attempt_.reset();
+  if (!ticked_) return;
+  ++attempts_;
+  Attempt(now);
+}
+
+void LiveConnection::Attempt(SteadyMs now) {
+  if (before_connect_) before_connect_();
+  pending_ = true;
+  socket_.Connect();
+  Track(now);
+}
+
+intake::SocketState LiveConnection::state() const {
+  return request_failed_ ? intake::SocketState::Error : socket_.State();
+}
+
+void LiveConnection::Track(SteadyMs now) {
+  const intake::SocketState current = state();
+  if (current == last_state_) return;
+  last_state_ = current;
+  state_since_ = now;
 }
 
 std::string LiveConnection::Winsock_State() {
-  const WinsockStateLook look =
-      LookOf(request_failed_ ? intake::SocketState::Error : socket_.State());
+  const WinsockStateLook look = LookOf(state());
   view_.SetConnectionState(look.text, look.lamp);
   return look.text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,6 +17,9 @@ struct WinsockStateLook {
 };
 WinsockStateLook LookOf(intake::SocketState state);
 
+// Status line text for a failed or lost connection to host:port.
+std::string FailureText(intake::SocketFailure failure, const std::string& host, int port);
+
 // The one-second timer that refreshes the connection line.
 class Timer {
  public:
@@ -23,10 +28,26 @@ class Timer {
   virtual void Stop() = 0;
 };
 
+// A timer that fires once, after the given delay, unless stopped before.
+class OneShotTimer {
+ public:
+  virtual ~OneShotTimer() = default;
+  virtual void StartOnce(std::int64_t milliseconds) = 0;
+  virtual void Stop() = 0;
+};
+
+// Milliseconds of a monotonic clock, passed in by the caller.
+using SteadyMs = std::int64_t;
+
 // The "TCP client" box (Check5), the timer (Timer1) and the connection line (Label2 and the
-// lamp Shape10) over the live road's socket.
+// lamp Shape10) over the live road's socket. With reconnection on, a connection that fails
+// or is lost while the box stays ticked is tried again after 1 s, then after twice the last
+// delay up to 60 s, without limit; a connection that is made starts again at 1 s.
 class LiveConnection {
  public:
+  static constexpr SteadyMs kFirstDelay = 1000;
+  static constexpr SteadyMs kLongestDelay = 60000;
+
   LiveConnection(presentation::View& view, intake::TcpSocket& socket, Timer& timer)
       : view_(view), socket_(socket), timer_(timer) {}
 
@@ -34,22 +55,61 @@ class LiveConnection {
   // checked when the box is ticked.
   void SetRemote(std::optional<std::string> server, std::optional<int> port);
 
+  // RECONNECT=YES in conf.ini, with the timer that waits for the next attempt.
+  void EnableReconnect(OneShotTimer& retry_timer) { retry_timer_ = &retry_timer; }
+  bool reconnect_enabled() const { return retry_timer_ != nullptr; }
+
+  // Called before every connection attempt, so that the live road forgets a partial frame.
+  void SetBeforeConnect(std::function<void()> before_connect) {
+    before_connect_ = std::move(before_connect);
+  }
+
   // Ticked: connects, starts the timer and empties the dump; the next tick shows the state.
   // A connection that cannot be requested shows "Error" at once and says why in the status
-  // line. Unticked: closes, shows the state at once and stops the timer.
-  void OnTcpClientToggled(bool checked);
+  // line. Unticked: closes, stops any waiting reconnection, shows the state at once and
+  // stops the timer.
+  void OnTcpClientToggled(bool checked, SteadyMs now = 0);
   void OnStateTimerTick() { Winsock_State(); }
+
+  // The socket changed its state by itself (connected, refused, lost, ...).
+  void OnSocketChanged(SteadyMs now);
+  // The retry timer fired.
+  void OnRetryDue(SteadyMs now);
 
   // Writes the current state's text and lamp colour to the connection line; gives the text.
   std::string Winsock_State();
 
+  // What the station window shows of the connection.
+  intake::SocketState state() const;
+  // When state() last changed, as far as this object was told.
+  SteadyMs state_since() const { return state_since_; }
+  // Reconnection attempts since the connection was last made (or the box ticked).
+  int attempts() const { return attempts_; }
+  // When the next attempt is due; unset when none waits.
+  std::optional<SteadyMs> next_attempt() const { return next_attempt_; }
+  const std::optional<std::string>& server() const { return server_; }
+  const std::optional<int>& port() const { return port_; }
+
  private:
+  void Attempt(SteadyMs now);
+  void Track(SteadyMs now);
+
   presentation::View& view_;
   intake::TcpSocket& socket_;
   Timer& timer_;
+  OneShotTimer* retry_timer_ = nullptr;
+  std::function<void()> before_connect_;
   std::optional<std::string> server_;
   std::optional<int> port_;
   bool request_failed_ = false;
+  bool ticked_ = false;
+  // A connection attempt or connection whose end has not been handled yet.
+  bool pending_ = false;
+  SteadyMs delay_ = kFirstDelay;
+  int attempts_ = 0;
+  std::optional<SteadyMs> next_attempt_;
+  intake::SocketState last_state_ = intake::SocketState::Closed;
+  SteadyMs state_since_ = 0;
 };
 
 }  // namespace orvante::shell

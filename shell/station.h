@@ -19,6 +19,7 @@
 #include "shell/archive_road.h"
 #include "shell/dump_buffer.h"
 #include "shell/platform.h"
+#include "shell/station_counters.h"
 
 namespace orvante::shell {
 
@@ -53,11 +54,12 @@ class Station {
   void OpenKissFiles(FileDialog& dialog, MessageBox& messages);
   void OpenSatnogsFiles(FileDialog& dialog, MessageBox& messages);
 
-  // The start of both import commands: refills the catalogue, empties the value cells, the
-  // history and the dump, then asks for files. A choice replaces ChosenFiles (sorted); a
-  // cancel keeps the old list. Returns whether the files of ChosenFiles are to be read now:
-  // false after a failed dialog or a choice too long for the name buffer (which is told
-  // in a message box).
+  // The start of both import commands: asks for files; once the dialog has ended with a
+  // choice, or with a cancel while ChosenFiles holds files to read again, refills the
+  // catalogue and empties the value cells, the history and the dump. A choice replaces
+  // ChosenFiles (sorted). Returns whether the files of ChosenFiles are to be read now: false
+  // after a failed dialog, a cancel with nothing to read again (nothing changes then), or a
+  // choice too long for the name buffer (which is told in a message box).
   bool ChooseImportFiles(FileDialog& dialog, MessageBox& messages, std::string_view filter);
 
   // Reads KISS capture files, in the order given, into the history; the caller has already
@@ -86,6 +88,12 @@ class Station {
   // written over a file the last import read: it takes a name beside it.
   void WriteCsvFile();
 
+  // "Export History as CSV...": the history, live records too, in the format of "Write CSV
+  // File", to path (chosen in a save dialog that proposes HistoryExportName()).
+  void ExportHistoryCsv(const std::string& path);
+  // "<first record's date>_orvante_history.csv" in the capture folder.
+  std::string HistoryExportName() const;
+
   // "Write TLM File": the report of what the grid shows, to the file named after
   // CurrentInputPath, which becomes "orvante.tlm" first when it is empty ("<stem>_report.tlm"
   // when that is a file of the last import, which the status line then says).
@@ -102,8 +110,13 @@ class Station {
   // appended with its raw bytes to the day's capture file (the status line tells the
   // outcome).
   void OnLiveBytes(std::string_view bytes);
-  // A new connection begins: a frame cut off by the last one is not continued.
-  void OnLiveConnectionStarted() { deframer_.Reset(); }
+  // A new connection begins: a frame cut off by the last one is not continued, but counted.
+  void OnLiveConnectionStarted() {
+    if (deframer_.Reset()) ++counters_.cut_off;
+  }
+  // "Follow newest frame": while on, each live frame moves the browser to the newest record.
+  void SetFollowNewest(bool on) { follow_newest_ = on; }
+  bool follow_newest() const { return follow_newest_; }
 
   // "Open Archive...": the dialog's time range, then the newest records of that range
   // loaded as an import of their frames. Without an archive the status line says why.
@@ -161,6 +174,16 @@ class Station {
   int browser_position() const { return browser_position_; }
   int browser_maximum() const { return browser_maximum_; }
   bool bar_chart() const { return bar_chart_; }
+  // What the live road has seen since start-up.
+  StationCounters counters() const {
+    StationCounters counters = counters_;
+    counters.overlong = deframer_.overlong_dropped();
+    return counters;
+  }
+  const std::string& capture_folder() const { return capture_folder_; }
+  // The capture file the last live frame went to, and the last write error (empty if none).
+  const std::string& capture_path() const { return capture_path_; }
+  const std::string& capture_error() const { return capture_error_; }
   // Texts the value cells show now, as the report copies them.
   const presentation::CellTexts& cell_texts() const { return cell_texts_; }
   // Why frames are not archived now (no archive, or the last write failed); empty while
@@ -208,6 +231,10 @@ class Station {
 
   intake::KissDeframer deframer_;
   std::string live_line_;
+  StationCounters counters_;
+  std::string capture_path_;
+  std::string capture_error_;
+  bool follow_newest_ = false;
 
   std::unique_ptr<ArchiveRoad> archive_;
   std::string live_source_;

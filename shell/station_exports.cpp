@@ -16,6 +16,20 @@ void Station::WriteCsvFile() {
   view_.SetStatus(exports::WrittenStatus(name, error));
 }
 
+std::string Station::HistoryExportName() const {
+  std::string name = capture_folder_.empty() ? std::string() : capture_folder_ + "/";
+  if (history_.Count() > 0) {
+    const std::string& stamp = history_.RecordAt(1).RxTimestamp;
+    if (stamp.size() >= 10) name += stamp.substr(0, 10) + "_";
+  }
+  return name + "orvante_history.csv";
+}
+
+void Station::ExportHistoryCsv(const std::string& path) {
+  const std::string error = exports::WriteFileSafely(path, exports::CsvContent(history_));
+  view_.SetStatus(exports::WrittenStatus(path, error));
+}
+
 void Station::WriteTlmFile() {
   if (CurrentInputPath.empty()) CurrentInputPath = exports::kDefaultReportInput;
   const exports::OutputName name = exports::ReportOutputName(CurrentInputPath, imported_files_);

@@ -44,22 +44,22 @@ void Station::OpenSatnogsFiles(FileDialog& dialog, MessageBox& messages) {
 }
 
 bool Station::ChooseImportFiles(FileDialog& dialog, MessageBox& messages, std::string_view filter) {
+  // What is on screen stays until the dialog ends with files to read: a cancel with nothing
+  // to read again keeps a live history.
+  const FileDialog::Choice choice = dialog.ChooseFiles(filter);
+  const bool chosen = choice.outcome == FileDialog::Outcome::Chosen && !choice.paths.empty();
+  const bool read_again = (choice.outcome == FileDialog::Outcome::Cancelled ||
+                           choice.outcome == FileDialog::Outcome::Chosen) &&
+                          !chosen && !ChosenFiles.empty();
+  if (!chosen && !read_again) return false;
+
   FillCatalogue();
   ClearCells();
   history_.ResetHistory();
   dump_.Discard();
   view_.ClearDump();
+  if (read_again) return true;
 
-  const FileDialog::Choice choice = dialog.ChooseFiles(filter);
-  if (choice.outcome == FileDialog::Outcome::Chosen && choice.paths.empty()) return true;
-  switch (choice.outcome) {
-    case FileDialog::Outcome::Cancelled:
-      return true;
-    case FileDialog::Outcome::Failed:
-      return false;
-    case FileDialog::Outcome::Chosen:
-      break;
-  }
   const std::string text = NameBufferText(choice.paths);
   if (text.size() > kNameBufferSize) {
     messages.Show(kTooManyFiles);

@@ -1,10 +1,27 @@
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 
 #include "decoding/beacon_decoder.h"
 #include "intake/capture_file.h"
+#include "presentation/browser.h"
 #include "shell/station.h"
 
 namespace orvante::shell {
+namespace {
+
+// Seconds since 1970 of a "yyyy-MM-dd HH:nn:ss..." stamp; nullopt for another text.
+std::optional<long long> SecondsOfStamp(const std::string& stamp) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (stamp.size() < 19 || std::sscanf(stamp.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &year, &month,
+                                       &day, &hour, &minute, &second) != 6) {
+    return std::nullopt;
+  }
+  return decoding::DaysFromCivil(year, month, day) * 86400LL + hour * 3600LL + minute * 60LL +
+         second;
+}
+
+}  // namespace
 
 void Station::OnLiveBytes(std::string_view bytes) {
   deframer_.Feed(bytes, [this](const intake::KissFrame& frame) { OnLiveFrame(frame); });
@@ -13,21 +30,40 @@ void Station::OnLiveBytes(std::string_view bytes) {
 }
 
 void Station::OnLiveFrame(const intake::KissFrame& frame) {
+  ++counters_.received;
+  const bool beacon = frame.octets.size() == static_cast<std::size_t>(decoding::BeaconLength);
+  if (!beacon) ++counters_.wrong_length;
   if (frame.octets.size() <= kIgnoredUpTo) return;
 
   CurrentRxTimestamp = intake::UtcStamp(clock_);
+  counters_.last_frame_stamp = CurrentRxTimestamp;
+  counters_.last_frame_second = SecondsOfStamp(CurrentRxTimestamp);
+  if (counters_.last_frame_second) counters_.CountFrameAt(*counters_.last_frame_second);
   frame_buffer_.StoreRun(
       {reinterpret_cast<const std::uint8_t*>(frame.octets.data()), frame.octets.size()}, 1);
 
   AppendFrameLine(CurrentRxTimestamp, {reinterpret_cast<const std::uint8_t*>(frame.octets.data()),
                                        frame.octets.size()});
 
-  if (frame.octets.size() == static_cast<std::size_t>(decoding::BeaconLength)) {
+  bool history_full = false;
+  if (beacon) {
+    const int before = history_.Count();
     DecodeCurrentFrame();
+    history_full = history_.Count() == before;
+    ++(history_full ? counters_.history_full : counters_.decoded);
   }
   SelectField(SelectedField);
-  view_.SetStatus(
-      intake::AppendCapture(capture_folder_, frame.raw, clock_, CurrentRxTimestamp).status);
+  if (follow_newest_ && history_.Count() > 0) {
+    browser_position_ = presentation::MovedPosition(history_.Count(), browser_maximum_);
+    view_.SetBrowserRange(browser_position_, browser_maximum_);
+    RefreshBrowser();
+  }
+  const intake::CaptureResult capture =
+      intake::AppendCapture(capture_folder_, frame.raw, clock_, CurrentRxTimestamp);
+  capture_path_ = capture.path;
+  capture_error_ = capture.written ? std::string() : capture.status;
+  // A full history stays visible beside the capture's outcome.
+  view_.SetStatus(history_full ? capture.status + "; " + kHistoryFull : capture.status);
   // After the capture file: a failing archive never costs a capture. The receive time is
   // the one the capture file holds, so a later import of that file finds it known.
   if (archive_) {

@@ -6,6 +6,7 @@ TcpClient::TcpClient(QObject* parent) : QObject(parent) {
   socket_.setObjectName(QStringLiteral("Winsock1"));
   connect(&socket_, &QTcpSocket::readyRead, this, &TcpClient::OnReadyRead);
   connect(&socket_, &QTcpSocket::errorOccurred, this, &TcpClient::OnError);
+  connect(&socket_, &QTcpSocket::stateChanged, this, &TcpClient::Notify);
 }
 
 void TcpClient::SetRemote(const std::string& host, std::uint16_t port) {
@@ -14,14 +15,24 @@ void TcpClient::SetRemote(const std::string& host, std::uint16_t port) {
 }
 
 void TcpClient::Connect() {
+  acting_ = true;
   socket_.abort();
   failure_ = SocketState::Closed;
+  failure_kind_ = SocketFailure::None;
+  acting_ = false;
   socket_.connectToHost(host_, port_);
 }
 
 void TcpClient::Close() {
+  acting_ = true;
   socket_.abort();
   failure_ = SocketState::Closed;
+  failure_kind_ = SocketFailure::None;
+  acting_ = false;
+}
+
+void TcpClient::Notify() {
+  if (!acting_ && listener_) listener_();
 }
 
 SocketState TcpClient::State() const {
@@ -57,6 +68,24 @@ void TcpClient::OnReadyRead() {
 void TcpClient::OnError(QAbstractSocket::SocketError error) {
   failure_ = error == QAbstractSocket::RemoteHostClosedError ? SocketState::PeerClosing
                                                              : SocketState::Error;
+  switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+      failure_kind_ = SocketFailure::Refused;
+      break;
+    case QAbstractSocket::HostNotFoundError:
+      failure_kind_ = SocketFailure::HostNotFound;
+      break;
+    case QAbstractSocket::SocketTimeoutError:
+      failure_kind_ = SocketFailure::TimedOut;
+      break;
+    case QAbstractSocket::RemoteHostClosedError:
+      failure_kind_ = SocketFailure::ClosedByPeer;
+      break;
+    default:
+      failure_kind_ = SocketFailure::Other;
+      break;
+  }
+  Notify();
 }
 
 }  // namespace orvante::intake

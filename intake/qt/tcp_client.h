@@ -17,26 +17,37 @@ class TcpClient : public QObject, public TcpSocket {
 
  public:
   using Receiver = std::function<void(std::string_view bytes)>;
+  using Listener = std::function<void()>;
 
   explicit TcpClient(QObject* parent = nullptr);
+  // The socket, destroyed last, reports nothing to members already gone.
+  ~TcpClient() override { socket_.disconnect(this); }
 
   void SetReceiver(Receiver receiver) { receiver_ = std::move(receiver); }
+  // Called after every change of State() or Failure() the socket makes by itself.
+  void SetListener(Listener listener) { listener_ = std::move(listener); }
 
   void SetRemote(const std::string& host, std::uint16_t port) override;
   void Connect() override;
   void Close() override;
   SocketState State() const override;
+  SocketFailure Failure() const override { return failure_kind_; }
 
   QTcpSocket& socket() { return socket_; }
 
  private:
   void OnReadyRead();
   void OnError(QAbstractSocket::SocketError error);
+  void Notify();
 
   QTcpSocket socket_;
   QString host_;
   std::uint16_t port_ = 0;
   Receiver receiver_;
+  Listener listener_;
+  SocketFailure failure_kind_ = SocketFailure::None;
+  // Set while Connect() or Close() runs: the changes they make are the caller's own.
+  bool acting_ = false;
   // Set by an error since the last Connect() or Close(); it outlasts the socket's own state.
   SocketState failure_ = SocketState::Closed;
 };

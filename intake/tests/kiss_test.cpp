@@ -127,22 +127,25 @@ TEST(KissDeframer, DropsAnOverlongFrameAndResynchronises) {
   ASSERT_EQ(got.octets.size(), 2u);
   EXPECT_EQ(got.octets[0], longest.substr(1));
   EXPECT_EQ(got.octets[1], Beacon(6));
+  EXPECT_EQ(deframer.overlong_dropped(), 1u);
 
   // Within one read as well.
   KissDeframer same_read;
   const Collected got2 = FeedAll(same_read, {FEND + overlong + KissFrameOf(Beacon(7))});
   ASSERT_EQ(got2.octets.size(), 1u);
   EXPECT_EQ(got2.octets[0], Beacon(7));
+  EXPECT_EQ(same_read.overlong_dropped(), 1u);
 }
 
 TEST(KissDeframer, ResetForgetsAPartialFrame) {
   KissDeframer deframer;
   const std::string frame = KissFrameOf(Beacon(8));
   Collected got = FeedAll(deframer, {frame.substr(0, 100)});
-  deframer.Reset();
+  EXPECT_TRUE(deframer.Reset());  // a frame was cut off
   got = FeedAll(deframer, {frame.substr(100), frame});
   ASSERT_EQ(got.octets.size(), 1u);
   EXPECT_EQ(got.octets[0], Beacon(8));
+  EXPECT_FALSE(deframer.Reset());  // between frames nothing is lost
 }
 
 }  // namespace

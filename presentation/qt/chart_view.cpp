@@ -2,7 +2,9 @@
 
 #include <qcustomplot.h>
 
+#include <QHelpEvent>
 #include <QResizeEvent>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +13,8 @@ namespace {
 
 constexpr double kBarWidth = 0.8;  // of one row, shared by the bars of a row
 constexpr int kAutomaticTickCount = 8;
+// How near, in pixels, the pointer must come to a line point for its readout.
+constexpr double kPointReach = 6.0;
 
 QColor ToColour(Rgb rgb) {
   return QColor(rgb.red, rgb.green, rgb.blue);
@@ -55,10 +59,23 @@ ChartView::ChartView(QWidget* parent)
   bars_group_->setSpacing(0);
   plot_->legend->setVisible(false);  // until a chart has series to name
   plot_->legend->setBrush(QColor(255, 255, 255, 200));
+  // The legend sits in its own row under the axis, at the left, so it never hides a bar;
+  // an empty element to its right takes the rest of the row.
+  auto* legend_row = new QCPLayoutGrid;
+  plot_->axisRect()->insetLayout()->take(plot_->legend);
+  plot_->plotLayout()->addElement(1, 0, legend_row);
+  plot_->plotLayout()->setRowStretchFactor(1, 0.001);
+  plot_->plotLayout()->setRowSpacing(0);
+  legend_row->setMargins(QMargins(4, 0, 4, 2));
+  legend_row->addElement(0, 0, plot_->legend);
+  legend_row->addElement(0, 1, new QCPLayoutElement(plot_));
+  legend_row->setColumnStretchFactor(0, 0.001);
+  legend_row->setColumnStretchFactor(1, 1.0);
+  plot_->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  plot_->legend->setMargins(QMargins(3, 1, 3, 1));
   // Plain numbers on the value axis, as many digits as the values carry.
   plot_->yAxis->setNumberFormat(QStringLiteral("g"));
   plot_->yAxis->setNumberPrecision(10);
-  plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignLeft);
   plot_->xAxis->setSubTicks(false);
   plot_->xAxis->grid()->setVisible(false);
 }
@@ -86,6 +103,11 @@ void ChartView::Show(const ChartModel& model) {
   plot_->clearPlottables();
   const int rows = model.rows;
   const auto series_count = static_cast<int>(model.series.size());
+
+  row_times_.clear();
+  for (const std::string& time : model.row_times) {
+    row_times_.push_back(QString::fromLatin1(time.data(), static_cast<qsizetype>(time.size())));
+  }
 
   std::vector<QString> labels;
   labels.reserve(model.row_labels.size());
@@ -145,6 +167,7 @@ void ChartView::Show(const ChartModel& model) {
   plot_->yAxis->setRange(value_range.lower - margin, value_range.upper + margin);
   // An empty history gives no series, and an empty legend box would only look broken.
   plot_->legend->setVisible(plot_->legend->itemCount() > 0);
+  plot_->plotLayout()->element(1, 0)->setVisible(plot_->legend->visible());
   plot_->replot(QCustomPlot::rpQueuedRefresh);
 }
 
@@ -152,7 +175,8 @@ ChartSettings ChartView::Settings() const {
   ChartSettings settings;
   settings.automatic_labels = automatic_labels_;
   settings.legend_visible = plot_->legend->visible();
-  settings.legend_alignment = plot_->axisRect()->insetLayout()->insetAlignment(0);
+  settings.legend_rect = plot_->legend->outerRect();
+  settings.data_rect = plot_->axisRect()->rect();
   for (int k = 0; k < plot_->plottableCount(); ++k) {
     QCPAbstractPlottable* plottable = plot_->plottable(k);
     std::vector<double> values;
@@ -176,6 +200,53 @@ ChartSettings ChartView::Settings() const {
   for (const QString& label : plot_->xAxis->tickVectorLabels())
     settings.tick_labels.push_back(label);
   return settings;
+}
+
+bool ChartView::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString readout = ReadoutAt(help->pos());
+    if (!readout.isEmpty()) {
+      QToolTip::showText(help->globalPos(), readout, this);
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+QString ChartView::ReadoutAt(QPoint pos) const {
+  if (!plot_->axisRect()->rect().contains(pos)) return {};
+  for (int k = 0; k < plot_->plottableCount(); ++k) {
+    QCPAbstractPlottable* plottable = plot_->plottable(k);
+    QVariant details;
+    if (plottable->selectTest(pos, false, &details) < 0) continue;
+    const QCPDataSelection selection = details.value<QCPDataSelection>();
+    if (selection.isEmpty()) continue;
+    const int index = selection.dataRange(0).begin();
+    double key = 0.0;
+    double value = 0.0;
+    if (auto* bars = qobject_cast<QCPBars*>(plottable)) {
+      if (index >= bars->dataCount()) continue;
+      key = bars->dataMainKey(index);
+      value = bars->dataMainValue(index);
+    } else if (auto* graph = qobject_cast<QCPGraph*>(plottable)) {
+      if (index >= graph->dataCount()) continue;
+      key = graph->dataMainKey(index);
+      value = graph->dataMainValue(index);
+      // A line answers only near its points, not along the segments between them.
+      const QPointF point(graph->keyAxis()->coordToPixel(key),
+                          graph->valueAxis()->coordToPixel(value));
+      if (QLineF(point, QPointF(pos)).length() > kPointReach) continue;
+    } else {
+      continue;
+    }
+    const long row = std::lround(key);
+    if (row < 1 || row > static_cast<long>(row_times_.size())) continue;
+    QString text = row_times_[static_cast<std::size_t>(row - 1)] + QStringLiteral(" UTC\n");
+    if (!plottable->name().isEmpty()) text += plottable->name() + QStringLiteral(": ");
+    return text + QString::number(value, 'g', 10);
+  }
+  return {};
 }
 
 }  // namespace orvante::presentation

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -21,7 +22,9 @@ struct ChartSettings {
   std::vector<QColor> colours;
   std::vector<QString> legend_texts;
   bool legend_visible = false;
-  Qt::Alignment legend_alignment;
+  // Where the legend and the plotted area lie in the chart, in pixels.
+  QRect legend_rect;
+  QRect data_rect;
   // Labels placed by the plot itself, or one every n-th row.
   bool automatic_labels = true;
   // Tick positions (rows, 1-based) and their labels as last drawn.
@@ -46,7 +49,12 @@ class ChartView : public QWidget {
 
   ChartSettings Settings() const;
 
+  // The receive time and value of the bar or line point under pos (chart coordinates), as
+  // the chart's tooltip shows it; empty when pos is on no record.
+  QString ReadoutAt(QPoint pos) const;
+
  protected:
+  bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -54,6 +62,7 @@ class ChartView : public QWidget {
   QCustomPlot* plot_;
   QCPBarsGroup* bars_group_;
   bool automatic_labels_ = true;
+  std::vector<QString> row_times_;
 };
 
 }  // namespace orvante::presentation

@@ -3,11 +3,18 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <chrono>
 
 #include "shell/qt/display_text.h"
 
 namespace orvante::shell {
 namespace {
+
+SteadyMs SteadyNow() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -28,6 +35,11 @@ LiveWiring::LiveWiring(QMainWindow& window, presentation::View& view, Station& s
       own_box_(&window) {
   connection_.SetRemote(server.host, server.port);
   client_.SetReceiver([this](std::string_view bytes) { station_.OnLiveBytes(bytes); });
+  client_.SetListener([this] { connection_.OnSocketChanged(SteadyNow()); });
+  // A frame cut off by the last connection is never continued by the next one.
+  connection_.SetBeforeConnect([this] { station_.OnLiveConnectionStarted(); });
+  retry_timer_.setSingleShot(true);
+  connect(&retry_timer_, &QTimer::timeout, this, [this] { connection_.OnRetryDue(SteadyNow()); });
   state_timer_.setInterval(1000);
   connect(&state_timer_, &QTimer::timeout, this, [this] { connection_.OnStateTimerTick(); });
   state_timer_.start();  // the state line is kept up to date from start-up on
@@ -36,8 +48,7 @@ LiveWiring::LiveWiring(QMainWindow& window, presentation::View& view, Station& s
 }
 
 void LiveWiring::OnTcpClientToggled(bool checked) {
-  if (checked) station_.OnLiveConnectionStarted();
-  connection_.OnTcpClientToggled(checked);
+  connection_.OnTcpClientToggled(checked, SteadyNow());
 }
 
 void LiveWiring::OnSnapshotClicked() {

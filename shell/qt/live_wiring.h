@@ -39,6 +39,10 @@ class LiveWiring : public QObject {
   // The box a failed snapshot shows; tests put a fake in.
   void SetSnapshotMessageBox(exports::TitledMessageBox& box) { snapshot_box_ = &box; }
 
+  // RECONNECT=YES: a failed or lost connection is tried again while the box stays ticked.
+  void EnableReconnect() { connection_.EnableReconnect(retry_adapter_); }
+  QTimer& retry_timer() { return retry_timer_; }
+
   void OnTcpClientToggled(bool checked);
   void OnSnapshotClicked();
 
@@ -52,11 +56,24 @@ class LiveWiring : public QObject {
    private:
     QTimer& timer_;
   };
+  class QtOneShotAdapter : public OneShotTimer {
+   public:
+    explicit QtOneShotAdapter(QTimer& timer) : timer_(timer) {}
+    void StartOnce(std::int64_t milliseconds) override {
+      timer_.start(static_cast<int>(milliseconds));
+    }
+    void Stop() override { timer_.stop(); }
+
+   private:
+    QTimer& timer_;
+  };
 
   Station& station_;
   intake::TcpClient client_;
   QTimer state_timer_;
   QtTimerAdapter timer_adapter_{state_timer_};
+  QTimer retry_timer_;
+  QtOneShotAdapter retry_adapter_{retry_timer_};
   LiveConnection connection_;
   exports::QtSnapshotWindow snapshot_window_;
   QtTitledMessageBox own_box_;

@@ -22,6 +22,7 @@
 #include "shell/qt/about_window.h"
 #include "shell/qt/archive_dialog.h"
 #include "shell/qt/display_text.h"
+#include "shell/qt/dump_box.h"
 #include "shell/qt/live_wiring.h"
 #include "shell/qt/qt_platform.h"
 
@@ -68,10 +69,13 @@ MainWindow::MainWindow(const QString& program_folder, Platform platform, QWidget
   ConnectControls();
   Form_Load();
   live_ = new LiveWiring(*this, *this, station_, form_, configuration_.server);
+  if (configuration_.reconnect) live_->EnableReconnect();
+  ConnectStationControls();
 }
 
 MainWindow::~MainWindow() {
   if (about_) delete about_;
+  if (station_window_) delete station_window_;
 }
 
 void MainWindow::ConnectControls() {
@@ -94,6 +98,7 @@ void MainWindow::ConnectControls() {
 void MainWindow::Form_Load() {
   station_.FillCatalogue();
   configuration_ = LoadConfiguration(program_folder_);
+  dump_lines_.SetMaxLines(static_cast<std::size_t>(configuration_.dump_lines));
   station_.SetImagePath(configuration_.image_path);
   if (configuration_.address_label)
     form_.connection_line->setText(Latin1(*configuration_.address_label));
@@ -122,6 +127,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (about_) about_->close();
+  if (station_window_) station_window_->close();
   event->accept();
   QCoreApplication::quit();
 }
@@ -137,11 +143,15 @@ void MainWindow::Option1_Click(decoding::FieldIndex field) {
 }
 
 void MainWindow::OnOpenKissFile() {
+  importing_ = true;
   station_.OpenKissFiles(file_dialog_, message_box_);
+  importing_ = false;
 }
 
 void MainWindow::OnOpenServerLog() {
+  importing_ = true;
   station_.OpenSatnogsFiles(file_dialog_, message_box_);
+  importing_ = false;
 }
 
 void MainWindow::OnOpenArchive() {
@@ -231,15 +241,15 @@ void MainWindow::SetAddressLine(const std::string& text) {
 }
 
 void MainWindow::AppendDump(std::string_view text) {
-  // The station hands over whole batches of lines; the text box adds its own line break.
-  if (text.ends_with("\r\n")) text.remove_suffix(2);
-  QString lines = Latin1(text);
-  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  form_.dump_box->appendPlainText(lines);
+  // The station hands over whole batches of lines.
+  dump_lines_.Append(text);
+  ApplyDumpUpdate(*form_.dump_box, dump_lines_.Take());
 }
 
 void MainWindow::ClearDump() {
-  form_.dump_box->clear();
+  // Frames of an import are all in its input files; live frames in the capture file.
+  dump_lines_.Clear(importing_ ? DumpLines::Origin::InputFile : DumpLines::Origin::CaptureFile);
+  ApplyDumpUpdate(*form_.dump_box, dump_lines_.Take());
 }
 
 void MainWindow::SetConnectionState(const std::string& text, presentation::Rgb lamp) {

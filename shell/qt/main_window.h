@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <array>
 #include <memory>
 #include <string>
@@ -9,10 +10,13 @@
 #include "intake/utc_clock.h"
 #include "presentation/view.h"
 #include "shell/configuration.h"
+#include "shell/dump_lines.h"
 #include "shell/platform.h"
 #include "shell/qt/about_window.h"
+#include "shell/qt/station_window.h"
 #include "shell/qt/window_layout.h"
 #include "shell/station.h"
+#include "shell/station_report.h"
 
 namespace orvante::shell {
 
@@ -46,6 +50,7 @@ class MainWindow : public QMainWindow, public presentation::View {
   LiveWiring& live() { return *live_; }
   // The open about window, or null.
   AboutWindow* about_window() const { return about_; }
+  const DumpLines& dump_lines() const { return dump_lines_; }
 
   void SetFieldLabels(decoding::FieldIndex field, std::string_view caption,
                       std::string_view unit) override;
@@ -74,6 +79,15 @@ class MainWindow : public QMainWindow, public presentation::View {
   void OnWriteCsvFile();
   void OnWriteTlmFile();
   void OnShowAbout();
+  void OnShowStation();
+  void OnExportHistory();
+  void OnFollowNewest(bool on);
+  // The station window's lines as they are now.
+  StationReport StationReportNow();
+  // The open station window, or null.
+  StationWindow* station_window() const { return station_window_; }
+  // "Follow newest frame" is remembered in this file of the program's folder.
+  static constexpr const char* kWindowStateFile = "window_state.ini";
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -83,6 +97,9 @@ class MainWindow : public QMainWindow, public presentation::View {
   // Reads conf.ini and sets up what it decides.
   void Form_Load();
   void ConnectControls();
+  // The station entries: menus, the remembered follow setting, the lamp's tooltip.
+  void ConnectStationControls();
+  void UpdateLampTooltip();
 
   std::unique_ptr<presentation::KeyState> own_keys_;
   std::unique_ptr<FileDialog> own_file_dialog_;
@@ -103,9 +120,14 @@ class MainWindow : public QMainWindow, public presentation::View {
   // What the cells show now, so that unchanged ones are not repainted.
   std::array<presentation::Rgb, decoding::FieldCount> cell_backgrounds_;
   std::array<std::string, decoding::FieldCount> cell_texts_;
+  // The dump tab's lines, at most DUMP_LINES of them.
+  DumpLines dump_lines_{Configuration::kDefaultDumpLines};
+  bool importing_ = false;
   bool busy_ = false;
   bool centred_ = false;
   QPointer<AboutWindow> about_;
+  QPointer<StationWindow> station_window_;
+  QTimer* lamp_timer_ = nullptr;
   LiveWiring* live_ = nullptr;  // a child object of the window
 };
 

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <utility>
+#include <vector>
 
 #include "presentation/qt/chart_view.h"
 #include "shell/qt/cell_layout.h"
@@ -41,11 +43,13 @@ Widget* Place(Widget* widget, const char* name, QRect rect) {
 }
 
 // Point sizes of the design at 96 dots per inch, in pixels so the cells keep their room
-// whatever the screen's resolution.
+// whatever the screen's resolution. The boxes were sized for a narrow face: a condensed
+// one lets every caption fit its button and eight digits fit a value box.
 QFont SansFont(int pixels, bool bold = false) {
   QFont font;
-  font.setFamilies({Name("MS Sans Serif"), Name("Nimbus Sans"), Name("Liberation Sans"),
-                    Name("Arial"), Name("DejaVu Sans")});
+  font.setFamilies({Name("DejaVu Sans Condensed"), Name("DejaVu Sans"), Name("Nimbus Sans Narrow"),
+                    Name("Liberation Sans Narrow"), Name("Arial Narrow")});
+  font.setStretch(QFont::SemiCondensed);
   font.setPixelSize(pixels);
   font.setBold(bold);
   return font;
@@ -91,6 +95,9 @@ void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field,
   text->setFont(SansFont(11));
   text->setTextMargins(0, 0, 0, 0);
   SetColours(text, Qt::white, Qt::black);
+  // A value or state name longer than the box can always be read in full.
+  QObject::connect(text, &QLineEdit::textChanged, text,
+                   [text](const QString& value) { text->setToolTip(value); });
 
   auto* unit = new QLabel(parent);
   unit->setObjectName(Name("Label1") + index);
@@ -103,16 +110,48 @@ void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field,
   form.unit_labels[i] = unit;
 }
 
+// Keeps children of the tab pages at their places in the panel's own coordinates, which
+// count from the panel's outer corner: where a page starts depends on the style's tab row.
+class PanelPlacement : public QObject {
+ public:
+  explicit PanelPlacement(QTabWidget& panel) : QObject(&panel), panel_(panel) {}
+
+  void Keep(QWidget* child, QPoint in_panel) {
+    children_.push_back({child, in_panel});
+    child->parentWidget()->installEventFilter(this);
+  }
+
+  // Moves every child to its place for the pages' present positions.
+  void Apply() {
+    for (const auto& [child, in_panel] : children_) {
+      child->move(in_panel - child->parentWidget()->mapTo(&panel_, QPoint(0, 0)));
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+        event->type() == QEvent::Show) {
+      Apply();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QTabWidget& panel_;
+  std::vector<std::pair<QWidget*, QPoint>> children_;
+};
+
 void BuildGrid(Form1Controls& form) {
   static constexpr const char* kFrameNames[] = {"Frame2", "Frame3", "Frame4"};
   static constexpr const char* kTabCaptions[] = {"#1", "#2", "#3"};
+  auto* placement = new PanelPlacement(*form.tabs);
   for (std::size_t tab = 0; tab < 3; ++tab) {
     auto* page = new QWidget;
     page->setAutoFillBackground(true);
     form.tabs->addTab(page, Name(kTabCaptions[tab]));
-    // The panel's own coordinates count from its outer corner; the page starts below the
-    // tab row, about 24 pixels lower and 2 to the right.
     auto* frame = Place(new QFrame(page), kFrameNames[tab], QRect(6, 0, 705, 273));
+    placement->Keep(frame, Twips(120, 360, 0, 0).topLeft());
     if (tab == 0) frame->setFont(SansFont(11, true));
     form.grid_frames[tab] = frame;
   }
@@ -123,6 +162,15 @@ void BuildGrid(Form1Controls& form) {
   form.dump_box->setLineWrapMode(QPlainTextEdit::NoWrap);
   form.dump_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   form.dump_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  form.dump_box->setUndoRedoEnabled(false);
+  placement->Keep(form.dump_box, Twips(120, 480, 0, 0).topLeft());
+  placement->Apply();
+  // Opened, the dump shows the start of its lines (the time stamps), not the end of the
+  // longest one.
+  QPlainTextEdit* dump = form.dump_box;
+  QObject::connect(form.tabs, &QTabWidget::currentChanged, dump, [dump](int index) {
+    if (index == 3) dump->horizontalScrollBar()->setValue(0);
+  });
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPixelSize(11);
   form.dump_box->setFont(mono);
@@ -155,8 +203,18 @@ void BuildMenus(Form1Controls& form, QMainWindow& window) {
   tlm->setObjectName(Name("MnuSettings"));
   form.write_csv_file = tlm->addAction(Name("Write CSV File"));
   form.write_csv_file->setObjectName(Name("WriteCSVFile"));
+  form.export_history = tlm->addAction(Name("Export History as CSV..."));
+  form.export_history->setObjectName(Name("ExportHistoryCSV"));
   form.write_tlm_file = tlm->addAction(Name("Write TLM File"));
   form.write_tlm_file->setObjectName(Name("WriteTLMFile"));
+
+  QMenu* view = bar->addMenu(Name("View"));
+  view->setObjectName(Name("MnuView"));
+  form.show_station = view->addAction(Name("Station"));
+  form.show_station->setObjectName(Name("MnuStation"));
+  form.follow_newest = view->addAction(Name("Follow newest frame"));
+  form.follow_newest->setObjectName(Name("MnuFollowNewest"));
+  form.follow_newest->setCheckable(true);
 
   form.about = bar->addAction(Name("Info"));
   form.about->setObjectName(Name("MnuInfo"));
@@ -213,6 +271,7 @@ Form1Controls BuildForm1(QMainWindow& window) {
       Place(new QCheckBox(Name("B"), form.chart_frame), "Check1", Twips(10080, 4560, 375, 255));
   form.bar_chart_box->setFont(SansFont(11));
   form.bar_chart_box->setChecked(true);
+  form.bar_chart_box->setToolTip(Name("Ticked: bar chart; unticked: line chart"));
   // Box and caption share 25 pixels.
   form.bar_chart_box->setStyleSheet(
       Name("QCheckBox { spacing: 1px; } QCheckBox::indicator { width: 11px; height: 11px; }"));
@@ -220,6 +279,7 @@ Form1Controls BuildForm1(QMainWindow& window) {
 
   form.snapshot_button =
       Place(new QPushButton(Name("S"), client), "Command1", Twips(120, 10560, 495, 315));
+  form.snapshot_button->setToolTip(Name("Snapshot: saves the window as a PNG image"));
   form.status_line =
       StatusBox(client, "Text4", Twips(720, 10560, 7575, 285), QColor(128, 128, 128));
   form.counter_box = StatusBox(client, "Text2", Twips(8520, 10560, 975, 285),

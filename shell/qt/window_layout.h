@@ -60,6 +60,9 @@ struct Form1Controls {
   QAction* write_csv_file = nullptr;   // WriteCSVFile
   QAction* write_tlm_file = nullptr;   // WriteTLMFile
   QAction* about = nullptr;            // MnuInfo
+  QAction* export_history = nullptr;   // ExportHistoryCSV
+  QAction* show_station = nullptr;     // MnuStation
+  QAction* follow_newest = nullptr;    // MnuFollowNewest
 };
 
 // Creates every control of the main window with its place, size and design settings.

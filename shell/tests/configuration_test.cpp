@@ -32,6 +32,27 @@ TEST(Configuration, AddressLabelShowsThePairReachedInEitherOrder) {
   EXPECT_FALSE(Parse("SCREENSHOT=YES\r\n").address_label.has_value());
 }
 
+TEST(Configuration, ReconnectOnlyWithYes) {
+  EXPECT_FALSE(Parse("").reconnect);
+  EXPECT_TRUE(Parse("reconnect = yes\r\n").reconnect);
+  EXPECT_FALSE(Parse("RECONNECT=NO\r\n").reconnect);
+  EXPECT_FALSE(Parse("RECONNECT=1\r\n").reconnect);
+}
+
+TEST(Configuration, DumpLinesTakesAPositiveWholeNumber) {
+  const std::pair<const char*, int> cases[] = {
+      {"", 10000},
+      {"DUMP_LINES=250\r\n", 250},
+      {"dump_lines = 1\r\n", 1},
+      {"DUMP_LINES=0\r\n", 10000},
+      {"DUMP_LINES=-5\r\n", 10000},
+      {"DUMP_LINES=12ab\r\n", 10000},
+      {"DUMP_LINES=99999999999\r\n", 10000},
+  };
+  for (const auto& [text, lines] : cases)
+    EXPECT_EQ(Parse(text).dump_lines, lines) << text;
+}
+
 TEST(Configuration, LastValueOfAKeyWins) {
   const Configuration c = Parse("TCP_SERVER=a\r\nTCP_PORT=1\r\nTCP_SERVER=b\r\n");
   EXPECT_EQ(c.server.host, "B");

@@ -53,7 +53,7 @@ class ChooseImportFilesTest : public testing::Test {
   FakeMessageBox messages_;
 };
 
-TEST_F(ChooseImportFilesTest, ClearsEverythingBeforeTheDialogAndSortsTheChoice) {
+TEST_F(ChooseImportFilesTest, ClearsEverythingOnceFilesAreChosenAndSortsThem) {
   dialog_.Choose({"/d/2022-02-15_orvante.kss", "/d/2022-02-14_Orvante.kss"});
   EXPECT_TRUE(Choose());
   EXPECT_EQ(station_.history().Count(), 0);
@@ -78,6 +78,21 @@ TEST_F(ChooseImportFilesTest, FailedDialogReadsNothing) {
   dialog_.answer = {FileDialog::Outcome::Failed, {}};
   EXPECT_FALSE(Choose());
   EXPECT_EQ(station_.chosen_files(), std::vector<std::string>{"/old/x.kss"});
+  EXPECT_EQ(station_.history().Count(), 1);
+}
+
+TEST_F(ChooseImportFilesTest, ACancelWithNothingToReadAgainChangesNothing) {
+  SetChosenFiles(station_, {});
+  const std::string cell = view_.cells[1];
+  ASSERT_FALSE(cell.empty());
+  for (const auto& answer : {FileDialog::Choice{FileDialog::Outcome::Cancelled, {}},
+                             FileDialog::Choice{FileDialog::Outcome::Chosen, {}}}) {
+    dialog_.answer = answer;
+    EXPECT_FALSE(Choose());
+    EXPECT_EQ(station_.history().Count(), 1);
+    EXPECT_EQ(view_.dump, "old line\r\n");
+    EXPECT_EQ(view_.cells[1], cell);
+  }
 }
 
 TEST_F(ChooseImportFilesTest, NamesOverTheBufferAreRefusedWithAMessage) {

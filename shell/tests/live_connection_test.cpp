@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "presentation/tests/recording_view.h"
 
 namespace orvante::shell {
@@ -23,11 +25,30 @@ class FakeSocket : public intake::TcpSocket {
   }
   void Close() override { state = SocketState::Closed; }
   SocketState State() const override { return state; }
+  intake::SocketFailure Failure() const override { return failure; }
+
+  void Fail(intake::SocketFailure why) {
+    failure = why;
+    state =
+        why == intake::SocketFailure::ClosedByPeer ? SocketState::PeerClosing : SocketState::Error;
+  }
 
   std::string host;
   std::uint16_t port = 0;
   int connects = 0;
   SocketState state = SocketState::Closed;
+  intake::SocketFailure failure = intake::SocketFailure::None;
+};
+
+class FakeOneShot : public OneShotTimer {
+ public:
+  void StartOnce(std::int64_t ms) override {
+    delays.push_back(ms);
+    running = true;
+  }
+  void Stop() override { running = false; }
+  std::vector<std::int64_t> delays;
+  bool running = false;
 };
 
 class FakeTimer : public Timer {
@@ -128,6 +149,106 @@ TEST_F(Connection, ARequestThatCannotBeMadeShowsErrorAndWhy) {
     live.OnTcpClientToggled(false);
     EXPECT_EQ(view.connection_state, "Closed");
   }
+}
+
+struct Reconnecting : Connection {
+  Reconnecting() {
+    live.SetRemote("127.0.0.1", 8001);
+    live.EnableReconnect(retry);
+    live.SetBeforeConnect([this] { ++resets; });
+  }
+  // The socket fails at now; the retry timer fires when it is due.
+  void FailAndRetry(intake::SocketFailure why, SteadyMs& now) {
+    socket.Fail(why);
+    live.OnSocketChanged(now);
+    ASSERT_TRUE(live.next_attempt().has_value());
+    now = *live.next_attempt();
+    live.OnRetryDue(now);
+  }
+  FakeOneShot retry;
+  int resets = 0;
+};
+
+TEST_F(Reconnecting, DelaysDoubleFromOneSecondToAMinuteWithoutLimit) {
+  SteadyMs now = 5000;
+  live.OnTcpClientToggled(true, now);
+  EXPECT_EQ(socket.connects, 1);
+  for (int i = 0; i < 9; ++i)
+    FailAndRetry(intake::SocketFailure::Refused, now);
+  EXPECT_EQ(retry.delays,
+            (std::vector<std::int64_t>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000}));
+  EXPECT_EQ(socket.connects, 10);
+  EXPECT_EQ(resets, 10);  // the road forgets a partial frame before every attempt
+  EXPECT_EQ(live.attempts(), 9);
+  EXPECT_EQ(now, 5000 + 1000 + 2000 + 4000 + 8000 + 16000 + 32000 + 3 * 60000);
+  EXPECT_EQ(view.status, "Connection refused by 127.0.0.1:8001; next attempt in 60 s");
+}
+
+TEST_F(Reconnecting, AConnectionMadeStartsAgainAtOneSecond) {
+  SteadyMs now = 0;
+  live.OnTcpClientToggled(true, now);
+  FailAndRetry(intake::SocketFailure::Refused, now);
+  FailAndRetry(intake::SocketFailure::Refused, now);
+  socket.state = SocketState::Connected;
+  socket.failure = intake::SocketFailure::None;
+  live.OnSocketChanged(now + 10);
+  EXPECT_EQ(live.attempts(), 0);
+  EXPECT_EQ(live.state(), SocketState::Connected);
+  EXPECT_EQ(live.state_since(), now + 10);
+  FailAndRetry(intake::SocketFailure::ClosedByPeer, now);
+  EXPECT_EQ(retry.delays.back(), 1000);
+  EXPECT_EQ(view.status, "Connection closed by 127.0.0.1:8001; next attempt in 1 s");
+}
+
+TEST_F(Reconnecting, OneFailureSeenTwiceSchedulesOneAttempt) {
+  live.OnTcpClientToggled(true, 0);
+  socket.Fail(intake::SocketFailure::ClosedByPeer);
+  live.OnSocketChanged(10);
+  live.OnSocketChanged(20);  // the socket reports the error and then its new state
+  EXPECT_EQ(retry.delays.size(), 1u);
+  EXPECT_EQ(live.next_attempt(), 1010);
+}
+
+TEST_F(Reconnecting, UntickingStopsTheWaitingAttempt) {
+  live.OnTcpClientToggled(true, 0);
+  socket.Fail(intake::SocketFailure::Refused);
+  live.OnSocketChanged(0);
+  EXPECT_TRUE(retry.running);
+  live.OnTcpClientToggled(false, 100);
+  EXPECT_FALSE(retry.running);
+  EXPECT_FALSE(live.next_attempt().has_value());
+  live.OnRetryDue(1000);  // a timer event already queued changes nothing
+  EXPECT_EQ(socket.connects, 1);
+  EXPECT_EQ(view.connection_state, "Closed");
+}
+
+TEST_F(Connection, WithoutReconnectAFailureIsReportedAndLeftAlone) {
+  live.SetRemote("TNC.LOCAL", 8001);
+  const std::pair<intake::SocketFailure, const char*> cases[] = {
+      {intake::SocketFailure::Refused, "Connection refused by TNC.LOCAL:8001"},
+      {intake::SocketFailure::HostNotFound, "Host not found: TNC.LOCAL"},
+      {intake::SocketFailure::TimedOut, "Connection to TNC.LOCAL:8001 timed out"},
+      {intake::SocketFailure::Other, "Connection to TNC.LOCAL:8001 failed"},
+  };
+  for (const auto& [failure, text] : cases) {
+    live.OnTcpClientToggled(true, 0);
+    socket.Fail(failure);
+    live.OnSocketChanged(10);
+    EXPECT_EQ(view.status, text);
+    EXPECT_FALSE(live.next_attempt().has_value());
+    live.OnStateTimerTick();
+    EXPECT_EQ(view.connection_state, "Error");
+  }
+  EXPECT_EQ(socket.connects, 4);
+
+  // A server that ends the connection leaves the status line (the last capture) as it was.
+  live.OnTcpClientToggled(true, 0);
+  view.status = "kept";
+  socket.Fail(intake::SocketFailure::ClosedByPeer);
+  live.OnSocketChanged(10);
+  EXPECT_EQ(view.status, "kept");
+  live.OnStateTimerTick();
+  EXPECT_EQ(view.connection_state, "Peer is closing the connection");
 }
 
 }  // namespace

@@ -165,6 +165,28 @@ TEST_F(StationExportTest, SnapshotWithoutInputFileSetsTheDefaultInput) {
   EXPECT_EQ(station.current_input_path(), "/sat/a.kss");
 }
 
+TEST_F(StationExportTest, HistoryExportEqualsWriteCsvFileByteForByte) {
+  station.SetCaptureFolder(folder / "captures");
+  EXPECT_EQ(station.HistoryExportName(), folder / "captures" + "/orvante_history.csv");
+  Append("2022-02-17 21:56:40.250").Values[1] = 7.5;
+  Append("2022-02-18 00:00:01.000").Values[136] = -3;
+  EXPECT_EQ(station.HistoryExportName(), folder / "captures" + "/2022-02-17_orvante_history.csv");
+
+  SetCurrentInputPath(station, folder / "2022-02-17_orvante.kss");
+  station.WriteCsvFile();
+  const std::string exported = folder / "pass.csv";
+  station.ExportHistoryCsv(exported);
+  EXPECT_EQ(view.status, exported + " has been written");
+  EXPECT_EQ(ReadFile(exported), ReadFile(folder / "2022-02-17_orvante.csv"));
+
+  // Live records without an input file export all the same.
+  SetCurrentInputPath(station, "");
+  station.ExportHistoryCsv(folder / "live.csv");
+  EXPECT_EQ(ReadFile(folder / "live.csv"), ReadFile(exported));
+  station.WriteCsvFile();
+  EXPECT_EQ(view.status, "no input file");
+}
+
 // A capture file may carry any name: importing "pass.tlm" and "pass.png" (from the snapshot
 // folder) must not let the report or the snapshot replace them, and the status line says
 // where they went instead.

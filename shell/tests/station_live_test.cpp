@@ -130,5 +130,58 @@ TEST_F(LiveRoadTest, CapturedFramesReadBackByTheKissImportGiveTheSameRecords) {
   EXPECT_NE(view.dump.find(":  | len:  | 61\r\n"), std::string::npos);
 }
 
+TEST_F(LiveRoadTest, CountersTellEveryKindOfFrame) {
+  const std::string beacon = KissFrameOf(BeaconOctets(1));
+  station.OnLiveBytes(beacon);
+  station.OnLiveBytes(KissFrameOf(std::string(100, 'x')));  // listed, never decoded
+  station.OnLiveBytes(KissFrameOf(std::string(20, 'y')));   // too short to leave a trace
+  // Over the deframer's limit, then a beacon that still gets through.
+  station.OnLiveBytes("\xC0" + std::string(5000, 'z') + beacon);
+  station.OnLiveBytes(beacon.substr(0, 120));  // the connection is lost mid-frame
+  station.OnLiveConnectionStarted();
+  station.OnLiveConnectionStarted();  // nothing more is cut off
+
+  const StationCounters c = station.counters();
+  EXPECT_EQ(c.received, 4u);
+  EXPECT_EQ(c.decoded, 2u);
+  EXPECT_EQ(c.wrong_length, 2u);
+  EXPECT_EQ(c.overlong, 1u);
+  EXPECT_EQ(c.cut_off, 1u);
+  EXPECT_EQ(c.history_full, 0u);
+  EXPECT_EQ(c.last_frame_stamp, "2022-02-17 12:00:00.250");
+  EXPECT_EQ(c.last_frame_second, 1645099200);
+  EXPECT_DOUBLE_EQ(c.FramesPerMinute(1645099200 + 30), 0.3);  // 3 traced frames in 10 minutes
+  EXPECT_DOUBLE_EQ(c.FramesPerMinute(1645099200 + 600), 0.0);
+  EXPECT_EQ(station.capture_path(), CapturePath());
+  EXPECT_EQ(station.capture_error(), "");
+}
+
+TEST_F(LiveRoadTest, AFullHistoryStaysVisibleBesideTheCaptureMessage) {
+  const std::string beacon = KissFrameOf(BeaconOctets(1));
+  for (int n = 0; n < decoding::FrameHistory::HistoryCapacity; ++n)
+    station.OnLiveBytes(beacon);
+  EXPECT_EQ(view.status.find("history full"), std::string::npos);
+  station.OnLiveBytes(beacon);
+  EXPECT_EQ(view.status, std::to_string(beacon.size()) + " bytes has been added to " +
+                             CapturePath() + "; history full (1000 records)");
+  EXPECT_EQ(station.counters().history_full, 1u);
+  EXPECT_EQ(station.counters().decoded, 1000u);
+}
+
+TEST_F(LiveRoadTest, FollowingTheNewestFrameMovesTheBrowserToIt) {
+  clock.step_nanoseconds = 1'000'000'000;  // every frame a later stamp
+  for (const bool follow : {false, true}) {
+    History(station).ResetHistory();
+    station.SetFollowNewest(follow);
+    for (int n = 1; n <= 3; ++n)
+      station.OnLiveBytes(KissFrameOf(BeaconOctets(n)));
+    EXPECT_EQ(station.browser_position(), follow ? 3 : 1) << follow;
+    EXPECT_EQ(view.scroll_position, follow ? 3 : 1);
+    EXPECT_EQ(view.rx_line.find(station.history().RecordAt(follow ? 3 : 1).RxTimestamp) !=
+                  std::string::npos,
+              true);
+  }
+}
+
 }  // namespace
 }  // namespace orvante::shell

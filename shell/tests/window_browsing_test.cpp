@@ -2,6 +2,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -179,16 +180,71 @@ TEST_F(WindowBrowsing, LabelSpacingFollowsTheNumberOfRecords) {
   }
 }
 
-TEST_F(WindowBrowsing, ChartLegendSitsBottomLeftWithTheFieldsCaption) {
+TEST_F(WindowBrowsing, ChartLegendSitsBottomLeftBelowTheData) {
   window_->show();
   FillHistory(2);
   Click(52);
   const presentation::ChartSettings chart = Chart();
   EXPECT_TRUE(chart.legend_visible);
-  EXPECT_EQ(chart.legend_alignment, Qt::AlignBottom | Qt::AlignLeft);
+  EXPECT_GE(chart.legend_rect.top(), chart.data_rect.bottom());
+  EXPECT_LE(chart.legend_rect.bottom(), form().chart->height());
+  EXPECT_LT(chart.legend_rect.left(), 10);
+  EXPECT_LT(chart.legend_rect.width(), form().chart->width() / 2);
   EXPECT_EQ(chart.legend_texts, std::vector<QString>{QStringLiteral("SBand PA Curr")});
   EXPECT_EQ(chart.pen_widths, std::vector<int>{1});
   EXPECT_EQ(chart.values[0][1], station().history().RecordAt(2).Values[52]);
+}
+
+TEST_F(WindowBrowsing, ChartReadsOutTheRecordUnderThePointer) {
+  window_->show();
+  FillHistory(3);
+  Click(52);
+  presentation::ChartView& chart = *form().chart;
+  QCoreApplication::processEvents();
+  const QRect data = Chart().data_rect;
+  // The first readout down a column of the plotted area, and how many pixels give one.
+  const auto column = [&](int x) {
+    QString first;
+    int pixels = 0;
+    for (int y = data.top(); y <= data.bottom(); ++y) {
+      const QString readout = chart.ReadoutAt(QPoint(x, y));
+      if (readout.isEmpty()) continue;
+      if (first.isEmpty()) first = readout;
+      ++pixels;
+    }
+    return std::make_pair(first, pixels);
+  };
+  // Row 2 of 3 is the middle third of the key axis (0.5 to 3.5).
+  const int middle = data.left() + data.width() / 2;
+  const double value = station().history().RecordAt(2).Values[52];
+  const QString expected = QString::fromLatin1(station().history().RecordAt(2).RxTimestamp) +
+                           QStringLiteral(" UTC\nSBand PA Curr: ") +
+                           QString::number(value, 'g', 10);
+  const auto [bar, bar_pixels] = column(middle);
+  EXPECT_EQ(bar, expected);
+  EXPECT_GT(bar_pixels, 20);                     // the whole bar answers
+  EXPECT_EQ(column(data.left() + 2).second, 0);  // left of the first bar
+  EXPECT_EQ(chart.ReadoutAt(QPoint(middle, data.bottom() + 20)), QString());  // on the axis
+
+  form().bar_chart_box->click();  // lines answer only near their points
+  QCoreApplication::processEvents();
+  const auto [point, point_pixels] = column(middle);
+  EXPECT_EQ(point, expected);
+  EXPECT_GT(point_pixels, 0);
+  EXPECT_LT(point_pixels, 16);
+  EXPECT_EQ(column(middle + data.width() / 6).second, 0);  // half-way to the next point
+}
+
+TEST_F(WindowBrowsing, ValueBoxesShowTheirFullTextAsTooltip) {
+  FillHistory(1);
+  station().ShowRecord(1);
+  for (const int field : {0, 52, 136}) {
+    const QLineEdit* cell = form().value_cells[static_cast<std::size_t>(field)];
+    EXPECT_EQ(cell->toolTip(), cell->text()) << field;
+  }
+  EXPECT_FALSE(form().value_cells[52]->toolTip().isEmpty());
+  EXPECT_FALSE(form().bar_chart_box->toolTip().isEmpty());
+  EXPECT_FALSE(form().snapshot_button->toolTip().isEmpty());
 }
 
 }  // namespace

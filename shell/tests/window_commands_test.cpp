@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include "presentation/qt/chart_view.h"
 
 #include "shell/import_command.h"
+#include "shell/qt/station_window.h"
 #include "shell/tests/window_fixture.h"
 
 namespace orvante::shell {
@@ -136,13 +138,16 @@ TEST_F(WindowImport, CancelReadsTheSameFilesAgain) {
   EXPECT_EQ(dialog_.filters.size(), 2u);
 }
 
-TEST_F(WindowImport, CancelAtTheFirstUseReadsNothing) {
+TEST_F(WindowImport, CancelAtTheFirstUseKeepsWhatIsOnScreen) {
   FillHistory(3);
+  station().ShowRecord(1);
+  const QString cell = form().value_cells[0]->text();
+  ASSERT_FALSE(cell.isEmpty());
   dialog_.Cancel();
   form().open_server_log->trigger();
   EXPECT_EQ(dialog_.filters, std::vector<std::string>{std::string(kSatnogsFilter)});
-  EXPECT_EQ(station().history().Count(), 0);
-  EXPECT_TRUE(form().value_cells[0]->text().isEmpty());
+  EXPECT_EQ(station().history().Count(), 3);
+  EXPECT_EQ(form().value_cells[0]->text(), cell);
   EXPECT_EQ(pump_.turns, 0);
 }
 
@@ -187,6 +192,90 @@ TEST_F(WindowImport, ExportsFromTheMenuWriteBesideTheInputFile) {
     report_lines.push_back(line);
   ASSERT_EQ(report_lines.size(), 140u);
   EXPECT_EQ(report_lines[4], "Subsecond: " + form().value_cells[1]->text().toStdString() + " \r");
+}
+
+class WindowDumpBound : public WindowTest {
+ protected:
+  WindowDumpBound() : WindowTest("TCP_SERVER=127.0.0.1\r\nTCP_PORT=1\r\nDUMP_LINES=5\r\n") {}
+  QStringList Shown() const { return form().dump_box->toPlainText().split(QLatin1Char('\n')); }
+};
+
+TEST_F(WindowDumpBound, ImportsAndLiveFramesKeepTheNewestLinesUnderANote) {
+  window_->show();
+  const std::string path = folder_.filePath(QStringLiteral("a.kss")).toStdString();
+  std::ofstream(path, std::ios::binary) << CaptureBytes(1, 8);
+  dialog_.Choose({path});
+  form().open_kiss_file->trigger();
+  QStringList shown = Shown();
+  ASSERT_EQ(shown.size(), 6);
+  EXPECT_EQ(shown[0],
+            QStringLiteral("3 earlier lines are not shown; every frame is in the input file"));
+  EXPECT_EQ(station().history().Count(), 8);
+
+  form().tcp_client_box->click();  // ticking empties the dump
+  EXPECT_EQ(form().dump_box->toPlainText(), QString());
+  for (int n = 1; n <= 7; ++n) {
+    const auto octets = BeaconOctets(n);
+    station().OnLiveBytes(
+        intake::KissFrameOf({reinterpret_cast<const char*>(octets.data()), octets.size()}));
+  }
+  shown = Shown();
+  ASSERT_EQ(shown.size(), 6);
+  EXPECT_EQ(shown[0],
+            QStringLiteral("2 earlier lines are not shown; every frame is in the capture file"));
+  EXPECT_EQ(shown[5].mid(23, 3), QStringLiteral(" | "));
+  EXPECT_EQ(window_->dump_lines().dropped(), 2u);
+  form().tcp_client_box->click();
+}
+
+using WindowStation = WindowTest;
+
+TEST_F(WindowStation, StationWindowCountsLiveFramesAndTheLampSaysWhenTheLastCame) {
+  window_->show();
+  form().show_station->trigger();
+  StationWindow* station_window = window_->station_window();
+  ASSERT_NE(station_window, nullptr);
+  EXPECT_TRUE(station_window->isVisible());
+  EXPECT_FALSE(station_window->isModal());
+  EXPECT_EQ(
+      station_window->ValueOf(QStringLiteral("Frames since start"), QStringLiteral("Received")),
+      QStringLiteral("0"));
+  const auto octets = BeaconOctets(1);
+  const std::string frame =
+      intake::KissFrameOf({reinterpret_cast<const char*>(octets.data()), octets.size()});
+  station().OnLiveBytes(frame);
+  station().OnLiveBytes(intake::KissFrameOf(std::string(100, 'x')));
+  station_window->Refresh();
+  const auto value = [&](const char* section, const char* label) {
+    return station_window->ValueOf(QString::fromLatin1(section), QString::fromLatin1(label));
+  };
+  EXPECT_EQ(value("Frames since start", "Received"), QStringLiteral("2"));
+  EXPECT_EQ(value("Frames since start", "Decoded into the history"), QStringLiteral("1"));
+  EXPECT_EQ(value("Frames since start", "Not 272 octets long"), QStringLiteral("1"));
+  EXPECT_EQ(value("History", "Records"), QStringLiteral("1 of 1000"));
+  EXPECT_EQ(value("Connection", "Server"), QStringLiteral("LOCALHOST:8100"));
+  EXPECT_TRUE(value("Capture file", "Path").endsWith(QStringLiteral("_orvante.kss")));
+  EXPECT_EQ(value("Capture file", "Size"),
+            QString::number(30 + frame.size() + 30 + 103) + QStringLiteral(" bytes"));
+  EXPECT_TRUE(value("Last frame", "Received").endsWith(QStringLiteral(" s ago)")));
+  QTest::qWait(1100);
+  EXPECT_TRUE(form().connection_lamp->toolTip().startsWith(QStringLiteral("last frame ")));
+  EXPECT_TRUE(form().connection_lamp->toolTip().endsWith(QStringLiteral(" s ago")));
+}
+
+TEST_F(WindowStation, FollowNewestIsRememberedAcrossStarts) {
+  EXPECT_FALSE(form().follow_newest->isChecked());
+  EXPECT_FALSE(station().follow_newest());
+  form().follow_newest->trigger();
+  EXPECT_TRUE(station().follow_newest());
+  window_ =
+      std::make_unique<MainWindow>(folder_.path(), Platform{&keys_, &dialog_, &messages_, &pump_});
+  EXPECT_TRUE(form().follow_newest->isChecked());
+  EXPECT_TRUE(station().follow_newest());
+  form().follow_newest->trigger();
+  window_ =
+      std::make_unique<MainWindow>(folder_.path(), Platform{&keys_, &dialog_, &messages_, &pump_});
+  EXPECT_FALSE(station().follow_newest());
 }
 
 }  // namespace

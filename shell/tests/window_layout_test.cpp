@@ -73,6 +73,33 @@ TEST_F(WindowLayout, CellsSitInTheRowsAndColumnsOfTheirTab) {
   EXPECT_EQ(form().tabs->currentIndex(), 0);
 }
 
+TEST_F(WindowLayout, TabPagesPlaceCellsAndDumpFromThePanelsCorner) {
+  window_->show();
+  QWidget* client = window_->centralWidget();
+  // Panel at 120,480; a frame at 120,360 in it; a cell's button at 120,360 in the frame.
+  for (const int field : {0, 42, 87}) {
+    form().tabs->setCurrentWidget(
+        form().field_buttons[static_cast<std::size_t>(field)]->parentWidget()->parentWidget());
+    EXPECT_EQ(form().field_buttons[static_cast<std::size_t>(field)]->mapTo(client, QPoint(0, 0)),
+              QPoint(24, 80))
+        << field;
+  }
+  form().tabs->setCurrentIndex(3);
+  EXPECT_EQ(form().dump_box->mapTo(client, QPoint(0, 0)), QPoint(16, 64));
+}
+
+TEST_F(WindowLayout, OpeningTheDumpShowsTheStartOfItsLines) {
+  window_->show();
+  window_->AppendDump(std::string(2000, 'A') + "\r\n");
+  form().tabs->setCurrentIndex(3);
+  form().dump_box->horizontalScrollBar()->setValue(
+      form().dump_box->horizontalScrollBar()->maximum());
+  form().tabs->setCurrentIndex(0);
+  form().tabs->setCurrentIndex(3);
+  EXPECT_GT(form().dump_box->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(form().dump_box->horizontalScrollBar()->value(), 0);
+}
+
 TEST_F(WindowLayout, FourCellsLieRightOfTheClientAreaAndAreNeverSeen) {
   window_->show();
   const std::pair<int, int> hidden[] = {{82, 8400}, {83, 8640}, {84, 8880}, {44, 9240}};
@@ -125,13 +152,17 @@ TEST_F(WindowLayout, TopRowChartFrameAndBottomRow) {
 }
 
 TEST_F(WindowLayout, MenusCarryTheCommands) {
-  const std::pair<const char*, const char*> items[] = {{"MnuOpenKISSFile", "Open KISS File"},
-                                                       {"MnuOpenServerLog", "Open SatNOGS CSV"},
-                                                       {"MnuOpenArchive", "Open Archive..."},
-                                                       {"MenuFileExit", "Exit"},
-                                                       {"WriteCSVFile", "Write CSV File"},
-                                                       {"WriteTLMFile", "Write TLM File"},
-                                                       {"MnuInfo", "Info"}};
+  const std::pair<const char*, const char*> items[] = {
+      {"MnuOpenKISSFile", "Open KISS File"},
+      {"MnuOpenServerLog", "Open SatNOGS CSV"},
+      {"MnuOpenArchive", "Open Archive..."},
+      {"MenuFileExit", "Exit"},
+      {"WriteCSVFile", "Write CSV File"},
+      {"WriteTLMFile", "Write TLM File"},
+      {"MnuInfo", "Info"},
+      {"ExportHistoryCSV", "Export History as CSV..."},
+      {"MnuStation", "Station"},
+      {"MnuFollowNewest", "Follow newest frame"}};
   for (const auto& [name, text] : items) {
     auto* action = Find<QAction>(*window_, name);
     ASSERT_NE(action, nullptr) << name;
@@ -141,7 +172,7 @@ TEST_F(WindowLayout, MenusCarryTheCommands) {
   for (QAction* entry : window_->menuBar()->actions())
     titles << entry->text();
   EXPECT_EQ(titles, (QStringList{QStringLiteral("File"), QStringLiteral("TLM File"),
-                                 QStringLiteral("Info")}));
+                                 QStringLiteral("View"), QStringLiteral("Info")}));
   EXPECT_EQ(Find<QMenu>(*window_, "MnuSettings")->title(), QStringLiteral("TLM File"));
 }
 

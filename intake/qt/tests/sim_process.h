@@ -11,10 +11,11 @@ namespace orvante::intake {
 // orvante-sim as a child process on a free loopback port.
 class SimProcess {
  public:
-  explicit SimProcess(const QStringList& arguments) {
+  // port 0 lets the simulator pick a free one.
+  explicit SimProcess(const QStringList& arguments, std::uint16_t port = 0) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral(ORVANTE_SIM_PATH),
-                   QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+                   QStringList{QStringLiteral("--port"), QString::number(port)} + arguments);
     QByteArray line;
     const QDeadlineTimer deadline(10000);
     while (!line.contains('\n') && !deadline.hasExpired() && process_.waitForReadyRead(1000)) {

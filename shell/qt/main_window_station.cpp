@@ -1,0 +1,113 @@
+// The main window's station entries: the station window, the history export, following the
+// newest frame and the connection lamp's tooltip.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QSettings>
+#include <QTimer>
+#include <chrono>
+
+#include "intake/utc_clock.h"
+#include "shell/qt/live_wiring.h"
+#include "shell/qt/main_window.h"
+
+namespace orvante::shell {
+namespace {
+
+QString Latin1(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString FollowKey() {
+  return QStringLiteral("follow_newest_frame");
+}
+
+long long UtcSecondsNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+long long SteadyMsNow() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void MainWindow::ConnectStationControls() {
+  connect(form_.show_station, &QAction::triggered, this, &MainWindow::OnShowStation);
+  connect(form_.export_history, &QAction::triggered, this, &MainWindow::OnExportHistory);
+  const QSettings state(QFile::decodeName(program_folder_.c_str()) + QDir::separator() +
+                            QString::fromLatin1(kWindowStateFile),
+                        QSettings::IniFormat);
+  const bool follow = state.value(FollowKey(), false).toBool();
+  form_.follow_newest->setChecked(follow);
+  station_.SetFollowNewest(follow);
+  connect(form_.follow_newest, &QAction::toggled, this, &MainWindow::OnFollowNewest);
+  lamp_timer_ = new QTimer(this);
+  lamp_timer_->setInterval(1000);
+  connect(lamp_timer_, &QTimer::timeout, this, &MainWindow::UpdateLampTooltip);
+  lamp_timer_->start();
+  UpdateLampTooltip();
+}
+
+void MainWindow::UpdateLampTooltip() {
+  form_.connection_lamp->setToolTip(Latin1(LastFrameAgo(station_.counters(), UtcSecondsNow())));
+}
+
+void MainWindow::OnFollowNewest(bool on) {
+  station_.SetFollowNewest(on);
+  QSettings state(QFile::decodeName(program_folder_.c_str()) + QDir::separator() +
+                      QString::fromLatin1(kWindowStateFile),
+                  QSettings::IniFormat);
+  state.setValue(FollowKey(), on);
+}
+
+void MainWindow::OnShowStation() {
+  if (!station_window_) station_window_ = new StationWindow([this] { return StationReportNow(); });
+  station_window_->show();
+  station_window_->raise();
+  station_window_->activateWindow();
+}
+
+void MainWindow::OnExportHistory() {
+  const QString path =
+      QFileDialog::getSaveFileName(this, QStringLiteral("Export History as CSV"),
+                                   QFile::decodeName(station_.HistoryExportName().c_str()),
+                                   QStringLiteral("CSV files (*.csv);;All files (*)"));
+  if (path.isEmpty()) return;
+  station_.ExportHistoryCsv(QFile::encodeName(path).toStdString());
+}
+
+StationReport MainWindow::StationReportNow() {
+  const long long now = UtcSecondsNow();
+  const long long steady = SteadyMsNow();
+  // The connection keeps monotonic times; shown as UTC relative to now.
+  const auto utc_of = [&](SteadyMs t) { return now + (t - steady) / 1000; };
+  const LiveConnection& link = live_->connection();
+  ConnectionFacts facts;
+  facts.server = link.server().value_or("");
+  facts.port = link.port();
+  facts.state = LookOf(link.state()).text;
+  if (link.state_since() != 0) facts.state_since = utc_of(link.state_since());
+  facts.reconnect = link.reconnect_enabled();
+  facts.attempts = link.attempts();
+  if (link.next_attempt()) facts.next_attempt = utc_of(*link.next_attempt());
+
+  CaptureFacts capture;
+  capture.path = station_.capture_path();
+  if (!capture.path.empty()) {
+    const QFileInfo info(QFile::decodeName(capture.path.c_str()));
+    if (info.exists()) capture.size = static_cast<std::uintmax_t>(info.size());
+  }
+  capture.error = station_.capture_error();
+  return BuildStationReport(facts, station_.counters(), capture, station_.history().Count(),
+                            decoding::FrameHistory::HistoryCapacity, now);
+}
+
+}  // namespace orvante::shell
