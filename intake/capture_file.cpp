@@ -34,6 +34,16 @@ CaptureResult AppendCapture(const std::string& folder, std::string_view chunk, C
   result.path = (std::filesystem::path(folder) / CaptureFileName(UtcStamp(clock))).string();
   const std::string count = std::to_string(chunk.size());
 
+  // The folder is made when the first capture needs it.
+  std::error_code folder_error;
+  std::filesystem::create_directories(folder, folder_error);
+  if (folder_error) {
+    WriteTimeStampRecord(nullptr, clock, rx_timestamp);
+    result.status = count + " bytes could not be added to " + result.path + ": the folder " +
+                    folder + " could not be created: " + folder_error.message();
+    return result;
+  }
+
   errno = 0;
   std::FILE* file = std::fopen(result.path.c_str(), "ab");
   int error = file == nullptr ? errno : 0;

@@ -25,7 +25,8 @@ struct CaptureResult {
 };
 
 // Appends one entry to the day's capture file in `folder` (opened, appended to and closed
-// again): a time-stamp record, then the chunk byte for byte. The file's day comes from one
+// again; the folder and its parents are made when missing): a time-stamp record, then the
+// chunk byte for byte. The file's day comes from one
 // clock reading and the time-stamp record from another, so near midnight UTC they can
 // differ. rx_timestamp is set to the record's stamp text even when the write fails.
 CaptureResult AppendCapture(const std::string& folder, std::string_view chunk, Clock& clock,

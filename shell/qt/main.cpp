@@ -1,9 +1,40 @@
 #include <QApplication>
+#include <QIcon>
+#include <cstdio>
+#include <string_view>
+#include <vector>
 
+#include "orvante/version.h"
+#include "shell/command_line.h"
 #include "shell/qt/main_window.h"
 
+namespace {
+
+constexpr const char* kProgram = "orvante";
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  // Read before the toolkit starts, so that --help and --version need no display.
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const orvante::shell::ProgramRequest request = orvante::shell::ParseProgramArguments(args);
+  switch (request.action) {
+    case orvante::shell::ProgramRequest::Action::Help:
+      std::fputs(orvante::shell::ProgramHelpText().c_str(), stdout);
+      return 0;
+    case orvante::shell::ProgramRequest::Action::Version:
+      std::fputs(orvante::VersionLine(kProgram).c_str(), stdout);
+      return 0;
+    case orvante::shell::ProgramRequest::Action::UsageError:
+      std::fprintf(stderr, "%s: %s (try '%s --help')\n", kProgram, request.error.c_str(), kProgram);
+      return 2;
+    case orvante::shell::ProgramRequest::Action::Run:
+      break;
+  }
+
   QApplication app(argc, argv);
+  QGuiApplication::setDesktopFileName(QStringLiteral(ORVANTE_APP_ID));
+  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" ORVANTE_APP_ID ".svg")));
   orvante::shell::MainWindow window(QCoreApplication::applicationDirPath());
   window.show();
   return QApplication::exec();

@@ -12,6 +12,7 @@
 #include "export/output_names.h"
 #include "export/text_report.h"
 #include "intake/capture_file.h"
+#include "orvante/version.h"
 #include "presentation/app_state.h"
 #include "presentation/quiet_view.h"
 #include "shell/import_command.h"
@@ -41,8 +42,7 @@ void Complain(const std::string& subject, const std::string& reason) {
 }
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, message.c_str(),
-               kProgram);
+  std::fprintf(stderr, "%s: %s (try '%s --help')\n", kProgram, message.c_str(), kProgram);
   return 2;
 }
 
@@ -108,6 +108,10 @@ int RunDecodeCommand(std::span<const std::string_view> args) {
   const DecodeOptions& options = parsed.options;
   if (options.help) {
     std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(VersionLine(kProgram).c_str(), stdout);
     return 0;
   }
 
