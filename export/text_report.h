@@ -16,7 +16,8 @@ inline constexpr const char* kReportTitleLine =
 std::string TextReport(const presentation::CellTexts& cells);
 
 // "Write TLM File": the report of what the grid shows, to the file named after
-// CurrentInputPath, which becomes "orvante.tlm" first when it is empty.
+// CurrentInputPath, which becomes "orvante.tlm" first when it is empty. The status line
+// names the file by its full path.
 void WriteTlmFile(presentation::AppState& state);
 
 }  // namespace orvante::exports

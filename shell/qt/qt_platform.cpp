@@ -26,7 +26,7 @@ QString DialogFilter(std::string_view filter) {
 
 FileDialog::Choice QtFileDialog::ChooseFiles(std::string_view filter) {
   const QStringList names =
-      QFileDialog::getOpenFileNames(parent_, QString(), QString(), DialogFilter(filter));
+      QFileDialog::getOpenFileNames(parent_, QString(), start_folder_, DialogFilter(filter));
   Choice choice;
   if (names.isEmpty()) return choice;
   choice.outcome = Outcome::Chosen;

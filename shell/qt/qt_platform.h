@@ -13,9 +13,12 @@ class QtFileDialog : public FileDialog {
  public:
   explicit QtFileDialog(QWidget* parent) : parent_(parent) {}
   Choice ChooseFiles(std::string_view filter) override;
+  // The folder the dialog opens in (the capture folder); empty: the platform's choice.
+  void SetStartFolder(const QString& folder) { start_folder_ = folder; }
 
  private:
   QPointer<QWidget> parent_;
+  QString start_folder_;
 };
 
 class QtMessageBox : public MessageBox {
