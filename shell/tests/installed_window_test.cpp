@@ -41,8 +41,7 @@ TEST(InstalledWindow, FileDialogOpensInTheStartFolder) {
       }
     }
   });
-  EXPECT_EQ(dialog.ChooseFiles("KISS Files (*.kss)|*.kss").outcome,
-            FileDialog::Outcome::Cancelled);
+  EXPECT_EQ(dialog.ChooseFiles("KISS Files (*.kss)|*.kss").outcome, FileDialog::Outcome::Cancelled);
   EXPECT_EQ(shown, QFileInfo(QString::fromStdString(folder.Path())).absoluteFilePath());
 }
 
