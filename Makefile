@@ -64,7 +64,7 @@ package:
 	$(MAKE) deps EXTRA_PACKAGES="$(PACKAGE_TOOLS)"
 	cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANTE_BUILD_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS_RELEASE="$(PACKAGE_CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(PACKAGE_LDFLAGS)"
-	cmake --build build/package --target orvante orvante-decode orvante-sim man_pages
+	cmake --build build/package --target orvante orvante-decode orvante-sim man_pages debian_changelog
 	cd build/package && cpack -G DEB
 	lintian --info build/package/orvante_*.deb
 

@@ -12,9 +12,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "ORVANTE-1 decoder developers <orvante@examp
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "telemetry decoder for the ORVANTE-1 satellite")
-# The extended description, one paragraph per line; CPack indents it for the control file.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-A ground-station program for radio amateurs that decodes the 272-octet AX.25
+# The extended description; CPack puts the summary before it and indents it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A ground-station program for radio amateurs that decodes the 272-octet AX.25
 beacon frames of the ORVANTE-1 satellite into 137 engineering values. Frames
 come live from a KISS server over TCP (a soundcard modem or TNC), from KISS
 capture files or from SatNOGS CSV exports; the last 1000 records are shown in
