@@ -1,11 +1,6 @@
 #include "export/text_report.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "decoding/field_catalogue.h"
-#include "export/output_names.h"
-#include "export/safe_file.h"
 
 namespace orvante::exports {
 
@@ -23,16 +18,6 @@ std::string TextReport(const presentation::CellTexts& cells) {
     report += "\r\n";
   }
   return report;
-}
-
-void WriteTlmFile(presentation::AppState& state) {
-  if (state.CurrentInputPath.empty()) state.CurrentInputPath = kDefaultReportInput;
-  const std::string name = ReportOutputName(state.CurrentInputPath);
-  const std::string error = WriteFileSafely(name, TextReport(state.cell_texts()));
-  // Without an input file the name is relative: the status line says where it went.
-  std::error_code ignored;
-  const std::filesystem::path full_path = std::filesystem::absolute(name, ignored);
-  state.view().SetStatus(WrittenStatus(full_path.empty() ? name : full_path.string(), error));
 }
 
 }  // namespace orvante::exports

@@ -33,18 +33,12 @@ std::string WithoutTrailingSeparators(std::string folder) {
 
 ProgramFolders FindProgramFolders(const std::string& program_folder,
                                   const UserEnvironment& environment) {
-  ProgramFolders folders;
   const std::string beside = Joined(program_folder, kConfigurationFileName);
   std::error_code error;
   // A conf.ini that exists but cannot be read still means portable use: it is the one the
   // user put there, and the status line says it could not be read.
-  folders.portable = fs::exists(fs::symlink_status(beside, error));
-  if (folders.portable) {
-    folders.configuration_folder = program_folder;
-    folders.configuration_file = beside;
-    folders.capture_folder = program_folder;
-    return folders;
-  }
+  if (fs::exists(fs::symlink_status(beside, error))) return PortableFolders(program_folder);
+  ProgramFolders folders;
   folders.configuration_folder = Joined(
       BaseFolder(environment.xdg_config_home, environment.home, ".config"), kProgramFolderName);
   folders.configuration_file = Joined(folders.configuration_folder, kConfigurationFileName);
@@ -52,6 +46,15 @@ ProgramFolders FindProgramFolders(const std::string& program_folder,
       Joined(Joined(BaseFolder(environment.xdg_data_home, environment.home, ".local/share"),
                     kProgramFolderName),
              "captures");
+  return folders;
+}
+
+ProgramFolders PortableFolders(const std::string& program_folder) {
+  ProgramFolders folders;
+  folders.portable = true;
+  folders.configuration_folder = program_folder;
+  folders.configuration_file = Joined(program_folder, kConfigurationFileName);
+  folders.capture_folder = program_folder;
   return folders;
 }
 

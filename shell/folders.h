@@ -33,6 +33,9 @@ inline constexpr std::string_view kProgramFolderName = "orvante";
 ProgramFolders FindProgramFolders(const std::string& program_folder,
                                   const UserEnvironment& environment);
 
+// Portable use, whether or not a conf.ini lies beside the program.
+ProgramFolders PortableFolders(const std::string& program_folder);
+
 // What start-up found and did about conf.ini.
 struct StartupConfiguration {
   Configuration configuration;

@@ -1,11 +1,15 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "orvante/version.h"
 #include "shell/command_line.h"
+#include "shell/folders.h"
 #include "shell/qt/main_window.h"
 
 namespace {
@@ -35,7 +39,21 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral(ORVANTE_APP_ID));
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" ORVANTE_APP_ID ".svg")));
-  orvante::shell::MainWindow window(QCoreApplication::applicationDirPath());
+
+  // Portable beside a conf.ini, otherwise in the user's folders.
+  const std::string program_folder =
+      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  const orvante::shell::UserEnvironment environment{
+      QFile::encodeName(QDir::homePath()).toStdString(), qgetenv("XDG_CONFIG_HOME").toStdString(),
+      qgetenv("XDG_DATA_HOME").toStdString()};
+  QFile defaults(QStringLiteral(":/conf.ini.default"));
+  defaults.open(QIODevice::ReadOnly);
+  const QByteArray default_text = defaults.readAll();
+  const orvante::shell::StartupConfiguration startup = orvante::shell::LoadStartupConfiguration(
+      orvante::shell::FindProgramFolders(program_folder, environment), program_folder,
+      std::string_view(default_text.constData(), static_cast<std::size_t>(default_text.size())));
+
+  orvante::shell::MainWindow window(startup);
   window.show();
   return QApplication::exec();
 }

@@ -12,13 +12,10 @@ namespace orvante::shell {
 class QtFileDialog : public FileDialog {
  public:
   explicit QtFileDialog(QWidget* parent) : parent_(parent) {}
-  Choice ChooseFiles(std::string_view filter) override;
-  // The folder the dialog opens in (the capture folder); empty: the platform's choice.
-  void SetStartFolder(const QString& folder) { start_folder_ = folder; }
+  Choice ChooseFiles(std::string_view filter, const std::string& start_folder) override;
 
  private:
   QPointer<QWidget> parent_;
-  QString start_folder_;
 };
 
 class QtMessageBox : public MessageBox {

@@ -1,0 +1,45 @@
+#include <filesystem>
+#include <system_error>
+
+#include "export/csv_export.h"
+#include "export/output_names.h"
+#include "export/safe_file.h"
+#include "export/text_report.h"
+#include "shell/folders.h"
+#include "shell/station.h"
+
+namespace orvante::shell {
+
+void Station::WriteCsvFile() {
+  if (CurrentInputPath.empty()) {
+    view_.SetStatus(exports::kNoInputFile);
+    return;
+  }
+  const std::string name = exports::CsvOutputName(CurrentInputPath);
+  const std::string error = exports::WriteFileSafely(name, exports::CsvContent(history_));
+  view_.SetStatus(exports::WrittenStatus(name, error));
+}
+
+void Station::WriteTlmFile() {
+  if (CurrentInputPath.empty()) CurrentInputPath = exports::kDefaultReportInput;
+  const std::string name = exports::ReportOutputName(CurrentInputPath);
+  const std::string error = exports::WriteFileSafely(name, exports::TextReport(cell_texts_));
+  // Without an input file the name is relative: the status line says where it went.
+  std::error_code ignored;
+  const std::filesystem::path full_path = std::filesystem::absolute(name, ignored);
+  view_.SetStatus(exports::WrittenStatus(full_path.empty() ? name : full_path.string(), error));
+}
+
+std::string Station::SnapshotPath() {
+  if (CurrentInputPath.empty()) CurrentInputPath = exports::kDefaultSnapshotInput;
+  return exports::SnapshotOutputName(ImagePath, CurrentInputPath);
+}
+
+void Station::TakeSnapshot(exports::SnapshotWindow& window, exports::TitledMessageBox& box) {
+  // Snapshots that go with the captures need that folder as much as a capture does; when it
+  // cannot be made, the snapshot's own failure says why.
+  if (!capture_folder_.empty() && ImagePath == capture_folder_ + '/') CreateFolder(capture_folder_);
+  exports::SaveWindowSnapshot(SnapshotPath(), window, pump_, view_, box);
+}
+
+}  // namespace orvante::shell
