@@ -42,10 +42,9 @@ ProgramFolders FindProgramFolders(const std::string& program_folder,
   folders.configuration_folder = Joined(
       BaseFolder(environment.xdg_config_home, environment.home, ".config"), kProgramFolderName);
   folders.configuration_file = Joined(folders.configuration_folder, kConfigurationFileName);
-  folders.capture_folder =
-      Joined(Joined(BaseFolder(environment.xdg_data_home, environment.home, ".local/share"),
-                    kProgramFolderName),
-             "captures");
+  folders.data_folder = Joined(
+      BaseFolder(environment.xdg_data_home, environment.home, ".local/share"), kProgramFolderName);
+  folders.capture_folder = Joined(folders.data_folder, "captures");
   return folders;
 }
 
@@ -55,6 +54,7 @@ ProgramFolders PortableFolders(const std::string& program_folder) {
   folders.configuration_folder = program_folder;
   folders.configuration_file = Joined(program_folder, kConfigurationFileName);
   folders.capture_folder = program_folder;
+  folders.data_folder = program_folder;
   return folders;
 }
 
@@ -94,6 +94,10 @@ StartupConfiguration LoadStartupConfiguration(const ProgramFolders& folders,
     startup.status = "Settings read from " + path;
     if (written_now) startup.status += " (written with the defaults at this first start)";
   }
+
+  startup.data_folder = folders.data_folder;
+  // The archive opens at start-up; a folder that cannot be made shows as its failure.
+  if (!folders.portable) CreateFolder(folders.data_folder);
 
   Configuration& configuration = startup.configuration;
   startup.capture_folder = folders.capture_folder;

@@ -26,6 +26,9 @@ struct ProgramFolders {
   std::string configuration_folder;  // without a trailing separator
   std::string configuration_file;
   std::string capture_folder;  // the default one, before CAPTURE_FOLDER
+  // Home of the program's other data (the frame archive): the program's folder, or
+  // $XDG_DATA_HOME/orvante.
+  std::string data_folder;
 };
 
 inline constexpr std::string_view kProgramFolderName = "orvante";
@@ -44,6 +47,8 @@ struct StartupConfiguration {
   std::string capture_folder;
   // The first status line: which conf.ini was read, or why none was.
   std::string status;
+  // ProgramFolders::data_folder, made when missing in installed use.
+  std::string data_folder;
 };
 
 // Reads conf.ini; in installed use a missing conf.ini is first written with default_text,

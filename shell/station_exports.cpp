@@ -15,31 +15,35 @@ void Station::WriteCsvFile() {
     view_.SetStatus(exports::kNoInputFile);
     return;
   }
-  const std::string name = exports::CsvOutputName(CurrentInputPath);
+  const std::string name = exports::CsvOutputName(CurrentInputPath, imported_files_);
   const std::string error = exports::WriteFileSafely(name, exports::CsvContent(history_));
   view_.SetStatus(exports::WrittenStatus(name, error));
 }
 
 void Station::WriteTlmFile() {
   if (CurrentInputPath.empty()) CurrentInputPath = exports::kDefaultReportInput;
-  const std::string name = exports::ReportOutputName(CurrentInputPath);
-  const std::string error = exports::WriteFileSafely(name, exports::TextReport(cell_texts_));
+  const exports::OutputName name = exports::ReportOutputName(CurrentInputPath, imported_files_);
+  const std::string error = exports::WriteFileSafely(name.name, exports::TextReport(cell_texts_));
   // Without an input file the name is relative: the status line says where it went.
   std::error_code ignored;
-  const std::filesystem::path full_path = std::filesystem::absolute(name, ignored);
-  view_.SetStatus(exports::WrittenStatus(full_path.empty() ? name : full_path.string(), error));
+  const std::filesystem::path full_path = std::filesystem::absolute(name.name, ignored);
+  view_.SetStatus(
+      exports::WrittenStatus(full_path.empty() ? name.name : full_path.string(), error) +
+      (error.empty() ? exports::NotOverImportText(name) : std::string()));
 }
 
-std::string Station::SnapshotPath() {
+exports::OutputName Station::SnapshotName() {
   if (CurrentInputPath.empty()) CurrentInputPath = exports::kDefaultSnapshotInput;
-  return exports::SnapshotOutputName(ImagePath, CurrentInputPath);
+  return exports::SnapshotOutputName(ImagePath, CurrentInputPath, imported_files_);
 }
 
 void Station::TakeSnapshot(exports::SnapshotWindow& window, exports::TitledMessageBox& box) {
   // Snapshots that go with the captures need that folder as much as a capture does; when it
   // cannot be made, the snapshot's own failure says why.
   if (!capture_folder_.empty() && ImagePath == capture_folder_ + '/') CreateFolder(capture_folder_);
-  exports::SaveWindowSnapshot(SnapshotPath(), window, pump_, view_, box);
+  const exports::OutputName name = SnapshotName();
+  exports::SaveWindowSnapshot(name.name, window, pump_, view_, box,
+                              exports::NotOverImportText(name));
 }
 
 }  // namespace orvante::shell
