@@ -71,7 +71,6 @@ StartupConfiguration LoadStartupConfiguration(const ProgramFolders& folders,
                                               std::string_view default_text) {
   StartupConfiguration startup;
   const std::string& path = folders.configuration_file;
-  std::string text;
   std::string reason;
   bool written_now = false;
   std::error_code error;
@@ -81,16 +80,18 @@ StartupConfiguration LoadStartupConfiguration(const ProgramFolders& folders,
     written_now = reason.empty();
     if (!written_now) startup.status = path + " could not be written: " + reason;
   }
-  if (startup.status.empty() && !intake::ReadWholeFile(path, text, reason)) {
-    startup.status = path + " could not be read: " + reason;
+  if (startup.status.empty()) {
+    startup.configuration = LoadConfiguration(folders.configuration_folder);
+    if (!startup.configuration.file_read) {
+      startup.status = path + " could not be read: " + startup.configuration.read_error;
+    }
   }
 
   if (!startup.status.empty()) {
+    startup.configuration = Configuration();
     startup.configuration.image_path = program_folder + '/';
-    startup.configuration.file_read = false;
     startup.status += "; default settings";
   } else {
-    startup.configuration = ParseConfiguration(text, program_folder);
     startup.status = "Settings read from " + path;
     if (written_now) startup.status += " (written with the defaults at this first start)";
   }

@@ -110,7 +110,7 @@ TEST_F(FoldersTest, AConfIniThatCannotBeWrittenOrReadGivesDefaultsAndSaysWhy) {
   fs::create_directory(dir_.File("bin/conf.ini"));
   startup = Start(Environment());
   EXPECT_EQ(startup.status,
-            program_ + "/conf.ini could not be read: not a regular file; default settings");
+            program_ + "/conf.ini could not be read: Is a directory; default settings");
   EXPECT_EQ(startup.configuration.image_path, program_ + "/");
 }
 

@@ -109,8 +109,9 @@ TEST_F(InstalledUse, WritesTheDefaultsAndCapturesInTheUsersFolders) {
   window->controls().open_server_log->trigger();
   EXPECT_EQ(dialog_.start_folders, (std::vector<std::string>{captures, captures}));
 
-  // A second start reads the conf.ini the first one wrote.
-  EXPECT_EQ(Status(*Start()), "Settings read from " + conf);
+  // A second start keeps the conf.ini the first one wrote.
+  Start();
+  EXPECT_EQ(intake::TempDir::Read(conf), ResourceText(QStringLiteral(":/conf.ini.default")));
 }
 
 TEST_F(InstalledUse, AnUnwritableCaptureFolderIsNamedAndDecodingGoesOn) {
