@@ -3,15 +3,20 @@
 #   make test   installs what is missing, builds every preset (dev, release, ASan+UBSan, fuzz),
 #               checks the formatting and runs every test in the dev, release and ASan builds
 
-PACKAGES := qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libgl-dev \
+PACKAGES := qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libgl-dev libqt6svg6 \
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth fonts-dejavu-core fonts-dejavu-extra clang-14 libclang-rt-14-dev clang-format xxd \
-            libsqlite3-dev
+            libsqlite3-dev desktop-file-utils appstream help2man man-db
+# Only `make package` needs these: the package's dependencies and its check.
+PACKAGE_TOOLS := dpkg-dev file lintian
+# Debian's usual optimisation and hardening for the packaged programs.
+PACKAGE_CXXFLAGS := -O2 -DNDEBUG -D_FORTIFY_SOURCE=2 -fstack-protector-strong
+PACKAGE_LDFLAGS := -Wl,-z,relro -Wl,-z,now
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PROGRAM := build/dev/shell/orvante
 
-.PHONY: run test deps build build-release build-asan build-fuzz check-format bench fuzz clean
+.PHONY: run test deps build build-release build-asan build-fuzz check-format bench fuzz package clean
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -29,7 +34,7 @@ test: check-format build build-release build-asan build-fuzz
 
 deps:
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(PACKAGES) $(EXTRA_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -62,6 +67,16 @@ bench: build
 
 fuzz: deps
 	fuzz/run_fuzzers.sh $(or $(SECONDS_PER_TARGET),60)
+
+# The Debian package from a Release build: build/package/orvante_<version>_<arch>.deb,
+# checked by lintian. Install it with: apt install ./build/package/orvante_*.deb
+package:
+	$(MAKE) deps EXTRA_PACKAGES="$(PACKAGE_TOOLS)"
+	cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANTE_BUILD_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS_RELEASE="$(PACKAGE_CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(PACKAGE_LDFLAGS)"
+	cmake --build build/package --target orvante orvante-decode orvante-sim man_pages debian_changelog
+	cd build/package && cpack -G DEB
+	lintian --info build/package/orvante_*.deb
 
 clean:
 	rm -rf build

@@ -62,6 +62,16 @@ CaptureResult AppendCapture(const std::string& folder, std::string_view chunk, C
   result.path = (std::filesystem::path(folder) / CaptureFileName(UtcStamp(clock))).string();
   const std::string count = std::to_string(chunk.size());
 
+  // The folder is made when the first capture needs it.
+  std::error_code folder_error;
+  std::filesystem::create_directories(folder, folder_error);
+  if (folder_error) {
+    TimeStampRecord(clock, rx_timestamp);
+    result.status = count + " bytes could not be added to " + result.path + ": the folder " +
+                    folder + " could not be created: " + folder_error.message();
+    return result;
+  }
+
   const int fd =
       open(result.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
   int error = fd < 0 ? errno : 0;

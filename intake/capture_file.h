@@ -25,11 +25,11 @@ struct CaptureResult {
 };
 
 // Appends one entry to the day's capture file in `folder` (opened, appended to and closed
-// again): a time-stamp record, then the chunk byte for byte. An entry the file takes only
-// part of (a full disk) is taken back again, so the file never ends in half an entry. The
-// file's day comes from one clock reading and the time-stamp record from another, so near
-// midnight UTC they can differ. rx_timestamp is set to the record's stamp text even when
-// the write fails.
+// again; the folder and its parents are made when missing): a time-stamp record, then the chunk
+// byte for byte. An entry the file takes only part of (a full disk) is taken back again, so the
+// file never ends in half an entry. The file's day comes from one clock reading and the time-stamp
+// record from another, so near midnight UTC they can differ. rx_timestamp is set to the record's
+// stamp text even when the write fails.
 CaptureResult AppendCapture(const std::string& folder, std::string_view chunk, Clock& clock,
                             std::string& rx_timestamp);
 

@@ -140,6 +140,15 @@ Configuration ParseConfiguration(std::string_view text, const std::string& progr
 
     if (key == "IMAGE_PATH") {
       configuration.image_path = raw_value;
+      configuration.image_path_set = true;
+      continue;
+    }
+    if (key == "CAPTURE_FOLDER") {
+      if (raw_value.empty()) {
+        configuration.capture_folder.reset();
+      } else {
+        configuration.capture_folder = std::string(raw_value);
+      }
       continue;
     }
     if (key == "ARCHIVE") {

@@ -21,6 +21,9 @@ struct Configuration {
   // Prefix of snapshot file names: a folder only when it ends in the separator. Keeps the
   // case the user wrote, since file names here are case-sensitive.
   std::string image_path;
+  bool image_path_set = false;  // IMAGE_PATH was given
+  // CAPTURE_FOLDER as written (case kept); unset when absent or empty.
+  std::optional<std::string> capture_folder;
   // "[SERVER:PORT]" after the last server or port line; unset when there was none.
   std::optional<std::string> address_label;
   bool show_snapshot_button = true;
@@ -45,7 +48,8 @@ inline constexpr std::size_t kConfigurationMaxBytes = 64 * 1024;
 
 // Applies the settings of a configuration text on top of the defaults. Lines end at CR,
 // CR LF or LF; empty lines, lines starting with "#" and lines without "=" are skipped; keys
-// are case-insensitive and every value but IMAGE_PATH's and ARCHIVE's is upper-cased; the last
+// are case-insensitive and every value but IMAGE_PATH's, CAPTURE_FOLDER's and ARCHIVE's is
+// upper-cased; the last
 // value of a key wins. program_folder has no trailing separator.
 Configuration ParseConfiguration(std::string_view text, const std::string& program_folder);
 

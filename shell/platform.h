@@ -19,8 +19,9 @@ class FileDialog {
 
   virtual ~FileDialog() = default;
   // filter: pairs of description and pattern separated by "|", e.g.
-  // "KISS Files (*.kss)|*.kss|All Files (*.*)|*.*"; the first pair is active.
-  virtual Choice ChooseFiles(std::string_view filter) = 0;
+  // "KISS Files (*.kss)|*.kss|All Files (*.*)|*.*"; the first pair is active. The dialog
+  // opens in start_folder (empty: the platform's choice).
+  virtual Choice ChooseFiles(std::string_view filter, const std::string& start_folder) = 0;
 };
 
 // A message box with an OK button that waits for the user.

@@ -40,7 +40,7 @@ class Station {
   Station& operator=(const Station&) = delete;
 
   // Start-up settings: the prefix of snapshot names (IMAGE_PATH) and the folder of the day's
-  // capture file of live frames.
+  // capture file of live frames, made when first needed; the import dialogs open there.
   void SetImagePath(std::string image_path) { ImagePath = std::move(image_path); }
   void SetCaptureFolder(std::string folder) { capture_folder_ = std::move(folder); }
   // The frame archive every road writes into (null: none), and the name live frames are
@@ -57,9 +57,10 @@ class Station {
   // The start of both import commands: asks for files; once the dialog has ended with a
   // choice, or with a cancel while ChosenFiles holds files to read again, refills the
   // catalogue and empties the value cells, the history and the dump. A choice replaces
-  // ChosenFiles (sorted). Returns whether the files of ChosenFiles are to be read now: false
-  // after a failed dialog, a cancel with nothing to read again (nothing changes then), or a
-  // choice too long for the name buffer (which is told in a message box).
+  // ChosenFiles (sorted). The dialog opens in the capture folder. Returns whether the files of
+  // ChosenFiles are to be read now: false after a failed dialog, a cancel with nothing to read
+  // again (nothing changes then), or a choice too long for the name buffer (which is told in a
+  // message box).
   bool ChooseImportFiles(FileDialog& dialog, MessageBox& messages, std::string_view filter);
 
   // Reads KISS capture files, in the order given, into the history; the caller has already
@@ -96,7 +97,8 @@ class Station {
 
   // "Write TLM File": the report of what the grid shows, to the file named after
   // CurrentInputPath, which becomes "orvante.tlm" first when it is empty ("<stem>_report.tlm"
-  // when that is a file of the last import, which the status line then says).
+  // when that is a file of the last import, which the status line then says). The
+  // status line names the file by its full path.
   void WriteTlmFile();
 
   // The "S" button: the window's picture at the path SnapshotPath() gives (the status line

@@ -1,7 +1,11 @@
+#include <filesystem>
+#include <system_error>
+
 #include "export/csv_export.h"
 #include "export/output_names.h"
 #include "export/safe_file.h"
 #include "export/text_report.h"
+#include "shell/folders.h"
 #include "shell/station.h"
 
 namespace orvante::shell {
@@ -34,8 +38,12 @@ void Station::WriteTlmFile() {
   if (CurrentInputPath.empty()) CurrentInputPath = exports::kDefaultReportInput;
   const exports::OutputName name = exports::ReportOutputName(CurrentInputPath, imported_files_);
   const std::string error = exports::WriteFileSafely(name.name, exports::TextReport(cell_texts_));
-  view_.SetStatus(exports::WrittenStatus(name.name, error) +
-                  (error.empty() ? exports::NotOverImportText(name) : std::string()));
+  // Without an input file the name is relative: the status line says where it went.
+  std::error_code ignored;
+  const std::filesystem::path full_path = std::filesystem::absolute(name.name, ignored);
+  view_.SetStatus(
+      exports::WrittenStatus(full_path.empty() ? name.name : full_path.string(), error) +
+      (error.empty() ? exports::NotOverImportText(name) : std::string()));
 }
 
 exports::OutputName Station::SnapshotName() {
@@ -44,6 +52,9 @@ exports::OutputName Station::SnapshotName() {
 }
 
 void Station::TakeSnapshot(exports::SnapshotWindow& window, exports::TitledMessageBox& box) {
+  // Snapshots that go with the captures need that folder as much as a capture does; when it
+  // cannot be made, the snapshot's own failure says why.
+  if (!capture_folder_.empty() && ImagePath == capture_folder_ + '/') CreateFolder(capture_folder_);
   const exports::OutputName name = SnapshotName();
   exports::SaveWindowSnapshot(name.name, window, pump_, view_, box,
                               exports::NotOverImportText(name));

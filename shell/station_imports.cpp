@@ -46,7 +46,7 @@ void Station::OpenSatnogsFiles(FileDialog& dialog, MessageBox& messages) {
 bool Station::ChooseImportFiles(FileDialog& dialog, MessageBox& messages, std::string_view filter) {
   // What is on screen stays until the dialog ends with files to read: a cancel with nothing
   // to read again keeps a live history.
-  const FileDialog::Choice choice = dialog.ChooseFiles(filter);
+  const FileDialog::Choice choice = dialog.ChooseFiles(filter, capture_folder_);
   const bool chosen = choice.outcome == FileDialog::Outcome::Chosen && !choice.paths.empty();
   const bool read_again = (choice.outcome == FileDialog::Outcome::Cancelled ||
                            choice.outcome == FileDialog::Outcome::Chosen) &&

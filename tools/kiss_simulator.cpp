@@ -157,6 +157,7 @@ std::string SimulatorUsage() {
          "              abort: half a frame after the last one, then close\n"
          "              hostile: junk, 10 MB without a frame end, then the frames\n"
          "  --help      this text\n"
+         "  --version   the version\n"
          "It serves one client at a time and prints the port it listens on.\n";
 }
 
@@ -169,8 +170,17 @@ ParsedSimulatorOptions ParseSimulatorOptions(const std::vector<std::string>& arg
       parsed.help = true;
       return parsed;
     }
+    if (name == "--version") {
+      parsed.version = true;
+      return parsed;
+    }
+    if (name != "--port" && name != "--rate" && name != "--count" && name != "--seed" &&
+        name != "--mode") {
+      parsed.error = "unknown option " + name;
+      return parsed;
+    }
     if (k + 1 >= arguments.size()) {
-      parsed.error = name.starts_with("--") ? name + " needs a value" : "unknown option " + name;
+      parsed.error = name + " needs a value";
       return parsed;
     }
     const std::string& text = arguments[++k];
@@ -201,9 +211,6 @@ ParsedSimulatorOptions ParseSimulatorOptions(const std::vector<std::string>& arg
           ok = true;
         }
       }
-    } else {
-      parsed.error = "unknown option " + name;
-      return parsed;
     }
     if (!ok) {
       parsed.error = "bad value for " + name + ": " + text;

@@ -27,10 +27,11 @@ struct SimulatorOptions {
 };
 
 // Options from the command line (without the program name). On failure, error holds a
-// message; help is set for --help.
+// message; help is set for --help, version for --version.
 struct ParsedSimulatorOptions {
   SimulatorOptions options;
   bool help = false;
+  bool version = false;
   std::string error;
 };
 ParsedSimulatorOptions ParseSimulatorOptions(const std::vector<std::string>& arguments);

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "orvante/version.h"
 #include "tools/kiss_simulator.h"
 
 int main(int argc, char* argv[]) {
@@ -11,8 +12,12 @@ int main(int argc, char* argv[]) {
     std::cout << orvante::tools::SimulatorUsage();
     return 0;
   }
+  if (parsed.version) {
+    std::cout << orvante::VersionLine("orvante-sim");
+    return 0;
+  }
   if (!parsed.error.empty()) {
-    std::cerr << "orvante-sim: " << parsed.error << "\n" << orvante::tools::SimulatorUsage();
+    std::cerr << "orvante-sim: " << parsed.error << " (try 'orvante-sim --help')\n";
     return 2;
   }
   return orvante::tools::RunSimulator(parsed.options, std::cout, std::cerr);

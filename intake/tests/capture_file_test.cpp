@@ -83,16 +83,36 @@ TEST(AppendCapture, WritesAStampRecordAndTheChunkToTheDaysFile) {
   EXPECT_EQ(back.last_stamp, "2022-02-17 21:56:40.126 UTC");
 }
 
-TEST(AppendCapture, ReportsAFailedWriteWithPathAndReason) {
+TEST(AppendCapture, MakesAMissingFolderAndItsParents) {
   TempFolder dir;
-  const std::string missing = dir / "missing";
+  const std::string folder = (dir / "new/captures");
   FakeClock clock(At(2022, 2, 17, 21, 56, 40, 0));
   std::string rx;
-  const CaptureResult result = AppendCapture(missing, "abc", clock, rx);
+  const CaptureResult result = AppendCapture(folder, "abc", clock, rx);
+  EXPECT_TRUE(result.written) << result.status;
+  EXPECT_EQ(TempDir::Read(folder + "/2022-02-17_orvante.kss").size(), 30u + 3u);
+}
+
+TEST(AppendCapture, ReportsAFailedWriteWithPathAndReason) {
+  TempDir dir;
+  const std::string plain = dir.Write("plain", "x");
+  FakeClock clock(At(2022, 2, 17, 21, 56, 40, 0));
+  std::string rx;
+
+  // A folder that cannot be made: a file is in the way.
+  CaptureResult result = AppendCapture(plain + "/captures", "abc", clock, rx);
   EXPECT_FALSE(result.written);
-  EXPECT_EQ(result.status, "3 bytes could not be added to " + missing +
-                               "/2022-02-17_orvante.kss: No such file or directory");
-  EXPECT_EQ(rx, "2022-02-17 21:56:40.000 UTC");  // set before the write
+  EXPECT_EQ(result.status, "3 bytes could not be added to " + plain +
+                               "/captures/2022-02-17_orvante.kss: the folder " + plain +
+                               "/captures could not be created: Not a directory");
+  EXPECT_EQ(rx, "2022-02-17 21:56:40.000 UTC");  // set all the same
+
+  // The day's file name taken by a folder.
+  std::filesystem::create_directory(dir.File("2022-02-17_orvante.kss"));
+  result = AppendCapture(dir.Path(), "abc", clock, rx);
+  EXPECT_FALSE(result.written);
+  EXPECT_EQ(result.status, "3 bytes could not be added to " + dir.File("2022-02-17_orvante.kss") +
+                               ": Is a directory");
 }
 
 // A disk that fills up in the middle of an entry: the file size limit makes the write stop

@@ -37,6 +37,10 @@ QColor ToColour(presentation::Rgb rgb) {
   return QColor(rgb.red, rgb.green, rgb.blue);
 }
 
+StartupConfiguration PortableStartup(const std::string& program_folder) {
+  return LoadStartupConfiguration(PortableFolders(program_folder), program_folder, {});
+}
+
 template <typename T, typename Real>
 std::unique_ptr<T> OwnUnlessGiven(T* given, Real&& make) {
   return given != nullptr ? nullptr : std::unique_ptr<T>(make());
@@ -45,6 +49,10 @@ std::unique_ptr<T> OwnUnlessGiven(T* given, Real&& make) {
 }  // namespace
 
 MainWindow::MainWindow(const QString& program_folder, Platform platform, QWidget* parent)
+    : MainWindow(PortableStartup(QFile::encodeName(program_folder).toStdString()), platform,
+                 parent) {}
+
+MainWindow::MainWindow(const StartupConfiguration& startup, Platform platform, QWidget* parent)
     : QMainWindow(parent),
       own_keys_(OwnUnlessGiven(platform.keys, [] { return new QtKeyState; })),
       own_file_dialog_(
@@ -61,13 +69,11 @@ MainWindow::MainWindow(const QString& program_folder, Platform platform, QWidget
       archive_dialog_(platform.archive_dialog != nullptr ? *platform.archive_dialog
                                                          : *own_archive_dialog_),
       form_(BuildForm1(*this)),
-      station_(*this, keys_, event_pump_, clock_),
-      program_folder_(QFile::encodeName(program_folder).toStdString()) {
+      station_(*this, keys_, event_pump_, clock_) {
   cell_backgrounds_.fill(presentation::kWhite);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
-  station_.SetCaptureFolder(program_folder_);
   ConnectControls();
-  Form_Load();
+  Form_Load(startup);
   live_ = new LiveWiring(*this, *this, station_, form_, configuration_.server);
   if (configuration_.reconnect) live_->EnableReconnect();
   ConnectStationControls();
@@ -95,23 +101,24 @@ void MainWindow::ConnectControls() {
   connect(form_.about, &QAction::triggered, this, &MainWindow::OnShowAbout);
 }
 
-void MainWindow::Form_Load() {
+void MainWindow::Form_Load(const StartupConfiguration& startup) {
   station_.FillCatalogue();
-  configuration_ = LoadConfiguration(program_folder_);
+  configuration_ = startup.configuration;
+  state_folder_ = startup.data_folder;
   dump_lines_.SetMaxLines(static_cast<std::size_t>(configuration_.dump_lines));
   station_.SetImagePath(configuration_.image_path);
+  station_.SetCaptureFolder(startup.capture_folder);
   if (configuration_.address_label)
     form_.connection_line->setText(Latin1(*configuration_.address_label));
   form_.snapshot_button->setVisible(configuration_.show_snapshot_button);
-  if (!configuration_.file_read) {
-    SetStatus(ConfigurationMissingText(program_folder_, configuration_.read_error));
-  }
+  // Which conf.ini was read, or why none was.
+  SetStatus(startup.status);
   // The archive, named after the live server as the address line shows it.
   std::string live_source = configuration_.server.host.value_or(std::string());
   live_source += ':';
   if (configuration_.server.port) live_source += std::to_string(*configuration_.server.port);
   station_.SetArchive(
-      std::make_unique<ArchiveRoad>(ArchivePath(configuration_.archive, program_folder_)),
+      std::make_unique<ArchiveRoad>(ArchivePath(configuration_.archive, startup.data_folder)),
       std::move(live_source));
   if (configuration_.restore_history) station_.RestoreHistory();
 }

@@ -11,6 +11,7 @@
 #include "presentation/view.h"
 #include "shell/configuration.h"
 #include "shell/dump_lines.h"
+#include "shell/folders.h"
 #include "shell/platform.h"
 #include "shell/qt/about_window.h"
 #include "shell/qt/station_window.h"
@@ -37,8 +38,12 @@ class MainWindow : public QMainWindow, public presentation::View {
   Q_OBJECT
 
  public:
-  // program_folder: the folder of the executable, without a trailing separator.
+  // program_folder: the folder of the executable, without a trailing separator. Portable
+  // use: conf.ini and the capture files beside the program.
   explicit MainWindow(const QString& program_folder, Platform platform = {},
+                      QWidget* parent = nullptr);
+  // startup: the settings, capture folder and first status line that start-up found.
+  explicit MainWindow(const StartupConfiguration& startup, Platform platform = {},
                       QWidget* parent = nullptr);
   ~MainWindow() override;
 
@@ -94,8 +99,8 @@ class MainWindow : public QMainWindow, public presentation::View {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Reads conf.ini and sets up what it decides.
-  void Form_Load();
+  // Applies what start-up found in conf.ini.
+  void Form_Load(const StartupConfiguration& startup);
   void ConnectControls();
   // The station entries: menus, the remembered follow setting, the lamp's tooltip.
   void ConnectStationControls();
@@ -115,8 +120,9 @@ class MainWindow : public QMainWindow, public presentation::View {
   Form1Controls form_;
   intake::SystemClock clock_;
   Station station_;
-  std::string program_folder_;
   Configuration configuration_;
+  // Where the window keeps what it remembers across starts (the data folder).
+  std::string state_folder_;
   // What the cells show now, so that unchanged ones are not repainted.
   std::array<presentation::Rgb, decoding::FieldCount> cell_backgrounds_;
   std::array<std::string, decoding::FieldCount> cell_texts_;

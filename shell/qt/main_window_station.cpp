@@ -42,7 +42,7 @@ long long SteadyMsNow() {
 void MainWindow::ConnectStationControls() {
   connect(form_.show_station, &QAction::triggered, this, &MainWindow::OnShowStation);
   connect(form_.export_history, &QAction::triggered, this, &MainWindow::OnExportHistory);
-  const QSettings state(QFile::decodeName(program_folder_.c_str()) + QDir::separator() +
+  const QSettings state(QFile::decodeName(state_folder_.c_str()) + QDir::separator() +
                             QString::fromLatin1(kWindowStateFile),
                         QSettings::IniFormat);
   const bool follow = state.value(FollowKey(), false).toBool();
@@ -62,7 +62,7 @@ void MainWindow::UpdateLampTooltip() {
 
 void MainWindow::OnFollowNewest(bool on) {
   station_.SetFollowNewest(on);
-  QSettings state(QFile::decodeName(program_folder_.c_str()) + QDir::separator() +
+  QSettings state(QFile::decodeName(state_folder_.c_str()) + QDir::separator() +
                       QString::fromLatin1(kWindowStateFile),
                   QSettings::IniFormat);
   state.setValue(FollowKey(), on);

@@ -24,9 +24,10 @@ QString DialogFilter(std::string_view filter) {
   return descriptions.join(QStringLiteral(";;"));
 }
 
-FileDialog::Choice QtFileDialog::ChooseFiles(std::string_view filter) {
-  const QStringList names =
-      QFileDialog::getOpenFileNames(parent_, QString(), QString(), DialogFilter(filter));
+FileDialog::Choice QtFileDialog::ChooseFiles(std::string_view filter,
+                                             const std::string& start_folder) {
+  const QStringList names = QFileDialog::getOpenFileNames(
+      parent_, QString(), QFile::decodeName(start_folder.c_str()), DialogFilter(filter));
   Choice choice;
   if (names.isEmpty()) return choice;
   choice.outcome = Outcome::Chosen;

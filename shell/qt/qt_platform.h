@@ -12,7 +12,7 @@ namespace orvante::shell {
 class QtFileDialog : public FileDialog {
  public:
   explicit QtFileDialog(QWidget* parent) : parent_(parent) {}
-  Choice ChooseFiles(std::string_view filter) override;
+  Choice ChooseFiles(std::string_view filter, const std::string& start_folder) override;
 
  private:
   QPointer<QWidget> parent_;

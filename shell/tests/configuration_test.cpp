@@ -82,6 +82,14 @@ TEST(Configuration, ImagePathKeepsTheUsersCaseAndDefaultsToTheProgramFolder) {
   EXPECT_EQ(Parse("").image_path, "/opt/orvante/");
   EXPECT_EQ(Parse("image_path = /home/op/Pics/ \r\n").image_path, "/home/op/Pics/");
   EXPECT_EQ(Parse("IMAGE_PATH=/home/op/Pics").image_path, "/home/op/Pics");
+  EXPECT_FALSE(Parse("").image_path_set);
+  EXPECT_TRUE(Parse("IMAGE_PATH=/opt/orvante/").image_path_set);
+}
+
+TEST(Configuration, CaptureFolderKeepsTheUsersCaseAndAnEmptyValueMeansTheDefault) {
+  EXPECT_FALSE(Parse("").capture_folder.has_value());
+  EXPECT_EQ(Parse("capture_folder = /srv/Passes \r\n").capture_folder, "/srv/Passes");
+  EXPECT_FALSE(Parse("CAPTURE_FOLDER=/srv/a\r\nCAPTURE_FOLDER=\r\n").capture_folder.has_value());
 }
 
 TEST(Configuration, ArchiveKeepsTheUsersCaseAndHistoryIsRestoredOnlyForYes) {
@@ -210,6 +218,7 @@ TEST(Configuration, ShippedDefaultNamesALocalKissServerAndShowsTheSnapshotButton
   EXPECT_EQ(c.server.port, 8001);
   EXPECT_EQ(c.address_label, "[127.0.0.1:8001]");
   EXPECT_EQ(c.image_path, "/opt/orvante/");
+  EXPECT_FALSE(c.capture_folder.has_value());
   EXPECT_TRUE(c.show_snapshot_button);
   EXPECT_FALSE(c.archive.has_value()) << "the archive beside the program";
   EXPECT_TRUE(c.restore_history);

@@ -11,8 +11,9 @@ namespace orvante::shell {
 // A file dialog that answers with what the test set and remembers its filters.
 class FakeFileDialog : public FileDialog {
  public:
-  Choice ChooseFiles(std::string_view filter) override {
+  Choice ChooseFiles(std::string_view filter, const std::string& start_folder) override {
     filters.emplace_back(filter);
+    start_folders.push_back(start_folder);
     return answer;
   }
   void Choose(std::vector<std::string> paths) { answer = {Outcome::Chosen, std::move(paths)}; }
@@ -20,6 +21,7 @@ class FakeFileDialog : public FileDialog {
 
   Choice answer;
   std::vector<std::string> filters;
+  std::vector<std::string> start_folders;
 };
 
 class FakeMessageBox : public MessageBox {

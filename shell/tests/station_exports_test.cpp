@@ -136,9 +136,11 @@ TEST_F(StationExportTest, WithoutInputFileWritesOrvanteTlmAndKeepsThatPath) {
   const auto old_folder = std::filesystem::current_path();
   std::filesystem::current_path(folder.path());
   station.WriteTlmFile();
+  const std::string full_path = (std::filesystem::current_path() / "orvante.tlm").string();
   std::filesystem::current_path(old_folder);
   EXPECT_EQ(station.current_input_path(), "orvante.tlm");
-  EXPECT_EQ(view.status, "orvante.tlm has been written");
+  // The status line names the full path.
+  EXPECT_EQ(view.status, full_path + " has been written");
   EXPECT_EQ(ReadFile(folder / "orvante.tlm"), TextReport(station.cell_texts()));
 }
 

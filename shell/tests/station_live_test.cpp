@@ -91,11 +91,14 @@ TEST_F(LiveRoadTest, FramesOf45OctetsLeaveNoTraceAnd46AreNotDecoded) {
 }
 
 TEST_F(LiveRoadTest, LongFramesFillTheBufferTo280AndAFailedCaptureIsReported) {
-  station.SetCaptureFolder(dir / "no_such_folder");
+  // A capture folder that cannot be made: a file is in its way.
+  const std::string blocked = dir.Write("blocked", "x") + "/captures";
+  station.SetCaptureFolder(blocked);
   station.OnLiveBytes(KissFrameOf(std::string(300, '\x33')));
   EXPECT_EQ(station.frame_buffer().At(280), 0x33);
-  EXPECT_EQ(view.status, "303 bytes could not be added to " + dir / "no_such_folder" +
-                             "/2022-02-17_orvante.kss: No such file or directory");
+  EXPECT_EQ(view.status, "303 bytes could not be added to " + blocked +
+                             "/2022-02-17_orvante.kss: the folder " + blocked +
+                             " could not be created: Not a directory");
   station.OnLiveBytes(KissFrameOf(BeaconOctets(4)));
   EXPECT_EQ(station.history().Count(), 1);
 }

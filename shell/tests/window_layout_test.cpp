@@ -185,7 +185,8 @@ TEST_F(WindowLayout, StartUpFillsTheGridAndAppliesTheConfiguration) {
   EXPECT_EQ(window_->server_settings().port, 8100);
   EXPECT_EQ(station().image_path(), folder_.path().toStdString() + "/");
   EXPECT_FALSE(form().snapshot_button->isHidden());
-  EXPECT_EQ(form().status_line->text(), QString());
+  EXPECT_EQ(form().status_line->text(),
+            QStringLiteral("Settings read from ") + folder_.filePath(QStringLiteral("conf.ini")));
 }
 
 class WindowWithoutSnapshot : public WindowTest {

@@ -12,6 +12,7 @@
 #include "export/output_names.h"
 #include "export/text_report.h"
 #include "intake/capture_file.h"
+#include "orvante/version.h"
 #include "presentation/value_texts.h"
 #include "shell/import_command.h"
 #include "tools/orvante-decode/batch_decoder.h"
@@ -37,8 +38,7 @@ void Complain(const std::string& subject, const std::string& reason) {
 }
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, message.c_str(),
-               kProgram);
+  std::fprintf(stderr, "%s: %s (try '%s --help')\n", kProgram, message.c_str(), kProgram);
   return 2;
 }
 
@@ -99,6 +99,10 @@ int RunDecodeCommand(std::span<const std::string_view> args) {
   const DecodeOptions& options = parsed.options;
   if (options.help) {
     std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(VersionLine(kProgram).c_str(), stdout);
     return 0;
   }
 

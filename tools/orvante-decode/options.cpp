@@ -47,6 +47,8 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args) {
       options_ended = true;
     } else if (name == "-h" || name == "--help") {
       o.help = true;
+    } else if (name == "--version") {
+      o.version = true;
     } else if (name == "--satnogs" || name == "--kiss") {
       const InputFormat format = name == "--satnogs" ? InputFormat::Satnogs : InputFormat::Kiss;
       if (o.format != InputFormat::Guess && o.format != format) {
@@ -75,7 +77,7 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args) {
       return parsed;
     }
   }
-  if (o.help) return parsed;
+  if (o.help || o.version) return parsed;
   if (report_output_given && !o.report) {
     parsed.error = "-r needs --report N";
   } else if ((report_output_given && o.report_output.empty()) || output_given_empty) {
@@ -110,6 +112,7 @@ std::string HelpText() {
          "  --all               keep every record; without it, as in the program, only the\n"
          "                      first 1000 records are kept\n"
          "  -h, --help          show this help and exit\n"
+         "      --version       show the version and exit\n"
          "\n"
          "An input file is never written over. Exit status: 0 on success, 1 when an input\n"
          "could not be read or an output not written, 2 on a usage error.\n";

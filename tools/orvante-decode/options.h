@@ -20,6 +20,7 @@ struct DecodeOptions {
   std::string report_output;
   bool all = false;
   bool help = false;
+  bool version = false;
   std::vector<std::string> files;
 };
 

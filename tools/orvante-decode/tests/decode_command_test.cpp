@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -209,7 +210,10 @@ TEST_F(DecodeCommandTest, UsageErrorsExitWithTwoAndWriteNothing) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(Decode(args), 2) << testing::PrintToString(args);
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("Try 'orvante-decode --help'"), std::string::npos) << errors;
+    // One line: the program, the complaint and where to read more.
+    EXPECT_TRUE(errors.starts_with("orvante-decode: ")) << errors;
+    EXPECT_TRUE(errors.ends_with(" (try 'orvante-decode --help')\n")) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
   }
   EXPECT_EQ(ReadFile(csv), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 2);
