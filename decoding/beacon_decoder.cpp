@@ -16,18 +16,6 @@ namespace {
 
 using namespace beacon_layout;
 
-template <FieldLayout L>
-double ReadRaw(const FrameBuffer& frame) {
-  if constexpr (L.reader == Byte) return FrameByte(frame, L.position);
-  if constexpr (L.reader == SignedByte) return FrameSignedByte(frame, L.position);
-  if constexpr (L.reader == Bit) return FrameBit(frame, L.position, L.bit_or_mask);
-  if constexpr (L.reader == UInt16) return FrameUInt16(frame, L.position);
-  if constexpr (L.reader == Int16) return FrameInt16(frame, L.position);
-  if constexpr (L.reader == UInt32) return FrameUInt32(frame, L.position);
-  if constexpr (L.reader == Int32) return FrameInt32(frame, L.position);
-  if constexpr (L.reader == Float32) return FrameFloat32(frame, L.position);
-}
-
 // The field table unrolled at compile time: straight-line code without dispatch.
 template <std::size_t... I>
 void DecodeFields(const FrameBuffer& frame, TelemetryRecord& record, const Curves& curves,

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "decoding/frame_buffer.h"
+#include "decoding/frame_readers.h"
 #include "decoding/telemetry_record.h"
 
 // Where each field of a beacon lies and how its value follows from its octets. The decoder
@@ -214,6 +216,19 @@ struct Curves {
   const CurveTable& board;
   const CurveTable& battery;
 };
+
+// The raw number of the field L in the frame at positions 1 to 272.
+template <FieldLayout L>
+double ReadRaw(const FrameBuffer& frame) {
+  if constexpr (L.reader == Byte) return FrameByte(frame, L.position);
+  if constexpr (L.reader == SignedByte) return FrameSignedByte(frame, L.position);
+  if constexpr (L.reader == Bit) return FrameBit(frame, L.position, L.bit_or_mask);
+  if constexpr (L.reader == UInt16) return FrameUInt16(frame, L.position);
+  if constexpr (L.reader == Int16) return FrameInt16(frame, L.position);
+  if constexpr (L.reader == UInt32) return FrameUInt32(frame, L.position);
+  if constexpr (L.reader == Int32) return FrameInt32(frame, L.position);
+  if constexpr (L.reader == Float32) return FrameFloat32(frame, L.position);
+}
 
 // The stored value of raw for the field L.
 template <FieldLayout L>

@@ -120,6 +120,10 @@ std::optional<CaptureFrame> CaptureReader::Next() {
 }
 
 void CaptureReader::ReadTimeStamp(std::string_view record) {
+  ReadTimeStampRecord(record, rx_timestamp_);
+}
+
+bool ReadTimeStampRecord(std::string_view record, std::string& rx_timestamp) {
   if (record.size() == 9) {
     // 0x09, then milliseconds since 1970-01-01 00:00:00 UTC, most significant byte first.
     std::uint64_t milliseconds = 0;
@@ -131,14 +135,15 @@ void CaptureReader::ReadTimeStamp(std::string_view record) {
     char fraction[8];
     std::snprintf(fraction, sizeof fraction, ".%03u", static_cast<unsigned>(milliseconds % 1000));
     // The time of day is written also at midnight, unlike DateTimeText.
-    rx_timestamp_ = date_time ? decoding::FullDateTimeText(*date_time) : std::string();
-    rx_timestamp_.append(fraction).append(" UTC");
-    return;
+    rx_timestamp = date_time ? decoding::FullDateTimeText(*date_time) : std::string();
+    rx_timestamp.append(fraction).append(" UTC");
+    return true;
   }
   // A written stamp "yyyy-MM-dd HH:nn:ss.fff UTC" starts 24 characters before its "UTC".
   const std::size_t utc = record.find("UTC");
-  if (utc == std::string_view::npos || utc < 24) return;
-  rx_timestamp_.assign(record.substr(utc - 24, 27));
+  if (utc == std::string_view::npos || utc < 24) return false;
+  rx_timestamp.assign(record.substr(utc - 24, 27));
+  return true;
 }
 
 }  // namespace orvante::intake

@@ -43,6 +43,11 @@ bool IsRegularFile(const std::string& path, std::string& error);
 // Reads a whole regular file into bytes. On failure gives false and a reason in error.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
 
+// Reads a time-stamp record (first byte 0x09, unescaped) into rx_timestamp: eight octets
+// of milliseconds, or a written stamp ending in "UTC". False when the record holds
+// neither; rx_timestamp is then left as it was.
+bool ReadTimeStampRecord(std::string_view record, std::string& rx_timestamp);
+
 // One frame record of a capture file with the receive time it is paired with.
 struct CaptureFrame {
   // The text of the nearest time-stamp record before it (or the starting text).

@@ -15,9 +15,9 @@ class Output {
   explicit Output(const std::string& name);
 
   void Write(std::string_view bytes);
-  // Appends to the block; the caller fills it and calls Flush() now and then.
-  std::string& block() { return block_; }
   void Flush();
+  // Writes what the block holds, then bytes as they are, without copying them.
+  void WriteNow(std::string_view bytes);
 
   // Writes what is left and puts the file in place. False when anything failed; error()
   // says why.
@@ -29,6 +29,8 @@ class Output {
 
  private:
   static constexpr std::size_t kBlockSize = 1 << 20;
+
+  void Send(std::string_view bytes);
 
   std::string name_;
   std::optional<exports::SafeFile> file_;
