@@ -311,9 +311,10 @@ bool BatchDecoder::DecodeSatnogsFile(int fd, std::uint64_t size, ProgressBar& pr
   // The file's bytes from start on that are not decoded yet: the end of a line whose
   // beginning lies before start, and it may be followed by a line end and one whole line.
   std::string tail;
-  // Inside a line too long for any frame, looking for its beginning; tail then holds the
-  // line's byte at start, which may end a CR LF pair.
+  // Inside a line too long for any frame, looking for its beginning: only the line's byte
+  // at start is kept, as it may end a CR LF pair.
   bool long_line = false;
+  char long_line_byte = 0;
   for (;;) {
     PieceJob& job = NextJob();
     char* data = job.input.data();
@@ -325,11 +326,12 @@ bool BatchDecoder::DecodeSatnogsFile(int fd, std::uint64_t size, ProgressBar& pr
     std::string_view region(data, length + tail.size());
     tail.clear();
     if (long_line) {
-      const std::size_t line_end = region.rfind(eol);
+      data[length] = long_line_byte;
+      const std::size_t line_end = std::string_view(data, length + 1).rfind(eol);
       if (line_end == std::string_view::npos) {
         // The long line is the header.
         if (start == 0) return true;
-        tail.assign(region.substr(0, 1));
+        long_line_byte = data[0];
         continue;
       }
       region = region.substr(0, line_end);
@@ -343,7 +345,7 @@ bool BatchDecoder::DecodeSatnogsFile(int fd, std::uint64_t size, ProgressBar& pr
     if (first_end == std::string_view::npos || first_end > kLongLine) {
       if (region.size() > kLongLine) {
         long_line = true;
-        tail.assign(region.substr(0, 1));
+        long_line_byte = region.front();
         // The lines below the long one start after it.
         if (first_end != std::string_view::npos) {
           SubmitSatnogs(job, region.substr(first_end + eol.size()), eol, Above::Distinct);
