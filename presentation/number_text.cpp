@@ -125,13 +125,35 @@ Decimal ToDecimal(double value) {
   return decimal;
 }
 
-// Writes the decimal digits of n, which has exactly count digits (1 to 16).
+// The eight decimal digits of n < 10^8 as characters in one word, the first digit in the
+// lowest byte: both halves of four digits, then their pairs, then their digits are split
+// side by side in lanes of the word (multiplications by 10486 / 2^20 and 103 / 2^10 divide
+// exactly by 100 and by 10 in those ranges).
+std::uint64_t EightDigits(std::uint32_t n) {
+  std::uint64_t v = n / 10000 | static_cast<std::uint64_t>(n % 10000) << 32;
+  std::uint64_t q = (v * 10486) >> 20 & 0x0000007F0000007FULL;
+  v = q | (v - q * 100) << 16;
+  q = (v * 103) >> 10 & 0x000F000F000F000FULL;
+  v = q | (v - q * 10) << 8;
+  return v | 0x3030303030303030ULL;
+}
+
+// Writes the last count (1 to 8) of the eight digits of n at out; the eight bytes from out
+// on are written.
+void WriteLastDigits(char* out, int count, std::uint32_t n) {
+  static_assert(std::endian::native == std::endian::little, "the first digit is the lowest byte");
+  const std::uint64_t digits = EightDigits(n) >> (8 * (8 - count));
+  std::memcpy(out, &digits, sizeof digits);
+}
+
+// Writes the decimal digits of n, which has exactly count digits (1 to 16). The eight
+// bytes after the last digit may be written too.
 char* WriteDigits64(char* out, int count, std::uint64_t n) {
   if (count > 8) {
-    WriteDigits(out, count - 8, static_cast<std::uint32_t>(n / 100000000));
-    WriteDigits(out + count - 8, 8, static_cast<std::uint32_t>(n % 100000000));
+    WriteLastDigits(out, count - 8, static_cast<std::uint32_t>(n / 100000000));
+    WriteLastDigits(out + count - 8, 8, static_cast<std::uint32_t>(n % 100000000));
   } else {
-    WriteDigits(out, count, static_cast<std::uint32_t>(n));
+    WriteLastDigits(out, count, static_cast<std::uint32_t>(n));
   }
   return out + count;
 }

@@ -63,15 +63,20 @@ struct SortedCurve {
   }
 };
 
+// Built once for all fields of a curve.
+const SortedCurve& SortedCurveOf(Calibration curve) {
+  static const SortedCurve board(BoardCurve());
+  static const SortedCurve battery(BatteryCurve());
+  return curve == Board ? board : battery;
+}
+
 // The raw count whose calibrated value lies nearest to value, within the field's range;
 // of equally near counts the lowest.
 template <FieldLayout L>
 long long NearestRaw(double value) {
   if (std::isnan(value)) return 0;
   if constexpr (L.calibration == Board || L.calibration == Battery) {
-    static const SortedCurve board(BoardCurve());
-    static const SortedCurve battery(BatteryCurve());
-    return (L.calibration == Board ? board : battery).Nearest(value);
+    return SortedCurveOf(L.calibration).Nearest(value);
   } else {
     constexpr int bits = 8 * Width(L.reader);
     constexpr long long low = IsSigned(L.reader) ? -(1LL << (bits - 1)) : 0;
