@@ -7,7 +7,6 @@
 
 #include "decoding/frame_history.h"
 #include "decoding/telemetry_record.h"
-#include "presentation/app_state.h"
 #include "presentation/number_text.h"
 
 namespace orvante::exports {
@@ -38,9 +37,5 @@ char* WriteCsvRecordLine(char* out, std::string_view rx_timestamp,
 
 // The whole file: header and the records at positions 1 to Count().
 std::string CsvContent(const decoding::FrameHistory& history);
-
-// "Write CSV File": the history to the file named after CurrentInputPath; the status line
-// says what happened. Nothing is written while CurrentInputPath is empty.
-void WriteCsvFile(presentation::AppState& state);
 
 }  // namespace orvante::exports
