@@ -15,6 +15,7 @@
 #include "presentation/view.h"
 #include "shell/dump_buffer.h"
 #include "shell/platform.h"
+#include "shell/throttled_text.h"
 
 namespace orvante::shell {
 
@@ -94,6 +95,12 @@ class Station {
   void OnLiveBytes(std::string_view bytes);
   // A new connection begins: a frame cut off by the last one is not continued.
   void OnLiveConnectionStarted() { deframer_.Reset(); }
+  // With deferred redraws, a live frame only marks the selection's redraw (grid and chart)
+  // as due, and RedrawLive() draws it: the window keeps up with a fast server by drawing
+  // the latest state a few times a second. Without them every frame redraws at once.
+  void DeferLiveRedraws(bool defer) { defer_live_redraws_ = defer; }
+  bool live_redraw_due() const { return live_redraw_due_; }
+  void RedrawLive();
 
   // The user selected a field's button.
   void SelectField(decoding::FieldIndex field);
@@ -172,8 +179,26 @@ class Station {
   int browser_maximum_;
   bool bar_chart_ = true;
 
+  // While a file is imported, the address line and "history full" change at most ten
+  // times a second; they are settled at the end of each file.
+  struct ShowAddress {
+    presentation::View* view;
+    void operator()(std::string_view text) const { view->SetAddressLine(std::string(text)); }
+  };
+  struct ShowStatus {
+    presentation::View* view;
+    void operator()(std::string_view text) const { view->SetStatus(std::string(text)); }
+  };
+  bool importing_ = false;
+  ThrottledText<ShowAddress> import_address_{ShowAddress{&view_}};
+  ThrottledText<ShowStatus> import_status_{ShowStatus{&view_}};
+  // Settles the import's texts.
+  void SettleImportTexts();
+
   intake::KissDeframer deframer_;
   std::string live_line_;
+  bool defer_live_redraws_ = false;
+  bool live_redraw_due_ = false;
 };
 
 }  // namespace orvante::shell

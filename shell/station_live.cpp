@@ -12,6 +12,12 @@ void Station::OnLiveBytes(std::string_view bytes) {
   dump_.Flush();
 }
 
+void Station::RedrawLive() {
+  if (!live_redraw_due_) return;
+  live_redraw_due_ = false;
+  SelectField(SelectedField);
+}
+
 void Station::OnLiveFrame(const intake::KissFrame& frame) {
   if (frame.octets.size() <= kIgnoredUpTo) return;
 
@@ -31,7 +37,11 @@ void Station::OnLiveFrame(const intake::KissFrame& frame) {
   if (frame.octets.size() == static_cast<std::size_t>(decoding::BeaconLength)) {
     DecodeCurrentFrame();
   }
-  SelectField(SelectedField);
+  if (defer_live_redraws_) {
+    live_redraw_due_ = true;
+  } else {
+    SelectField(SelectedField);
+  }
   view_.SetStatus(
       intake::AppendCapture(capture_folder_, frame.raw, clock_, CurrentRxTimestamp).status);
 }

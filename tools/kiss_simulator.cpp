@@ -234,6 +234,8 @@ std::vector<std::string> SimulatorWrites(const SimulatorOptions& options, long l
 }
 
 int RunSimulator(const SimulatorOptions& options, std::ostream& out, std::ostream& err) {
+  // The encoder's tables are built by its first beacon: before a client waits for it.
+  KissBeacon(options.seed, 0);
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener < 0) {
     err << "orvante-sim: socket: " << std::strerror(errno) << '\n';
