@@ -18,7 +18,7 @@ class TcpClient : public QObject, public TcpSocket {
  public:
   using Receiver = std::function<void(std::string_view bytes)>;
   // Bytes held at most between two reads.
-  static constexpr qint64 kReadBufferSize = 64 * 1024;
+  static constexpr qint64 kReadBufferSize = 16 * 1024;
 
   explicit TcpClient(QObject* parent = nullptr);
 
