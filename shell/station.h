@@ -2,17 +2,21 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "decoding/frame_buffer.h"
 #include "decoding/frame_history.h"
+#include "export/output_names.h"
 #include "export/window_snapshot.h"
 #include "intake/kiss.h"
 #include "intake/utc_clock.h"
 #include "presentation/value_texts.h"
 #include "presentation/view.h"
+#include "shell/archive_road.h"
 #include "shell/dump_buffer.h"
 #include "shell/platform.h"
 #include "shell/throttled_text.h"
@@ -39,6 +43,9 @@ class Station {
   // capture file of live frames.
   void SetImagePath(std::string image_path) { ImagePath = std::move(image_path); }
   void SetCaptureFolder(std::string folder) { capture_folder_ = std::move(folder); }
+  // The frame archive every road writes into (null: none), and the name live frames are
+  // archived under ("server:port"). A problem opening it goes to the status line.
+  void SetArchive(std::unique_ptr<ArchiveRoad> archive, std::string live_source);
 
   // --- The user's commands ---
 
@@ -76,14 +83,17 @@ class Station {
   void ImportSatnogsFiles(const std::vector<std::string>& paths);
 
   // "Write CSV File": the history to the file named after CurrentInputPath; the status line
-  // says what happened. Nothing is written while CurrentInputPath is empty.
+  // says what happened. Nothing is written while CurrentInputPath is empty. No export is
+  // written over a file the last import read: it takes a name beside it.
   void WriteCsvFile();
 
   // "Write TLM File": the report of what the grid shows, to the file named after
-  // CurrentInputPath, which becomes "orvante.tlm" first when it is empty.
+  // CurrentInputPath, which becomes "orvante.tlm" first when it is empty ("<stem>_report.tlm"
+  // when that is a file of the last import, which the status line then says).
   void WriteTlmFile();
 
-  // The "S" button: the window's picture at the path SnapshotPath() gives.
+  // The "S" button: the window's picture at the path SnapshotPath() gives (the status line
+  // says when that is not the usual name because of the last import).
   void TakeSnapshot(exports::SnapshotWindow& window, exports::TitledMessageBox& box);
 
   // The bytes of one read from the KISS server, whatever they hold: several frames, a part
@@ -101,6 +111,13 @@ class Station {
   void DeferLiveRedraws(bool defer) { defer_live_redraws_ = defer; }
   bool live_redraw_due() const { return live_redraw_due_; }
   void RedrawLive();
+
+  // "Open Archive...": the dialog's time range, then the newest records of that range
+  // loaded as an import of their frames. Without an archive the status line says why.
+  void OpenArchive(ArchiveRangeDialog& dialog);
+  // At start-up (RESTORE_HISTORY=YES): the newest records of the whole archive, loaded the
+  // same way; nothing happens with an empty archive or none.
+  void RestoreHistory();
 
   // The user selected a field's button.
   void SelectField(decoding::FieldIndex field);
@@ -128,9 +145,16 @@ class Station {
   void SetBrowserMaximum(int maximum);
   void DrawFieldChart(decoding::FieldIndex field);
   void DrawGroupChart(decoding::FieldIndex a, decoding::FieldIndex b, decoding::FieldIndex c);
+  // The newest records of the range (up to HistoryCapacity), in receive-time order, as an
+  // import of their frames: the catalogue refilled, cells, history and dump emptied, each
+  // frame listed in the dump as "<stamp> | <HEX>" and decoded with its receive time, then
+  // field 0 selected and the browser refreshed; the status line tells how many came.
+  // CurrentInputPath stays as it was. Frames read back are not archived again.
+  void LoadFromArchive(const archive::TimeRange& range);
   // Path of the next snapshot picture in ImagePath; CurrentInputPath becomes
-  // "kv4_screenshot.bmp" first when it is empty.
-  std::string SnapshotPath();
+  // "kv4_screenshot.bmp" first when it is empty. "<stem>_snapshot.png" when the usual name
+  // is a file of the last import.
+  std::string SnapshotPath() { return SnapshotName().name; }
 
   // --- What the station holds ---
 
@@ -146,6 +170,9 @@ class Station {
   bool bar_chart() const { return bar_chart_; }
   // Texts the value cells show now, as the report copies them.
   const presentation::CellTexts& cell_texts() const { return cell_texts_; }
+  // Why frames are not archived now (no archive, or the last write failed); empty while
+  // every frame is archived or no archive is wanted.
+  const std::string& archive_problem() const;
 
  private:
   // Tests arrange a history or a selection directly.
@@ -156,7 +183,12 @@ class Station {
   void DrawChart(std::initializer_list<decoding::FieldIndex> fields);
   // Busy pointer off, field 0 selected, browser refreshed: the end of every imported file.
   void CloseImportedFile();
+  // Commits an imported file's frames to the archive; a failure goes to the status line.
+  void FinishArchiving();
   void OnLiveFrame(const intake::KissFrame& frame);
+  // The dump line "<stamp> | <HEX>" of a live or archived frame.
+  void AppendFrameLine(std::string_view stamp, std::span<const std::uint8_t> octets);
+  exports::OutputName SnapshotName();
 
   presentation::View& view_;
   presentation::KeyState& keys_;
@@ -171,6 +203,8 @@ class Station {
   std::string CurrentRxTimestamp;
   std::string CurrentInputPath;
   std::vector<std::string> ChosenFiles;
+  // The files the last import read; no export is written over them.
+  std::vector<std::string> imported_files_;
   std::string ImagePath;
   std::string capture_folder_;
 
@@ -199,6 +233,9 @@ class Station {
   std::string live_line_;
   bool defer_live_redraws_ = false;
   bool live_redraw_due_ = false;
+
+  std::unique_ptr<ArchiveRoad> archive_;
+  std::string live_source_;
 };
 
 }  // namespace orvante::shell

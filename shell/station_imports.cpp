@@ -85,6 +85,7 @@ void Station::CloseImportedFile() {
 }
 
 void Station::ImportKissFiles(const std::vector<std::string>& paths) {
+  imported_files_ = paths;
   for (const std::string& path : paths) {
     CurrentInputPath = path;
     view_.SetStatus(path);
@@ -94,9 +95,13 @@ void Station::ImportKissFiles(const std::vector<std::string>& paths) {
     std::string error;
     importing_ = true;
     const bool read = intake::ReadCaptureRecords(
-        path, CurrentRxTimestamp, error, [this](std::string_view record) {
+        path, CurrentRxTimestamp, error, [this, &path](std::string_view record) {
           // Record byte k goes to position k - 1: the command byte to position 0.
           frame_buffer_.StoreRun(Octets(record), 0);
+          if (archive_) {
+            archive_->AddImported(Octets(record).subspan(1), CurrentRxTimestamp,
+                                  archive::Road::KissImport, path);
+          }
           dump_.AppendNumber(frame_buffer_.At(kListedPosition))
               .Append(":  | len:  | ")
               .AppendNumber(record.size())
@@ -105,12 +110,14 @@ void Station::ImportKissFiles(const std::vector<std::string>& paths) {
         });
     SettleImportTexts();
     if (!read) view_.SetStatus(CannotRead(path, error));
+    FinishArchiving();
     dump_.Flush();
     CloseImportedFile();
   }
 }
 
 void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
+  imported_files_ = paths;
   for (const std::string& path : paths) {
     CurrentInputPath = path;
     view_.SetStatus(path);
@@ -152,14 +159,25 @@ void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
       }
       CurrentRxTimestamp.assign(frame->rx_timestamp);
       frame_buffer_.StoreRun(frame->octets, 1);
+      if (archive_) {
+        archive_->AddImported(frame->octets, CurrentRxTimestamp, archive::Road::SatnogsImport,
+                              path);
+      }
       if (frame->octets.size() == static_cast<std::size_t>(decoding::BeaconLength)) {
         DecodeCurrentFrame();
       }
     }
     SettleImportTexts();
+    FinishArchiving();
     dump_.Flush();
     CloseImportedFile();
   }
+}
+
+void Station::FinishArchiving() {
+  if (!archive_) return;
+  const std::string told = archive_->FinishImport();
+  if (!told.empty()) view_.SetStatus(told);
 }
 
 }  // namespace orvante::shell

@@ -25,14 +25,8 @@ void Station::OnLiveFrame(const intake::KissFrame& frame) {
   frame_buffer_.StoreRun(
       {reinterpret_cast<const std::uint8_t*>(frame.octets.data()), frame.octets.size()}, 1);
 
-  static constexpr char kHexDigits[] = "0123456789ABCDEF";
-  live_line_.assign(CurrentRxTimestamp).append(" | ");
-  for (const char c : frame.octets) {
-    const auto octet = static_cast<unsigned char>(c);
-    live_line_.push_back(kHexDigits[octet >> 4]);
-    live_line_.push_back(kHexDigits[octet & 0x0F]);
-  }
-  dump_.Append(live_line_).EndLine();
+  AppendFrameLine(CurrentRxTimestamp, {reinterpret_cast<const std::uint8_t*>(frame.octets.data()),
+                                       frame.octets.size()});
 
   if (frame.octets.size() == static_cast<std::size_t>(decoding::BeaconLength)) {
     DecodeCurrentFrame();
@@ -44,6 +38,24 @@ void Station::OnLiveFrame(const intake::KissFrame& frame) {
   }
   view_.SetStatus(
       intake::AppendCapture(capture_folder_, frame.raw, clock_, CurrentRxTimestamp).status);
+  // After the capture file: a failing archive never costs a capture. The receive time is
+  // the one the capture file holds, so a later import of that file finds it known.
+  if (archive_) {
+    const std::string told = archive_->WriteLive(
+        {reinterpret_cast<const std::uint8_t*>(frame.octets.data()), frame.octets.size()},
+        CurrentRxTimestamp, live_source_);
+    if (!told.empty()) view_.SetStatus(told);
+  }
+}
+
+void Station::AppendFrameLine(std::string_view stamp, std::span<const std::uint8_t> octets) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  live_line_.assign(stamp).append(" | ");
+  for (const std::uint8_t octet : octets) {
+    live_line_.push_back(kHexDigits[octet >> 4]);
+    live_line_.push_back(kHexDigits[octet & 0x0F]);
+  }
+  dump_.Append(live_line_).EndLine();
 }
 
 }  // namespace orvante::shell

@@ -127,6 +127,7 @@ TEST_F(WindowLayout, TopRowChartFrameAndBottomRow) {
 TEST_F(WindowLayout, MenusCarryTheCommands) {
   const std::pair<const char*, const char*> items[] = {{"MnuOpenKISSFile", "Open KISS File"},
                                                        {"MnuOpenServerLog", "Open SatNOGS CSV"},
+                                                       {"MnuOpenArchive", "Open Archive..."},
                                                        {"MenuFileExit", "Exit"},
                                                        {"WriteCSVFile", "Write CSV File"},
                                                        {"WriteTLMFile", "Write TLM File"},
@@ -177,6 +178,22 @@ TEST_F(WindowWithoutConfiguration, StartsWithDefaultsAndSaysSo) {
   EXPECT_EQ(form().connection_line->text(), QString());
   EXPECT_TRUE(form().status_line->text().contains(QStringLiteral("conf.ini")));
   EXPECT_FALSE(window_->server_settings().host.has_value());
+}
+
+// A conf.ini that is no small regular file (here a folder) gives the defaults, and the
+// status line names the file and the reason.
+TEST(WindowStartUp, AConfigurationThatIsAFolderGivesTheDefaultsAndSaysWhy) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("conf.ini")));
+  presentation::FakeKeyState keys;
+  FakeFileDialog dialog;
+  FakeMessageBox messages;
+  CountingEventPump pump;
+  MainWindow window(folder.path(), Platform{&keys, &dialog, &messages, &pump});
+  EXPECT_EQ(window.controls().status_line->text(),
+            folder.path() +
+                QStringLiteral("/conf.ini could not be read: Is a directory; default settings"));
+  EXPECT_FALSE(window.server_settings().host.has_value());
 }
 
 TEST_F(WindowLayout, ExitAndClosingEndTheProgram) {

@@ -11,6 +11,7 @@
 #include "export/csv_export.h"
 #include "intake/capture_file.h"
 #include "intake/kiss.h"
+#include "intake/received_text.h"
 
 namespace orvante::tools {
 namespace {
@@ -134,7 +135,10 @@ class LongRecord {
       // Near the start: the stamp needs 24 record bytes before "UTC".
       const std::string record = intake::KissUnescape(head.substr(0, utc + 3));
       const std::size_t at = record.find("UTC");
-      if (at >= 24) stamp_ = record.substr(at - 24, 27);
+      if (at >= 24) {
+        stamp_.emplace();
+        intake::AssignReceiveTime(*stamp_, std::string_view(record).substr(at - 24, 27));
+      }
       decided_ = true;
       return;
     }
@@ -156,7 +160,9 @@ class LongRecord {
       }
       // Far beyond the record's 24th byte: the last 24 record bytes before "UTC".
       const std::string record = intake::KissUnescape(std::string_view(joined).substr(0, utc));
-      stamp_ = record.substr(record.size() - 24) + "UTC";
+      stamp_.emplace();
+      intake::AssignReceiveTime(*stamp_, std::string_view(record).substr(record.size() - 24));
+      stamp_->append("UTC");
       decided_ = true;
     }
   }

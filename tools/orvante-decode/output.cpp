@@ -19,6 +19,8 @@ Output::Output(const std::string& name) : name_(name) {
   block_.reserve(kBlockSize + (kBlockSize >> 2));
 }
 
+Output::Output(std::string& sink) : sink_(&sink) {}
+
 void Output::Write(std::string_view bytes) {
   block_ += bytes;
   if (block_.size() >= kBlockSize) Flush();
@@ -36,7 +38,9 @@ void Output::WriteNow(std::string_view bytes) {
 }
 
 void Output::Send(std::string_view bytes) {
-  if (file_) {
+  if (sink_ != nullptr) {
+    sink_->append(bytes);
+  } else if (file_) {
     file_->Write(bytes);
   } else if (stdout_error_.empty()) {
     while (!bytes.empty()) {

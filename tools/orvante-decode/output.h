@@ -13,6 +13,8 @@ namespace orvante::tools {
 class Output {
  public:
   explicit Output(const std::string& name);
+  // Collects everything written in sink instead, for tests.
+  explicit Output(std::string& sink);
 
   void Write(std::string_view bytes);
   void Flush();
@@ -36,6 +38,7 @@ class Output {
   std::optional<exports::SafeFile> file_;
   std::string block_;
   std::string stdout_error_;
+  std::string* sink_ = nullptr;
 };
 
 // A bar on standard error that follows the bytes read, shown only when standard error is

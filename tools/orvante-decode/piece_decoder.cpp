@@ -7,6 +7,7 @@
 #include "decoding/beacon_decoder.h"
 #include "intake/capture_file.h"
 #include "intake/kiss.h"
+#include "intake/received_text.h"
 #include "intake/satnogs.h"
 #include "tools/orvante-decode/beacon_csv.h"
 
@@ -87,7 +88,8 @@ void PieceDecoder::ImportLine(std::string_view line, long long max_records, Piec
   if ((hex.size() + 1) / 2 != static_cast<std::size_t>(decoding::BeaconLength)) return;
   intake::HexTextToOctets(hex, octets_);
   frame_.StoreRun(octets_, 1);
-  Keep(line.substr(0, 19), max_records, out);
+  intake::AssignReceiveTime(rx_timestamp_, line.substr(0, 19));
+  Keep(rx_timestamp_, max_records, out);
 }
 
 void PieceDecoder::DecodeSatnogs(const SatnogsPiece& piece, long long max_records,
