@@ -17,6 +17,8 @@ class Output {
   explicit Output(std::string& sink);
 
   void Write(std::string_view bytes);
+  // Appends to the block; the caller fills it and calls Flush() now and then.
+  std::string& block() { return block_; }
   void Flush();
   // Writes what the block holds, then bytes as they are, without copying them.
   void WriteNow(std::string_view bytes);
