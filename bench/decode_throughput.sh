@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Throughput of `orvante-decode --all` on a SatNOGS export of 100,000 random beacons,
-# beside the time `xxd -r -p` takes to turn the same hexadecimal text into bytes.
-#   bench/decode_throughput.sh [BUILD_DIR] [LINES]
+# Throughput of `orvante-decode --all` on one and on all cores, on a SatNOGS export of
+# random beacons, beside the time `xxd -r -p` takes to turn the same hexadecimal text into
+# bytes; with a second build folder, that build's decoder is measured in the same run and
+# its output compared byte for byte (also on a capture file of as many frames).
+#   bench/decode_throughput.sh [BUILD_DIR] [LINES] [OTHER_BUILD_DIR]
 set -euo pipefail
 
 build=${1:-build/dev}
-lines=${2:-100000}
+lines=${2:-1000000}
+other=${3:-}
 runs=3
+cores=$(nproc)
 work=$(mktemp -d /tmp/orvante_decode_bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 decode=$build/tools/orvante-decode/orvante-decode
 generate=$build/tools/orvante-decode/make_satnogs_export
+capture=$build/bench/make_capture
 for program in "$decode" "$generate"; do
   [ -x "$program" ] || { echo "missing $program: build the dev preset first" >&2; exit 1; }
 done
@@ -22,8 +27,10 @@ input=$work/pass.csv
 # The frames alone as hexadecimal text, one line each, for xxd.
 tail -n +2 "$input" | cut -c21- | tr -d '\r' >"$work/frames.hex"
 bytes=$(stat -c %s "$input")
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "input: $lines lines, $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
 
-# Best of $runs: wall-clock seconds, and user plus system seconds (one core's work).
+# Best of $runs: wall-clock seconds, and user plus system seconds.
 best() {
   for _ in $(seq "$runs"); do
     { TIMEFORMAT='%R %U %S'; time "$@" >/dev/null 2>&1; } 2>&1
@@ -32,15 +39,37 @@ best() {
               END { print real, cpu }'
 }
 
-read -r decode_real decode_cpu < <(best "$decode" --all -o "$work/out.csv" "$input")
 read -r xxd_real xxd_cpu < <(best xxd -r -p "$work/frames.hex")
-records=$(($(wc -l <"$work/out.csv") - 1))
+printf "%-28s wall %6.3f s  cpu %6.3f s\n" "xxd -r -p" "$xxd_real" "$xxd_cpu"
 
-awk -v lines="$lines" -v bytes="$bytes" -v records="$records" \
-    -v dr="$decode_real" -v dc="$decode_cpu" -v xr="$xxd_real" -v xc="$xxd_cpu" 'BEGIN {
-  printf "input: %d lines, %.1f MB, %d records decoded\n", lines, bytes / 1e6, records
-  printf "orvante-decode --all  wall %6.3f s  %7d frames/s  %5.1f MB/s\n", dr, records / dr, bytes / 1e6 / dr
-  printf "orvante-decode --all  cpu  %6.3f s  %7d frames/s  %5.1f MB/s  (user + system)\n", dc, records / dc, bytes / 1e6 / dc
-  printf "xxd -r -p             wall %6.3f s  cpu  %6.3f s\n", xr, xc
-  printf "ratio orvante-decode / xxd: wall %.2f  cpu %.2f\n", dr / xr, dc / xc
-}'
+# name, then the command; the CSV goes to $work/<name>.csv.
+measure() {
+  local name=$1
+  shift
+  read -r real cpu < <(best "$@" -o "$work/$name.csv" "$input")
+  local records=$(($(wc -l <"$work/$name.csv") - 1))
+  awk -v name="$name" -v records="$records" -v r="$real" -v c="$cpu" -v xr="$xxd_real" \
+      -v xc="$xxd_cpu" 'BEGIN {
+    printf "%-28s wall %6.3f s  cpu %6.3f s  %7d frames/s  ratio to xxd: wall %.2f cpu %.2f\n",
+           name, r, c, records / r, r / xr, c / xc
+  }'
+}
+
+measure "-j1 (one core)" "$decode" --all -j1
+measure "-j$cores (all cores)" "$decode" --all -j"$cores"
+cmp "$work/-j1 (one core).csv" "$work/-j$cores (all cores).csv" && echo "-j1 and -j$cores: same bytes"
+
+if [ -n "$other" ]; then
+  measure "other build" "$other/tools/orvante-decode/orvante-decode" --all
+  cmp "$work/other build.csv" "$work/-j1 (one core).csv" && echo "other build and -j1: same bytes"
+  if [ -x "$capture" ]; then
+    "$capture" "$lines" "$work/frames.kss"
+    "$other/tools/orvante-decode/orvante-decode" --all -o "$work/other.kss.csv" "$work/frames.kss"
+    for jobs in 1 "$cores"; do
+      "$decode" --all -j"$jobs" -o "$work/kss$jobs.csv" "$work/frames.kss"
+      cmp "$work/other.kss.csv" "$work/kss$jobs.csv" &&
+        echo "capture file of $lines frames, other build and -j$jobs: same bytes"
+    done
+  fi
+fi
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

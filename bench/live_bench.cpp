@@ -64,14 +64,15 @@ long ResidentKilobytes() {
 }
 
 // The program's window, started from a folder of its own (conf.ini, capture files). Every
-// read goes to the window's live road and then the whole window is painted at once.
+// read goes to the window's live road (which redraws the grid and chart at most 20 times a
+// second) and then the whole window is painted at once.
 struct Program {
   Program() {
     window.show();
     QCoreApplication::processEvents();
     client.SetReceiver([this](std::string_view bytes) {
       const auto start = Clock::now();
-      window.station().OnLiveBytes(bytes);
+      window.live().OnBytes(bytes);
       const auto decoded = Clock::now();
       if (paint_each_read) window.repaint();
       road_ms.push_back(Milliseconds(decoded - start));
@@ -147,7 +148,9 @@ int Latency(int frames) {
     for (int k = 0; k < frames; ++k) {
       while (handled.load() < k)
         std::this_thread::sleep_for(std::chrono::microseconds(50));
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      // Further apart than the grid's redraw interval: every frame is drawn at once, as
+      // at one frame a second.
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
       const std::string& bytes = kiss[static_cast<std::size_t>(k)];
       ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
       sent[static_cast<std::size_t>(k)] = Clock::now();  // the last byte is on the socket
@@ -214,6 +217,16 @@ int Stream(int seconds, double rate) {
                         ResidentKilobytes());
   });
   sampler.start(5000);
+  // How soon the window would answer input: the gaps between the ticks of a 10 ms timer.
+  std::vector<double> gaps;
+  auto last_tick = Clock::now();
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const auto now = Clock::now();
+    gaps.push_back(Milliseconds(now - last_tick));
+    last_tick = now;
+  });
+  ticker.start(10);
 
   intake::SimProcess sim({QStringLiteral("--rate"), QString::number(rate),
                           QStringLiteral("--count"), QString::number(frames),
@@ -276,6 +289,9 @@ int Stream(int seconds, double rate) {
                 Percentile(part, 1.0), Percentile(road, 0.5));
   }
   std::printf("  reads %zu\n", program.road_ms.size());
+  std::printf(
+      "  event loop, gaps between 10 ms timer ticks: median %.1f ms, p99 %.1f ms, max %.1f ms\n",
+      Percentile(gaps, 0.5), Percentile(gaps, 0.99), Percentile(gaps, 1.0));
   std::printf("  resident memory (s: kB):");
   for (const auto& [at, kb] : memory)
     std::printf(" %.0f: %ld", at, kb);

@@ -1,5 +1,7 @@
 #include "export/csv_export.h"
 
+#include <cstring>
+
 #include "decoding/field_catalogue.h"
 #include "presentation/number_text.h"
 
@@ -18,6 +20,20 @@ const std::string& CsvHeaderLine() {
     return text;
   }();
   return line;
+}
+
+char* WriteCsvRecordLine(char* out, std::string_view rx_timestamp,
+                         const std::array<double, FieldCount>& values) {
+  std::memcpy(out, rx_timestamp.data(), rx_timestamp.size());
+  out += rx_timestamp.size();
+  *out++ = ';';
+  for (const double value : values) {
+    out = presentation::WriteGeneralNumberText(out, value);
+    *out++ = ';';
+  }
+  *out++ = '\r';
+  *out++ = '\n';
+  return out;
 }
 
 void AppendCsvRecordLine(std::string& out, const decoding::TelemetryRecord& record) {

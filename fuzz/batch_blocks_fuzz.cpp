@@ -66,17 +66,18 @@ std::string WholeSatnogsFile(const std::string& bytes) {
   return csv;
 }
 
-// The CSV text the batch decoder makes of the file at path. It stays in the output's block
-// (far below the size at which a block is written), so nothing is written anywhere.
-// One output for the whole run: it sets aside a large block when it is made.
+// The CSV text the batch decoder makes of the file at path, collected in memory.
 std::string InBlocks(const std::string& path, tools::InputFormat format, std::size_t block) {
-  static tools::Output csv("-");
-  csv.block().clear();
-  tools::BatchDecoder decoder(csv, 1 << 30, std::nullopt, block);
-  tools::ProgressBar progress(0);
-  std::string error;
-  fuzz::Check(decoder.DecodeFile(path, format, progress, error));
-  return csv.block();
+  std::string text;
+  tools::Output csv(text);
+  {
+    tools::BatchDecoder decoder(csv, 1 << 30, std::nullopt, block);
+    tools::ProgressBar progress(0);
+    std::string error;
+    fuzz::Check(decoder.DecodeFile(path, format, progress, error));
+  }
+  fuzz::Check(csv.Finish());
+  return text;
 }
 
 }  // namespace

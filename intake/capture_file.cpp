@@ -127,6 +127,50 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
   return !failed;
 }
 
+CaptureBlocks::~CaptureBlocks() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool CaptureBlocks::Open(const std::string& path, std::string& error) {
+  if (!IsRegularFile(path, error)) return false;
+  errno = 0;
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool CaptureBlocks::Next(std::string& block) {
+  while (file_ != nullptr) {
+    // The carried record first; the search for a FEND covers only the new bytes.
+    const std::size_t searched = carry_.size();
+    block.swap(carry_);
+    carry_.clear();
+    block.resize(searched + block_size_);
+    const std::size_t got = std::fread(block.data() + searched, 1, block_size_, file_);
+    block.resize(searched + got);
+    if (got < block_size_) {
+      if (std::ferror(file_)) error_ = std::strerror(errno != 0 ? errno : EIO);
+      std::fclose(file_);
+      file_ = nullptr;
+      if (!error_.empty()) return false;
+    }
+    const std::size_t last = std::string_view(block).substr(searched).rfind(FEND);
+    if (last == std::string_view::npos) {
+      // No FEND among the new bytes: the open record goes on (nothing before a first FEND
+      // is ever read, so such bytes need not be kept).
+      if (block.find(FEND) != std::string::npos) carry_.swap(block);
+      continue;
+    }
+    carry_.assign(block, searched + last);
+    block.resize(searched + last + 1);
+    return true;
+  }
+  return false;
+}
+
 CaptureReader::CaptureReader(std::string bytes, std::string rx_timestamp)
     : bytes_(std::move(bytes)), rx_timestamp_(std::move(rx_timestamp)) {
   const std::size_t first = bytes_.find(FEND);
@@ -155,6 +199,10 @@ std::optional<CaptureFrame> CaptureReader::Next() {
 }
 
 void CaptureReader::ReadTimeStamp(std::string_view record) {
+  ReadTimeStampRecord(record, rx_timestamp_);
+}
+
+bool ReadTimeStampRecord(std::string_view record, std::string& rx_timestamp) {
   if (record.size() == 9) {
     // 0x09, then milliseconds since 1970-01-01 00:00:00 UTC, most significant byte first.
     std::uint64_t milliseconds = 0;
@@ -166,14 +214,15 @@ void CaptureReader::ReadTimeStamp(std::string_view record) {
     char fraction[8];
     std::snprintf(fraction, sizeof fraction, ".%03u", static_cast<unsigned>(milliseconds % 1000));
     // The time of day is written also at midnight, unlike DateTimeText.
-    rx_timestamp_ = date_time ? decoding::FullDateTimeText(*date_time) : std::string();
-    rx_timestamp_.append(fraction).append(" UTC");
-    return;
+    rx_timestamp = date_time ? decoding::FullDateTimeText(*date_time) : std::string();
+    rx_timestamp.append(fraction).append(" UTC");
+    return true;
   }
   // A written stamp "yyyy-MM-dd HH:nn:ss.fff UTC" starts 24 characters before its "UTC".
   const std::size_t utc = record.find("UTC");
-  if (utc == std::string_view::npos || utc < 24) return;
-  AssignReceiveTime(rx_timestamp_, record.substr(utc - 24, 27));
+  if (utc == std::string_view::npos || utc < 24) return false;
+  AssignReceiveTime(rx_timestamp, record.substr(utc - 24, 27));
+  return true;
 }
 
 }  // namespace orvante::intake

@@ -44,6 +44,11 @@ bool IsRegularFile(const std::string& path, std::string& error);
 // Reads a whole regular file into bytes. On failure gives false and a reason in error.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
 
+// Reads a time-stamp record (first byte 0x09, unescaped) into rx_timestamp: eight octets
+// of milliseconds, or a written stamp ending in "UTC". False when the record holds
+// neither; rx_timestamp is then left as it was.
+bool ReadTimeStampRecord(std::string_view record, std::string& rx_timestamp);
+
 // One frame record of a capture file with the receive time it is paired with.
 struct CaptureFrame {
   // The text of the nearest time-stamp record before it (or the starting text).
@@ -76,24 +81,55 @@ class CaptureReader {
   std::size_t piece_start_ = std::string::npos;  // just behind the FEND that opens a piece
 };
 
-// Reads the capture file at path whole and hands its frame records to
+// A capture file read in blocks, each cut behind its last FEND: every record lies whole in
+// one block, and only the record still open at a block's end is carried into the next.
+class CaptureBlocks {
+ public:
+  static constexpr std::size_t kBlockSize = 1 << 20;
+
+  explicit CaptureBlocks(std::size_t block_size = kBlockSize) : block_size_(block_size) {}
+  ~CaptureBlocks();
+  CaptureBlocks(const CaptureBlocks&) = delete;
+  CaptureBlocks& operator=(const CaptureBlocks&) = delete;
+
+  // False, with the reason in error, for a file that is not regular or cannot be opened.
+  bool Open(const std::string& path, std::string& error);
+  // The next block into block (bytes from a FEND through the last FEND read); false at the
+  // end of the file or on a read error (then error() says why).
+  bool Next(std::string& block);
+  const std::string& error() const { return error_; }
+
+ private:
+  std::size_t block_size_;
+  std::FILE* file_ = nullptr;
+  std::string carry_;
+  std::string error_;
+};
+
+// Reads the capture file at path in blocks and hands its frame records to
 // on_record(std::string_view record) one at a time, in file order; before each one,
 // rx_timestamp is set to the text of the nearest time-stamp record before it (left as it
 // was for frames before the file's first one). After the last record, rx_timestamp holds
-// what the file's last time-stamp record gave. A file that cannot be read gives no records:
-// false, with the reason in error.
+// what the file's last time-stamp record gave. A file that cannot be opened gives no
+// records, and one whose reading fails gives those before the failure: false, with the
+// reason in error.
 template <typename OnRecord>
 bool ReadCaptureRecords(const std::string& path, std::string& rx_timestamp, std::string& error,
                         OnRecord&& on_record) {
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes, error)) return false;
-  CaptureReader reader(std::move(bytes), rx_timestamp);
-  while (const auto frame = reader.Next()) {
-    rx_timestamp.assign(frame->rx_timestamp);
-    on_record(frame->record);
+  CaptureBlocks blocks;
+  if (!blocks.Open(path, error)) return false;
+  std::string block;
+  while (blocks.Next(block)) {
+    CaptureReader reader(std::move(block), rx_timestamp);
+    while (const auto frame = reader.Next()) {
+      rx_timestamp.assign(frame->rx_timestamp);
+      on_record(frame->record);
+    }
+    rx_timestamp = reader.rx_timestamp();
+    block.clear();
   }
-  rx_timestamp = reader.rx_timestamp();
-  return true;
+  error = blocks.error();
+  return error.empty();
 }
 
 }  // namespace orvante::intake

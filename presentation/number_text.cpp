@@ -74,14 +74,19 @@ void WriteDigits(char* out, int count, std::uint32_t n) {
 
 constexpr std::uint64_t kFifteenDigits = 1000000000000000;  // 10^15
 
-// The same rounding in exact integer arithmetic for 1E-7 <= |value| < 1E+15, the range of
+// |value| rounded to 15 significant digits: digits from 10^14 to 10^15 - 1 and the decimal
+// exponent of the first, so that |value| = digits * 10^(exponent - 14).
+struct Rounded {
+  std::uint64_t digits = 0;
+  int exponent = 0;
+};
+
+// The rounding in exact integer arithmetic for 1E-7 <= |value| < 1E+15, the range of
 // nearly every telemetry value: value = significand * 2^-shift, and the 15 digits are
 // significand * 10^(14 - exponent) / 2^shift, rounded half to even as to_chars rounds.
-Decimal ToDecimal(double value) {
+Rounded RoundTo15Digits(double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  const double magnitude = std::fabs(value);
-  if (!(magnitude >= 1e-7 && magnitude < 1e15)) return ToDecimalExact(value);
   const std::uint64_t significand =
       (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   const int shift = 1075 - biased;  // 3 to 76 in this range
@@ -101,13 +106,126 @@ Decimal ToDecimal(double value) {
     digits /= 10;
     ++exponent;
   }
+  return {digits, exponent};
+}
+
+bool InFastRange(double magnitude) {
+  return magnitude >= 1e-7 && magnitude < 1e15;
+}
+
+Decimal ToDecimal(double value) {
+  if (!InFastRange(std::fabs(value))) return ToDecimalExact(value);
+  const Rounded rounded = RoundTo15Digits(value);
   Decimal decimal;
   decimal.negative = value < 0;
-  decimal.exponent = exponent;
+  decimal.exponent = rounded.exponent;
   // Two halves of 7 and 8 digits, two digits per step: short chains of divisions.
-  WriteDigits(decimal.digits, 7, static_cast<std::uint32_t>(digits / 100000000));
-  WriteDigits(decimal.digits + 7, 8, static_cast<std::uint32_t>(digits % 100000000));
+  WriteDigits(decimal.digits, 7, static_cast<std::uint32_t>(rounded.digits / 100000000));
+  WriteDigits(decimal.digits + 7, 8, static_cast<std::uint32_t>(rounded.digits % 100000000));
   return decimal;
+}
+
+// The eight decimal digits of n < 10^8 as characters in one word, the first digit in the
+// lowest byte: both halves of four digits, then their pairs, then their digits are split
+// side by side in lanes of the word (multiplications by 10486 / 2^20 and 103 / 2^10 divide
+// exactly by 100 and by 10 in those ranges).
+std::uint64_t EightDigits(std::uint32_t n) {
+  std::uint64_t v = n / 10000 | static_cast<std::uint64_t>(n % 10000) << 32;
+  std::uint64_t q = (v * 10486) >> 20 & 0x0000007F0000007FULL;
+  v = q | (v - q * 100) << 16;
+  q = (v * 103) >> 10 & 0x000F000F000F000FULL;
+  v = q | (v - q * 10) << 8;
+  return v | 0x3030303030303030ULL;
+}
+
+// Writes the last count (1 to 8) of the eight digits of n at out; the eight bytes from out
+// on are written.
+void WriteLastDigits(char* out, int count, std::uint32_t n) {
+  static_assert(std::endian::native == std::endian::little, "the first digit is the lowest byte");
+  const std::uint64_t digits = EightDigits(n) >> (8 * (8 - count));
+  std::memcpy(out, &digits, sizeof digits);
+}
+
+// Writes the decimal digits of n, which has exactly count digits (1 to 16). The eight
+// bytes after the last digit may be written too.
+char* WriteDigits64(char* out, int count, std::uint64_t n) {
+  if (count > 8) {
+    WriteLastDigits(out, count - 8, static_cast<std::uint32_t>(n / 100000000));
+    WriteLastDigits(out + count - 8, 8, static_cast<std::uint32_t>(n % 100000000));
+  } else {
+    WriteLastDigits(out, count, static_cast<std::uint32_t>(n));
+  }
+  return out + count;
+}
+
+// Decimal digits of n (1 for 0).
+int DigitCount(std::uint64_t n) {
+  // floor(log10(2) * bit width) is the count or one less.
+  const int guess = (static_cast<int>(std::bit_width(n)) * 1233) >> 12;
+  return guess + (n >= kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0) + (n == 0 ? 1 : 0);
+}
+
+// "E+15", "E-05": the exponent of scientific form, at least two digits.
+char* WriteExponent(char* p, int exponent) {
+  *p++ = 'E';
+  *p++ = exponent < 0 ? '-' : '+';
+  const int magnitude = std::abs(exponent);
+  if (magnitude < 10) *p++ = '0';
+  return std::to_chars(p, p + 3, magnitude).ptr;
+}
+
+// The general text of a rounded value, written straight from its digits.
+char* WriteRounded(char* p, bool negative, Rounded rounded) {
+  std::uint64_t digits = rounded.digits;
+  int used = kSignificantDigits;
+  // Trailing zeros dropped: 8, 4, 2 and 1 at a time.
+  if (digits % 100000000 == 0) {
+    digits /= 100000000;
+    used -= 8;
+  }
+  if (digits % 10000 == 0) {
+    digits /= 10000;
+    used -= 4;
+  }
+  if (digits % 100 == 0) {
+    digits /= 100;
+    used -= 2;
+  }
+  if (digits % 10 == 0) {
+    digits /= 10;
+    used -= 1;
+  }
+  if (negative) *p++ = '-';
+  const int exponent = rounded.exponent;
+  if (exponent < -4 || exponent >= kSignificantDigits) {
+    // The first digit, then the others behind a point.
+    WriteDigits64(p + 1, used, digits);
+    p[0] = p[1];
+    if (used > 1) {
+      p[1] = '.';
+      p += used + 1;
+    } else {
+      p += 1;
+    }
+    return WriteExponent(p, exponent);
+  }
+  if (exponent < 0) {
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = exponent; i < -1; ++i)
+      *p++ = '0';
+    return WriteDigits64(p, used, digits);
+  }
+  const int whole = exponent + 1;
+  if (used <= whole) {
+    p = WriteDigits64(p, used, digits);
+    std::memset(p, '0', static_cast<std::size_t>(whole - used));
+    return p + (whole - used);
+  }
+  WriteDigits64(p, used, digits);
+  std::memmove(p + whole + 1, p + whole, static_cast<std::size_t>(used - whole));
+  p[whole] = '.';
+  return p + used + 1;
 }
 
 bool NonFinite(std::string& out, double value) {
@@ -121,36 +239,30 @@ bool NonFinite(std::string& out, double value) {
   return true;
 }
 
-void AppendInteger(std::string& out, std::int64_t value) {
-  char text[24];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  out.append(text, result.ptr);
+char* WriteNonFinite(char* out, double value) {
+  const std::string_view text = std::isnan(value) ? "NaN" : value < 0 ? "-Infinity" : "Infinity";
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
 }  // namespace
 
-void AppendGeneralNumberText(std::string& out, double value) {
+char* WriteGeneralNumberText(char* out, double value) {
   // Whole numbers below 1E+15 have at most 15 digits and are written as they are; -0 is 0.
   if (std::fabs(value) < 1e15) {
     const auto whole = static_cast<std::int64_t>(value);
     if (static_cast<double>(whole) == value) {
-      if (whole >= 0 && whole < 10) {
-        out += static_cast<char>('0' + whole);
-      } else {
-        AppendInteger(out, whole);
-      }
-      return;
+      return WriteWholeNumberText(out, whole);
     }
-  } else if (NonFinite(out, value)) {
-    return;
+  } else if (!std::isfinite(value)) {
+    return WriteNonFinite(out, value);
   }
-  const Decimal d = ToDecimal(value);
+  if (InFastRange(std::fabs(value))) return WriteRounded(out, value < 0, RoundTo15Digits(value));
+  const Decimal d = ToDecimalExact(value);
   int used = kSignificantDigits;
   while (used > 1 && d.digits[used - 1] == '0')
     --used;
-  // Built in place and appended once: at most 22 characters ("-0.000" and 15 digits).
-  char text[32];
-  char* p = text;
+  char* p = out;
   const auto copy = [&p](const char* digits, int count) {
     std::memcpy(p, digits, static_cast<std::size_t>(count));
     p += count;
@@ -162,11 +274,7 @@ void AppendGeneralNumberText(std::string& out, double value) {
       *p++ = '.';
       copy(d.digits + 1, used - 1);
     }
-    *p++ = 'E';
-    *p++ = d.exponent < 0 ? '-' : '+';
-    const int magnitude = std::abs(d.exponent);
-    if (magnitude < 10) *p++ = '0';
-    p = std::to_chars(p, text + sizeof text, magnitude).ptr;
+    p = WriteExponent(p, d.exponent);
   } else if (d.exponent < 0) {
     *p++ = '0';
     *p++ = '.';
@@ -181,7 +289,25 @@ void AppendGeneralNumberText(std::string& out, double value) {
       copy(d.digits + whole, used - whole);
     }
   }
-  out.append(text, p);
+  return p;
+}
+
+char* WriteWholeNumberText(char* out, std::int64_t value) {
+  if (value >= 0 && value < 10) {
+    *out = static_cast<char>('0' + value);
+    return out + 1;
+  }
+  auto magnitude = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    magnitude = 0 - magnitude;
+  }
+  return WriteDigits64(out, DigitCount(magnitude), magnitude);
+}
+
+void AppendGeneralNumberText(std::string& out, double value) {
+  char text[kGeneralNumberTextMax];
+  out.append(text, WriteGeneralNumberText(text, value));
 }
 
 std::string GeneralNumberText(double value) {

@@ -49,9 +49,17 @@ void Station::ShowRecord(int position) {
 void Station::DecodeCurrentFrame() {
   const decoding::DecodeResult result =
       decoding::DecodeBeacon(frame_buffer_, CurrentRxTimestamp, history_);
-  view_.SetAddressLine(result.address_line);
+  if (importing_) {
+    import_address_.Set(result.address_line);
+  } else {
+    view_.SetAddressLine(result.address_line);
+  }
   if (!result.stored) {
-    view_.SetStatus(kHistoryFull);
+    if (importing_) {
+      import_status_.Set(kHistoryFull);
+    } else {
+      view_.SetStatus(kHistoryFull);
+    }
     return;
   }
   SetBrowserMaximum(result.count);

@@ -20,6 +20,7 @@
 #include "shell/dump_buffer.h"
 #include "shell/platform.h"
 #include "shell/station_counters.h"
+#include "shell/throttled_text.h"
 
 namespace orvante::shell {
 
@@ -119,6 +120,12 @@ class Station {
   // "Follow newest frame": while on, each live frame moves the browser to the newest record.
   void SetFollowNewest(bool on) { follow_newest_ = on; }
   bool follow_newest() const { return follow_newest_; }
+  // With deferred redraws, a live frame only marks the selection's redraw (grid and chart)
+  // as due, and RedrawLive() draws it: the window keeps up with a fast server by drawing
+  // the latest state a few times a second. Without them every frame redraws at once.
+  void DeferLiveRedraws(bool defer) { defer_live_redraws_ = defer; }
+  bool live_redraw_due() const { return live_redraw_due_; }
+  void RedrawLive();
 
   // "Open Archive...": the dialog's time range, then the newest records of that range
   // loaded as an import of their frames. Without an archive the status line says why.
@@ -204,6 +211,9 @@ class Station {
   // Commits an imported file's frames to the archive; a failure goes to the status line.
   void FinishArchiving();
   void OnLiveFrame(const intake::KissFrame& frame);
+  // Grid and chart after live frames: the selection drawn again, the browser on the newest
+  // record while following it.
+  void DrawLiveState();
   // The dump line "<stamp> | <HEX>" of a live or archived frame.
   void AppendFrameLine(std::string_view stamp, std::span<const std::uint8_t> octets);
   exports::OutputName SnapshotName();
@@ -231,12 +241,30 @@ class Station {
   int browser_maximum_;
   bool bar_chart_ = true;
 
+  // While a file is imported, the address line and "history full" change at most ten
+  // times a second; they are settled at the end of each file.
+  struct ShowAddress {
+    presentation::View* view;
+    void operator()(std::string_view text) const { view->SetAddressLine(std::string(text)); }
+  };
+  struct ShowStatus {
+    presentation::View* view;
+    void operator()(std::string_view text) const { view->SetStatus(std::string(text)); }
+  };
+  bool importing_ = false;
+  ThrottledText<ShowAddress> import_address_{ShowAddress{&view_}};
+  ThrottledText<ShowStatus> import_status_{ShowStatus{&view_}};
+  // Settles the import's texts.
+  void SettleImportTexts();
+
   intake::KissDeframer deframer_;
   std::string live_line_;
   StationCounters counters_;
   std::string capture_path_;
   std::string capture_error_;
   bool follow_newest_ = false;
+  bool defer_live_redraws_ = false;
+  bool live_redraw_due_ = false;
 
   std::unique_ptr<ArchiveRoad> archive_;
   std::string live_source_;

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -70,6 +71,12 @@ bool Station::ChooseImportFiles(FileDialog& dialog, MessageBox& messages, std::s
   return true;
 }
 
+void Station::SettleImportTexts() {
+  importing_ = false;
+  import_address_.Settle();
+  import_status_.Settle();
+}
+
 void Station::CloseImportedFile() {
   view_.SetBusy(false);
   view_.SetOptionSelected(0, true);
@@ -86,6 +93,7 @@ void Station::ImportKissFiles(const std::vector<std::string>& paths) {
     pump_.Turn();
 
     std::string error;
+    importing_ = true;
     const bool read = intake::ReadCaptureRecords(
         path, CurrentRxTimestamp, error, [this, &path](std::string_view record) {
           // Record byte k goes to position k - 1: the command byte to position 0.
@@ -100,6 +108,7 @@ void Station::ImportKissFiles(const std::vector<std::string>& paths) {
               .EndLine();
           if (record.size() == kBeaconRecordLength) DecodeCurrentFrame();
         });
+    SettleImportTexts();
     if (!read) view_.SetStatus(CannotRead(path, error));
     FinishArchiving();
     dump_.Flush();
@@ -123,11 +132,25 @@ void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
     pump_.Turn();
     intake::SatnogsReader reader(std::move(bytes));
     dump_.Append("records from SatNOGS: ").AppendNumber(reader.LastLineNumber()).EndLine();
-    const int kept = reader.RemoveRepeatedLines(
-        [this](int line_number) { view_.SetCounter(std::to_string(line_number)); });
+    // The counter follows the line numbers at most ten times a second (a file of millions of
+    // short lines would otherwise spend minutes redrawing it) and ends on the last one.
+    using SteadyClock = std::chrono::steady_clock;
+    auto next_counter = SteadyClock::now();
+    int shown = 0;
+    int examined = 0;
+    const int kept = reader.RemoveRepeatedLines([&](int line_number) {
+      examined = line_number;
+      // The clock is read every 1024th line only.
+      if (line_number % 1024 != 2 || SteadyClock::now() < next_counter) return;
+      view_.SetCounter(std::to_string(line_number));
+      shown = line_number;
+      next_counter = SteadyClock::now() + std::chrono::milliseconds(100);
+    });
+    if (examined != shown) view_.SetCounter(std::to_string(examined));
     dump_.Append("after removing duplicates: ").AppendNumber(kept).EndLine();
     dump_.EndLine();
 
+    importing_ = true;
     while (const auto frame = reader.Next()) {
       if (frame->line_number % 100 == 0) {
         view_.SetCounter(std::to_string(frame->line_number));
@@ -144,6 +167,7 @@ void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
         DecodeCurrentFrame();
       }
     }
+    SettleImportTexts();
     FinishArchiving();
     dump_.Flush();
     CloseImportedFile();

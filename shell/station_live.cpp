@@ -29,6 +29,21 @@ void Station::OnLiveBytes(std::string_view bytes) {
   dump_.Flush();
 }
 
+void Station::RedrawLive() {
+  if (!live_redraw_due_) return;
+  live_redraw_due_ = false;
+  DrawLiveState();
+}
+
+void Station::DrawLiveState() {
+  SelectField(SelectedField);
+  if (follow_newest_ && history_.Count() > 0) {
+    browser_position_ = presentation::MovedPosition(history_.Count(), browser_maximum_);
+    view_.SetBrowserRange(browser_position_, browser_maximum_);
+    RefreshBrowser();
+  }
+}
+
 void Station::OnLiveFrame(const intake::KissFrame& frame) {
   ++counters_.received;
   const bool beacon = frame.octets.size() == static_cast<std::size_t>(decoding::BeaconLength);
@@ -52,11 +67,10 @@ void Station::OnLiveFrame(const intake::KissFrame& frame) {
     history_full = history_.Count() == before;
     ++(history_full ? counters_.history_full : counters_.decoded);
   }
-  SelectField(SelectedField);
-  if (follow_newest_ && history_.Count() > 0) {
-    browser_position_ = presentation::MovedPosition(history_.Count(), browser_maximum_);
-    view_.SetBrowserRange(browser_position_, browser_maximum_);
-    RefreshBrowser();
+  if (defer_live_redraws_) {
+    live_redraw_due_ = true;
+  } else {
+    DrawLiveState();
   }
   const intake::CaptureResult capture =
       intake::AppendCapture(capture_folder_, frame.raw, clock_, CurrentRxTimestamp);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <ostream>
 #include <random>
@@ -141,6 +142,12 @@ bool ParseNumber(const std::string& text, double low, double high, double& value
   }
 }
 
+// Whether a number within an option's range has no fraction; tested in double, so that no
+// conversion to an integer type and back can round it.
+bool IsWhole(double number) {
+  return std::trunc(number) == number;
+}
+
 }  // namespace
 
 std::string SimulatorUsage() {
@@ -187,17 +194,16 @@ ParsedSimulatorOptions ParseSimulatorOptions(const std::vector<std::string>& arg
     double number = 0;
     bool ok = true;
     if (name == "--port") {
-      ok = ParseNumber(text, 0, 65535, number) && number == static_cast<int>(number);
+      ok = ParseNumber(text, 0, 65535, number) && IsWhole(number);
       o.port = static_cast<int>(number);
     } else if (name == "--rate") {
       ok = ParseNumber(text, 0.01, 10000, number);
       o.rate = number;
     } else if (name == "--count") {
-      ok = ParseNumber(text, 0, kMaxCount, number) && number == static_cast<long long>(number);
+      ok = ParseNumber(text, 0, kMaxCount, number) && IsWhole(number);
       o.count = static_cast<long long>(number);
     } else if (name == "--seed") {
-      ok = ParseNumber(text, 0, 1e15, number) &&
-           number == static_cast<double>(static_cast<std::uint64_t>(number));
+      ok = ParseNumber(text, 0, 1e15, number) && IsWhole(number);
       o.seed = static_cast<std::uint64_t>(number);
     } else if (name == "--mode") {
       const std::pair<const char*, DeliveryMode> modes[] = {
@@ -235,6 +241,8 @@ std::vector<std::string> SimulatorWrites(const SimulatorOptions& options, long l
 }
 
 int RunSimulator(const SimulatorOptions& options, std::ostream& out, std::ostream& err) {
+  // The encoder's tables are built by its first beacon: before a client waits for it.
+  KissBeacon(options.seed, 0);
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener < 0) {
     err << "orvante-sim: socket: " << std::strerror(errno) << '\n';

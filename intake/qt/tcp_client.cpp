@@ -4,6 +4,8 @@ namespace orvante::intake {
 
 TcpClient::TcpClient(QObject* parent) : QObject(parent) {
   socket_.setObjectName(QStringLiteral("Winsock1"));
+  // A server faster than the program is held back by TCP instead of filling memory.
+  socket_.setReadBufferSize(kReadBufferSize);
   connect(&socket_, &QTcpSocket::readyRead, this, &TcpClient::OnReadyRead);
   connect(&socket_, &QTcpSocket::errorOccurred, this, &TcpClient::OnError);
   connect(&socket_, &QTcpSocket::stateChanged, this, &TcpClient::Notify);

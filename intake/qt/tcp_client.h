@@ -11,13 +11,15 @@
 namespace orvante::intake {
 
 // Winsock1: the live road's client socket over QTcpSocket. Every readyRead hands all
-// pending bytes, unchanged, to the receiver.
+// pending bytes (at most kReadBufferSize), unchanged, to the receiver.
 class TcpClient : public QObject, public TcpSocket {
   Q_OBJECT
 
  public:
   using Receiver = std::function<void(std::string_view bytes)>;
   using Listener = std::function<void()>;
+  // Bytes held at most between two reads.
+  static constexpr qint64 kReadBufferSize = 16 * 1024;
 
   explicit TcpClient(QObject* parent = nullptr);
   // The socket, destroyed last, reports nothing to members already gone.

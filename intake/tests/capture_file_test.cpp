@@ -285,6 +285,43 @@ TEST(ReadCaptureRecords, SetsTheReceiveTimeBeforeEachRecordAndKeepsTheLast) {
   EXPECT_EQ(rx, "2022-02-17 21:57:00.000 UTC");
 }
 
+// Blocks of any size hold whole records: read one after another they give the records of
+// the whole file, also when a record is longer than a block.
+TEST(CaptureBlocks, BlocksOfAnySizeGiveTheRecordsOfTheWholeFile) {
+  TempDir dir;
+  std::string bytes = "junk before";
+  for (int i = 0; i < 40; ++i) {
+    bytes += F + "\x09" + "2022-02-17 21:56:4" + std::to_string(i % 10) + ".123 UTC" + F;
+    bytes +=
+        F +
+        std::string(static_cast<std::size_t>(1 + i * 37 % 700), static_cast<char>('a' + i % 26)) +
+        F;
+  }
+  bytes += F + "open at the end";
+  const std::string path = dir.Write("blocks.kss", bytes);
+  const auto records = [](CaptureReader reader, std::vector<std::string>& out) {
+    while (const auto frame = reader.Next())
+      out.push_back(std::string(frame->rx_timestamp) + "|" + std::string(frame->record));
+    return reader.rx_timestamp();
+  };
+  std::vector<std::string> whole;
+  const std::string last = records(CaptureReader(bytes, ""), whole);
+  ASSERT_EQ(whole.size(), 40u);
+  for (const std::size_t size : {1u, 7u, 300u, 1u << 20}) {
+    CaptureBlocks blocks(size);
+    std::string error;
+    ASSERT_TRUE(blocks.Open(path, error)) << error;
+    std::vector<std::string> read;
+    std::string rx;
+    std::string block;
+    while (blocks.Next(block))
+      rx = records(CaptureReader(block, rx), read);
+    EXPECT_EQ(blocks.error(), "");
+    EXPECT_EQ(read, whole) << size;
+    EXPECT_EQ(rx, last) << size;
+  }
+}
+
 TEST(ReadWholeFile, ReadsBytesAndNamesTheReasonOfAFailure) {
   TempFolder dir;
   std::string bytes, error;

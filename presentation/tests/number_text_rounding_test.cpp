@@ -43,6 +43,9 @@ TEST(NumberTextRoundingTest, AgreesWithExactRoundingOnManyValues) {
     check(raw * scales[i % std::size(scales)]);
     check(raw * 0.0005 * 1000);
     check(raw * 0.073242 + -50);
+    // Whole numbers of every width up to 15 digits, either sign.
+    const auto whole = static_cast<std::int64_t>((bits % 1000000000000000ull) >> (bits >> 58));
+    check(static_cast<double>(i % 2 == 0 ? whole : -whole));
     // Near a half of the 15th digit: a 17-digit decimal ending in 5x read as a double.
     char text[40];
     std::snprintf(text, sizeof text, "%llu.%014llu5%ue%d",

@@ -34,12 +34,15 @@ LiveWiring::LiveWiring(QMainWindow& window, presentation::View& view, Station& s
       snapshot_window_(window, *form.bar_chart_box, *form.snapshot_button),
       own_box_(&window) {
   connection_.SetRemote(server.host, server.port);
-  client_.SetReceiver([this](std::string_view bytes) { station_.OnLiveBytes(bytes); });
+  station_.DeferLiveRedraws(true);
+  client_.SetReceiver([this](std::string_view bytes) { OnBytes(bytes); });
   client_.SetListener([this] { connection_.OnSocketChanged(SteadyNow()); });
   // A frame cut off by the last connection is never continued by the next one.
   connection_.SetBeforeConnect([this] { station_.OnLiveConnectionStarted(); });
   retry_timer_.setSingleShot(true);
   connect(&retry_timer_, &QTimer::timeout, this, [this] { connection_.OnRetryDue(SteadyNow()); });
+  redraw_timer_.setSingleShot(true);
+  connect(&redraw_timer_, &QTimer::timeout, this, [this] { Redraw(); });
   state_timer_.setInterval(1000);
   connect(&state_timer_, &QTimer::timeout, this, [this] { connection_.OnStateTimerTick(); });
   state_timer_.start();  // the state line is kept up to date from start-up on
@@ -49,6 +52,26 @@ LiveWiring::LiveWiring(QMainWindow& window, presentation::View& view, Station& s
 
 void LiveWiring::OnTcpClientToggled(bool checked) {
   connection_.OnTcpClientToggled(checked, SteadyNow());
+}
+
+void LiveWiring::OnBytes(std::string_view bytes) {
+  station_.OnLiveBytes(bytes);
+  ScheduleRedraw();
+}
+
+void LiveWiring::ScheduleRedraw() {
+  if (!station_.live_redraw_due() || redraw_timer_.isActive()) return;
+  const qint64 left = since_redraw_.isValid() ? kRedrawIntervalMs - since_redraw_.elapsed() : 0;
+  if (left <= 0) {
+    Redraw();
+  } else {
+    redraw_timer_.start(static_cast<int>(left));
+  }
+}
+
+void LiveWiring::Redraw() {
+  station_.RedrawLive();
+  since_redraw_.start();
 }
 
 void LiveWiring::OnSnapshotClicked() {

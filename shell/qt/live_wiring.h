@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -45,8 +46,18 @@ class LiveWiring : public QObject {
 
   void OnTcpClientToggled(bool checked);
   void OnSnapshotClicked();
+  // One read of the socket: to the station, and the grid and chart redrawn when due.
+  void OnBytes(std::string_view bytes);
+
+  // The grid and chart follow live frames at most this often.
+  static constexpr int kRedrawIntervalMs = 50;
+  QTimer& redraw_timer() { return redraw_timer_; }
 
  private:
+  // Draws a due redraw now, or when the interval since the last one has passed.
+  void ScheduleRedraw();
+  void Redraw();
+
   class QtTimerAdapter : public Timer {
    public:
     explicit QtTimerAdapter(QTimer& timer) : timer_(timer) {}
@@ -71,6 +82,8 @@ class LiveWiring : public QObject {
   Station& station_;
   intake::TcpClient client_;
   QTimer state_timer_;
+  QTimer redraw_timer_;
+  QElapsedTimer since_redraw_;
   QtTimerAdapter timer_adapter_{state_timer_};
   QTimer retry_timer_;
   QtOneShotAdapter retry_adapter_{retry_timer_};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "decoding/beacon_decoder.h"
 #include "export/csv_export.h"
 #include "shell/tests/shell_test_support.h"
 #include "shell/tests/station_test_access.h"
@@ -128,6 +129,25 @@ TEST_F(ImportTest, KissFilesWithoutFramesOrUnreadableStillClose) {
 
   station.ImportKissFiles({});
   EXPECT_EQ(pump.turns(), 5);
+}
+
+// Beyond the history's capacity every frame says "history full": the text changes at most
+// ten times a second, and ends as it would after every frame.
+TEST_F(ImportTest, HistoryFullIsToldFewTimesAndLast) {
+  std::string bytes;
+  for (int i = 0; i < 1500; ++i)
+    bytes += KissFrameOf(BeaconOctets(i));
+  const std::string path = dir.Write("many.kss", bytes);
+  station.ImportKissFiles({path});
+  EXPECT_EQ(station.history().Count(), 1000);
+  EXPECT_EQ(view.status, Station::kHistoryFull);
+  EXPECT_LT(std::count(view.statuses.begin(), view.statuses.end(), Station::kHistoryFull), 20);
+  EXPECT_EQ(view.address_line, decoding::AddressLine(station.frame_buffer()));
+
+  // A file that cannot be read after a full history: its reason is the last status.
+  const std::string missing = dir.File("missing.kss");
+  station.ImportKissFiles({path, missing});
+  EXPECT_EQ(view.status, "Cannot read " + missing + ": No such file or directory");
 }
 
 TEST_F(ImportTest, KissDumpGoesToTheViewInBatches) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "decoding/frame_history.h"
 #include "export/output_names.h"
@@ -156,7 +157,10 @@ int RunDecodeCommand(std::span<const std::string_view> args) {
   unsigned long long total = 0;
   for (const Input& input : inputs)
     total += input.size;
-  BatchDecoder decoder(csv, limit, options.report);
+  const int threads = options.jobs > 0
+                          ? options.jobs
+                          : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  BatchDecoder decoder(csv, limit, options.report, BatchDecoder::kBlockSize, threads);
   {
     ProgressBar progress(total);
     for (const Input& input : inputs) {
@@ -165,6 +169,9 @@ int RunDecodeCommand(std::span<const std::string_view> args) {
         progress.Break();
         Complain(input.path, error);
         status = 1;
+      } else if (decoder.file_frames() == 0) {
+        progress.Break();
+        Complain(input.path, "warning: no beacon frame found");
       }
     }
   }

@@ -5,9 +5,16 @@
 namespace orvante::tools {
 namespace {
 
+constexpr int kMaxJobs = 256;
+
 bool ParsePosition(std::string_view text, long long& position) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), position);
   return ec == std::errc() && end == text.data() + text.size() && position >= 1;
+}
+
+bool ParseJobs(std::string_view text, int& jobs) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+  return ec == std::errc() && end == text.data() + text.size() && jobs >= 1 && jobs <= kMaxJobs;
 }
 
 }  // namespace
@@ -30,9 +37,13 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args) {
     if (const auto equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
       name = arg.substr(0, equals);
       value = arg.substr(equals + 1);
+    } else if (arg.starts_with("-j") && arg.size() > 2) {
+      name = "-j";
+      value = arg.substr(2);
     }
     const bool takes_value = name == "-o" || name == "--output" || name == "-r" ||
-                             name == "--report-output" || name == "--report";
+                             name == "--report-output" || name == "--report" || name == "-j" ||
+                             name == "--jobs";
     if (takes_value && !value) {
       if (i + 1 == args.size()) {
         parsed.error = "option " + std::string(name) + " needs a value";
@@ -64,6 +75,12 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args) {
     } else if (name == "-r" || name == "--report-output") {
       o.report_output = *value;
       report_output_given = true;
+    } else if (name == "-j" || name == "--jobs") {
+      if (!ParseJobs(*value, o.jobs)) {
+        parsed.error = "-j needs a number of threads from 1 to " + std::to_string(kMaxJobs) +
+                       ", not '" + std::string(*value) + "'";
+        return parsed;
+      }
     } else if (name == "--report") {
       long long position = 0;
       if (!ParsePosition(*value, position)) {
@@ -94,7 +111,7 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args) {
 
 std::string HelpText() {
   return "Usage: orvante-decode [--satnogs | --kiss] [-o OUT.csv] [--report N [-r OUT.tlm]] "
-         "[--all] FILE...\n"
+         "[--all] [-j N] FILE...\n"
          "Decodes the ORVANTE-1 beacon frames of KISS capture files or SatNOGS CSV exports\n"
          "and writes them as the program's \"Write CSV File\" would after importing FILEs.\n"
          "The files are read in the order of their names, as the import reads them.\n"
@@ -111,11 +128,14 @@ std::string HelpText() {
          "                      default beside the last FILE, with the extension .tlm\n"
          "  --all               keep every record; without it, as in the program, only the\n"
          "                      first 1000 records are kept\n"
+         "  -j, --jobs N        decode on N threads (default: one per processor core);\n"
+         "                      the output is the same for any N\n"
          "  -h, --help          show this help and exit\n"
          "      --version       show the version and exit\n"
          "\n"
-         "An input file is never written over. Exit status: 0 on success, 1 when an input\n"
-         "could not be read or an output not written, 2 on a usage error.\n";
+         "An input file is never written over. A file in which no beacon frame is found\n"
+         "is named in a warning. Exit status: 0 on success, 1 when an input could not be\n"
+         "read or an output not written, 2 on a usage error.\n";
 }
 
 }  // namespace orvante::tools

@@ -19,6 +19,8 @@ struct DecodeOptions {
   // Empty: the name the text report would give beside the last input file; "-": stdout.
   std::string report_output;
   bool all = false;
+  // Threads that decode; 0: one per processor core.
+  int jobs = 0;
   bool help = false;
   bool version = false;
   std::vector<std::string> files;

@@ -19,27 +19,40 @@ Output::Output(const std::string& name) : name_(name) {
   block_.reserve(kBlockSize + (kBlockSize >> 2));
 }
 
+Output::Output(std::string& sink) : sink_(&sink) {}
+
 void Output::Write(std::string_view bytes) {
   block_ += bytes;
   if (block_.size() >= kBlockSize) Flush();
 }
 
 void Output::Flush() {
-  if (file_) {
-    file_->Write(block_);
+  const std::string_view bytes = block_;
+  if (!bytes.empty()) Send(bytes);
+  block_.clear();
+}
+
+void Output::WriteNow(std::string_view bytes) {
+  Flush();
+  Send(bytes);
+}
+
+void Output::Send(std::string_view bytes) {
+  if (sink_ != nullptr) {
+    sink_->append(bytes);
+  } else if (file_) {
+    file_->Write(bytes);
   } else if (stdout_error_.empty()) {
-    std::string_view rest = block_;
-    while (!rest.empty()) {
-      const ssize_t written = write(STDOUT_FILENO, rest.data(), rest.size());
+    while (!bytes.empty()) {
+      const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
       if (written < 0) {
         if (errno == EINTR) continue;
         stdout_error_ = std::strerror(errno);
         break;
       }
-      rest.remove_prefix(static_cast<std::size_t>(written));
+      bytes.remove_prefix(static_cast<std::size_t>(written));
     }
   }
-  block_.clear();
 }
 
 bool Output::Finish() {

@@ -13,11 +13,15 @@ namespace orvante::tools {
 class Output {
  public:
   explicit Output(const std::string& name);
+  // Collects everything written in sink instead, for tests.
+  explicit Output(std::string& sink);
 
   void Write(std::string_view bytes);
   // Appends to the block; the caller fills it and calls Flush() now and then.
   std::string& block() { return block_; }
   void Flush();
+  // Writes what the block holds, then bytes as they are, without copying them.
+  void WriteNow(std::string_view bytes);
 
   // Writes what is left and puts the file in place. False when anything failed; error()
   // says why.
@@ -30,10 +34,13 @@ class Output {
  private:
   static constexpr std::size_t kBlockSize = 1 << 20;
 
+  void Send(std::string_view bytes);
+
   std::string name_;
   std::optional<exports::SafeFile> file_;
   std::string block_;
   std::string stdout_error_;
+  std::string* sink_ = nullptr;
 };
 
 // A bar on standard error that follows the bytes read, shown only when standard error is

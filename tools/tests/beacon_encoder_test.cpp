@@ -114,6 +114,35 @@ TEST(EncodeBeacon, ThermistorCurvesGiveTheNearestCount) {
   }
 }
 
+// The count that a scan of all 65536 counts finds: the lowest of the nearest.
+int ScannedNearestCount(double (*curve)(double), double value) {
+  int best = 0;
+  for (int raw = 1; raw < 65536; ++raw) {
+    if (std::abs(curve(raw) - value) < std::abs(curve(best) - value)) best = raw;
+  }
+  return best;
+}
+
+TEST(EncodeBeacon, ThermistorCountIsTheLowestOfTheNearestOfAllCounts) {
+  // Inside and far outside each curve's range, exactly on a tabulated value, and at the
+  // extremes (the board curve is not monotonic over all counts).
+  const double board_at_1000 = decoding::BoardTemperature(1000);
+  const double battery_at_40000 = decoding::BatteryTemperature(40000);
+  for (const double value :
+       {25.0, 15.0, -300.0, 1e12, -1e12, 91.394, board_at_1000, battery_at_40000, 0.0, 1e300}) {
+    BeaconContent content;
+    content.values[125] = value;
+    content.values[129] = value;
+    const BeaconOctets octets = EncodeBeacon(content);
+    EXPECT_EQ(octets[245] + 256 * octets[246],
+              ScannedNearestCount(decoding::BoardTemperature, value))
+        << value;
+    EXPECT_EQ(octets[253] + 256 * octets[254],
+              ScannedNearestCount(decoding::BatteryTemperature, value))
+        << value;
+  }
+}
+
 TEST(SimulatedBeacon, RepeatsForTheSameSeedAndNeedsEscapes) {
   const BeaconOctets a = EncodeBeacon(SimulatedBeacon(3, 10));
   EXPECT_EQ(a, EncodeBeacon(SimulatedBeacon(3, 10)));

@@ -225,7 +225,7 @@ TEST_F(DecodeCommandTest, HelpGoesToStandardOutput) {
   const std::string help = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(
       help.starts_with("Usage: orvante-decode [--satnogs | --kiss] [-o OUT.csv] "
-                       "[--report N [-r OUT.tlm]] [--all] FILE...\n"));
+                       "[--report N [-r OUT.tlm]] [--all] [-j N] FILE...\n"));
 }
 
 TEST_F(DecodeCommandTest, ReportOfAMissingRecordFailsButTheCsvIsWritten) {
