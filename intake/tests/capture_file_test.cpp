@@ -90,11 +90,11 @@ TEST(AppendCapture, MakesAMissingFolderAndItsParents) {
   std::string rx;
   const CaptureResult result = AppendCapture(folder, "abc", clock, rx);
   EXPECT_TRUE(result.written) << result.status;
-  EXPECT_EQ(TempDir::Read(folder + "/2022-02-17_orvante.kss").size(), 30u + 3u);
+  EXPECT_EQ(ReadFile(folder + "/2022-02-17_orvante.kss").size(), 30u + 3u);
 }
 
 TEST(AppendCapture, ReportsAFailedWriteWithPathAndReason) {
-  TempDir dir;
+  TempFolder dir;
   const std::string plain = dir.Write("plain", "x");
   FakeClock clock(At(2022, 2, 17, 21, 56, 40, 0));
   std::string rx;
@@ -108,10 +108,10 @@ TEST(AppendCapture, ReportsAFailedWriteWithPathAndReason) {
   EXPECT_EQ(rx, "2022-02-17 21:56:40.000 UTC");  // set all the same
 
   // The day's file name taken by a folder.
-  std::filesystem::create_directory(dir.File("2022-02-17_orvante.kss"));
-  result = AppendCapture(dir.Path(), "abc", clock, rx);
+  std::filesystem::create_directory((dir / "2022-02-17_orvante.kss"));
+  result = AppendCapture(dir.path().string(), "abc", clock, rx);
   EXPECT_FALSE(result.written);
-  EXPECT_EQ(result.status, "3 bytes could not be added to " + dir.File("2022-02-17_orvante.kss") +
+  EXPECT_EQ(result.status, "3 bytes could not be added to " + (dir / "2022-02-17_orvante.kss") +
                                ": Is a directory");
 }
 
@@ -288,7 +288,7 @@ TEST(ReadCaptureRecords, SetsTheReceiveTimeBeforeEachRecordAndKeepsTheLast) {
 // Blocks of any size hold whole records: read one after another they give the records of
 // the whole file, also when a record is longer than a block.
 TEST(CaptureBlocks, BlocksOfAnySizeGiveTheRecordsOfTheWholeFile) {
-  TempDir dir;
+  TempFolder dir;
   std::string bytes = "junk before";
   for (int i = 0; i < 40; ++i) {
     bytes += F + "\x09" + "2022-02-17 21:56:4" + std::to_string(i % 10) + ".123 UTC" + F;

@@ -5,13 +5,14 @@
 
 #include <filesystem>
 
-#include "intake/tests/temp_dir.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvante::shell {
 namespace {
 
 namespace fs = std::filesystem;
-using intake::TempDir;
+using test_support::ReadFile;
+using test_support::TempFolder;
 
 constexpr std::string_view kDefaults = "TCP_SERVER=127.0.0.1\r\nTCP_PORT=8001\r\n";
 
@@ -21,14 +22,14 @@ class FoldersTest : public testing::Test {
   FoldersTest() { fs::create_directories(program_); }
 
   UserEnvironment Environment() const {
-    return {dir_.File("home"), dir_.File("config"), dir_.File("data")};
+    return {(dir_ / "home"), (dir_ / "config"), (dir_ / "data")};
   }
   StartupConfiguration Start(const UserEnvironment& environment) {
     return LoadStartupConfiguration(FindProgramFolders(program_, environment), program_, kDefaults);
   }
 
-  TempDir dir_;
-  const std::string program_ = dir_.File("bin");
+  TempFolder dir_;
+  const std::string program_ = (dir_ / "bin");
 };
 
 TEST_F(FoldersTest, ConfIniBesideTheProgramMeansPortableUse) {
@@ -44,20 +45,20 @@ TEST_F(FoldersTest, ConfIniBesideTheProgramMeansPortableUse) {
   EXPECT_EQ(startup.capture_folder, program_);
   EXPECT_EQ(startup.configuration.image_path, program_ + "/");
   // Nothing is written in the user's folders.
-  EXPECT_FALSE(fs::exists(dir_.File("config")));
-  EXPECT_FALSE(fs::exists(dir_.File("data")));
+  EXPECT_FALSE(fs::exists((dir_ / "config")));
+  EXPECT_FALSE(fs::exists((dir_ / "data")));
 }
 
 TEST_F(FoldersTest, WithoutConfIniBesideTheProgramTheUsersFoldersAreUsed) {
   const StartupConfiguration first = Start(Environment());
-  const std::string conf = dir_.File("config/orvante/conf.ini");
+  const std::string conf = (dir_ / "config/orvante/conf.ini");
   EXPECT_EQ(first.status,
             "Settings read from " + conf + " (written with the defaults at this first start)");
-  EXPECT_EQ(TempDir::Read(conf), kDefaults);
+  EXPECT_EQ(ReadFile(conf), kDefaults);
   EXPECT_EQ(first.configuration.server.port, 8001);
   EXPECT_TRUE(first.configuration.file_read);
-  EXPECT_EQ(first.capture_folder, dir_.File("data/orvante/captures"));
-  EXPECT_EQ(first.configuration.image_path, dir_.File("data/orvante/captures") + "/");
+  EXPECT_EQ(first.capture_folder, (dir_ / "data/orvante/captures"));
+  EXPECT_EQ(first.configuration.image_path, (dir_ / "data/orvante/captures") + "/");
   // Made when the first capture needs it, not at start-up.
   EXPECT_FALSE(fs::exists(first.capture_folder));
 
@@ -66,16 +67,16 @@ TEST_F(FoldersTest, WithoutConfIniBesideTheProgramTheUsersFoldersAreUsed) {
   const StartupConfiguration second = Start(Environment());
   EXPECT_EQ(second.status, "Settings read from " + conf);
   EXPECT_EQ(second.configuration.server.port, 8100);
-  EXPECT_EQ(TempDir::Read(conf), "TCP_PORT=8100\r\n");
+  EXPECT_EQ(ReadFile(conf), "TCP_PORT=8100\r\n");
 }
 
 TEST_F(FoldersTest, UnsetOrRelativeXdgFoldersFallBackToTheHomeFolder) {
   for (const std::string& unset : {std::string(), std::string("relative/config")}) {
-    const UserEnvironment environment{dir_.File("home"), unset, unset};
+    const UserEnvironment environment{(dir_ / "home"), unset, unset};
     const ProgramFolders folders = FindProgramFolders(program_, environment);
     EXPECT_FALSE(folders.portable);
-    EXPECT_EQ(folders.configuration_file, dir_.File("home/.config/orvante/conf.ini"));
-    EXPECT_EQ(folders.capture_folder, dir_.File("home/.local/share/orvante/captures"));
+    EXPECT_EQ(folders.configuration_file, (dir_ / "home/.config/orvante/conf.ini"));
+    EXPECT_EQ(folders.capture_folder, (dir_ / "home/.local/share/orvante/captures"));
   }
 }
 
@@ -86,11 +87,11 @@ TEST_F(FoldersTest, CaptureFolderKeyOverridesTheCaptureFolderInBothUses) {
   dir_.Write("bin/conf.ini", "CAPTURE_FOLDER=passes\r\n");
   EXPECT_EQ(Start(Environment()).capture_folder, program_ + "/passes");
 
-  fs::remove(dir_.File("bin/conf.ini"));
+  fs::remove((dir_ / "bin/conf.ini"));
   Start(Environment());
   dir_.Write("config/orvante/conf.ini", "CAPTURE_FOLDER=../../Passes\r\nIMAGE_PATH=/pics/\r\n");
   const StartupConfiguration installed = Start(Environment());
-  EXPECT_EQ(installed.capture_folder, dir_.File("config/orvante/../../Passes"));
+  EXPECT_EQ(installed.capture_folder, (dir_ / "config/orvante/../../Passes"));
   EXPECT_EQ(installed.configuration.image_path, "/pics/");
 }
 
@@ -98,16 +99,16 @@ TEST_F(FoldersTest, AConfIniThatCannotBeWrittenOrReadGivesDefaultsAndSaysWhy) {
   // The configuration folder's place is taken by a file.
   dir_.Write("config", "x");
   StartupConfiguration startup = Start(Environment());
-  EXPECT_EQ(startup.status, dir_.File("config/orvante/conf.ini") +
-                                " could not be written: The folder " + dir_.File("config/orvante") +
+  EXPECT_EQ(startup.status, (dir_ / "config/orvante/conf.ini") +
+                                " could not be written: The folder " + (dir_ / "config/orvante") +
                                 " could not be created: Not a directory; default settings");
   EXPECT_FALSE(startup.configuration.file_read);
   EXPECT_FALSE(startup.configuration.server.port.has_value());
   // Captures still have a folder of their own.
-  EXPECT_EQ(startup.capture_folder, dir_.File("data/orvante/captures"));
+  EXPECT_EQ(startup.capture_folder, (dir_ / "data/orvante/captures"));
 
   // A conf.ini beside the program that is no readable file.
-  fs::create_directory(dir_.File("bin/conf.ini"));
+  fs::create_directory((dir_ / "bin/conf.ini"));
   startup = Start(Environment());
   EXPECT_EQ(startup.status,
             program_ + "/conf.ini could not be read: Is a directory; default settings");
@@ -116,19 +117,19 @@ TEST_F(FoldersTest, AConfIniThatCannotBeWrittenOrReadGivesDefaultsAndSaysWhy) {
 
 TEST_F(FoldersTest, AFolderWithoutWriteAccessIsNamedWithTheReason) {
   if (geteuid() == 0) GTEST_SKIP() << "the superuser may write into any folder";
-  fs::create_directories(dir_.File("config"));
-  fs::permissions(dir_.File("config"), fs::perms::owner_read | fs::perms::owner_exec);
+  fs::create_directories((dir_ / "config"));
+  fs::permissions((dir_ / "config"), fs::perms::owner_read | fs::perms::owner_exec);
   const StartupConfiguration startup = Start(Environment());
-  EXPECT_EQ(startup.status, dir_.File("config/orvante/conf.ini") +
-                                " could not be written: The folder " + dir_.File("config/orvante") +
+  EXPECT_EQ(startup.status, (dir_ / "config/orvante/conf.ini") +
+                                " could not be written: The folder " + (dir_ / "config/orvante") +
                                 " could not be created: Permission denied; default settings");
 }
 
 TEST(CreateFolder, MakesParentsAndNamesTheFolderOnFailure) {
-  TempDir dir;
-  EXPECT_EQ(CreateFolder(dir.File("a/b/c")), "");
-  EXPECT_TRUE(fs::is_directory(dir.File("a/b/c")));
-  EXPECT_EQ(CreateFolder(dir.File("a/b/c")), "");
+  TempFolder dir;
+  EXPECT_EQ(CreateFolder((dir / "a/b/c")), "");
+  EXPECT_TRUE(fs::is_directory((dir / "a/b/c")));
+  EXPECT_EQ(CreateFolder((dir / "a/b/c")), "");
   const std::string file = dir.Write("f", "x");
   EXPECT_EQ(CreateFolder(file), "The folder " + file + " could not be created: Not a directory");
 }

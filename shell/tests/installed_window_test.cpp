@@ -10,14 +10,14 @@
 #include <filesystem>
 #include <string>
 
-#include "intake/tests/temp_dir.h"
 #include "orvante/version.h"
 #include "presentation/tests/recording_view.h"
 #include "shell/folders.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/qt_platform.h"
-#include "shell/tests/beacon_capture.h"
 #include "shell/tests/fake_platform.h"
+#include "tests/support/beacons.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvante::shell {
 namespace {
@@ -36,7 +36,7 @@ TEST(InstalledWindow, IconAndDefaultSettingsAreResourcesOfTheProgram) {
 }
 
 TEST(InstalledWindow, FileDialogOpensInTheStartFolder) {
-  intake::TempDir folder;
+  test_support::TempFolder folder;
   QWidget parent;
   QtFileDialog dialog(&parent);
   QString shown;
@@ -49,9 +49,9 @@ TEST(InstalledWindow, FileDialogOpensInTheStartFolder) {
       }
     }
   });
-  EXPECT_EQ(dialog.ChooseFiles("KISS Files (*.kss)|*.kss", folder.Path()).outcome,
+  EXPECT_EQ(dialog.ChooseFiles("KISS Files (*.kss)|*.kss", folder.path().string()).outcome,
             FileDialog::Outcome::Cancelled);
-  EXPECT_EQ(shown, QFileInfo(QString::fromStdString(folder.Path())).absoluteFilePath());
+  EXPECT_EQ(shown, QFileInfo(QString::fromStdString(folder.path().string())).absoluteFilePath());
 }
 
 std::string ResourceText(const QString& name) {
@@ -61,8 +61,7 @@ std::string ResourceText(const QString& name) {
 }
 
 std::string LiveFrame(int n) {
-  const auto octets = BeaconOctets(n);
-  return intake::KissFrameOf({reinterpret_cast<const char*>(octets.data()), octets.size()});
+  return intake::KissFrameOf(test_support::BeaconOctets(n));
 }
 
 // The window as an installed program starts it: no conf.ini beside the program, the user's
@@ -70,9 +69,9 @@ std::string LiveFrame(int n) {
 class InstalledUse : public testing::Test {
  protected:
   std::unique_ptr<MainWindow> Start() {
-    const std::string program = dir_.File("usr/bin");
+    const std::string program = (dir_ / "usr/bin");
     std::filesystem::create_directories(program);
-    const UserEnvironment environment{dir_.File("home"), dir_.File("config"), dir_.File("data")};
+    const UserEnvironment environment{(dir_ / "home"), (dir_ / "config"), (dir_ / "data")};
     const StartupConfiguration startup =
         LoadStartupConfiguration(FindProgramFolders(program, environment), program,
                                  ResourceText(QStringLiteral(":/conf.ini.default")));
@@ -82,7 +81,7 @@ class InstalledUse : public testing::Test {
     return window.controls().status_line->text().toStdString();
   }
 
-  intake::TempDir dir_;
+  test_support::TempFolder dir_;
   presentation::FakeKeyState keys_;
   FakeFileDialog dialog_;
   FakeMessageBox messages_;
@@ -90,13 +89,13 @@ class InstalledUse : public testing::Test {
 
 TEST_F(InstalledUse, WritesTheDefaultsAndCapturesInTheUsersFolders) {
   const auto window = Start();
-  const std::string conf = dir_.File("config/orvante/conf.ini");
+  const std::string conf = (dir_ / "config/orvante/conf.ini");
   EXPECT_EQ(Status(*window),
             "Settings read from " + conf + " (written with the defaults at this first start)");
-  EXPECT_EQ(intake::TempDir::Read(conf), ResourceText(QStringLiteral(":/conf.ini.default")));
+  EXPECT_EQ(test_support::ReadFile(conf), ResourceText(QStringLiteral(":/conf.ini.default")));
   EXPECT_EQ(window->server_settings().port, 8001);
 
-  const std::string captures = dir_.File("data/orvante/captures");
+  const std::string captures = (dir_ / "data/orvante/captures");
   EXPECT_EQ(window->station().image_path(), captures + "/");
   window->station().OnLiveBytes(LiveFrame(1));
   EXPECT_EQ(window->station().history().Count(), 1);
@@ -111,7 +110,7 @@ TEST_F(InstalledUse, WritesTheDefaultsAndCapturesInTheUsersFolders) {
 
   // A second start keeps the conf.ini the first one wrote.
   Start();
-  EXPECT_EQ(intake::TempDir::Read(conf), ResourceText(QStringLiteral(":/conf.ini.default")));
+  EXPECT_EQ(test_support::ReadFile(conf), ResourceText(QStringLiteral(":/conf.ini.default")));
 }
 
 TEST_F(InstalledUse, AnUnwritableCaptureFolderIsNamedAndDecodingGoesOn) {

@@ -10,19 +10,20 @@
 #include "intake/capture_file.h"
 #include "intake/qt/tcp_client.h"
 #include "intake/qt/tests/sim_process.h"
-#include "intake/tests/temp_dir.h"
 #include "presentation/tests/quiet_view.h"
 #include "presentation/tests/recording_view.h"
 #include "shell/live_connection.h"
 #include "shell/station.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvante::shell {
 namespace {
 
 using intake::SimProcess;
 using intake::SocketState;
-using intake::TempDir;
 using intake::WaitUntil;
+using test_support::ReadFile;
+using test_support::TempFolder;
 
 QStringList Frames(int count, const char* mode = "one") {
   return {QStringLiteral("--count"), QString::number(count),   QStringLiteral("--rate"),
@@ -45,7 +46,7 @@ struct QtOneShot : OneShotTimer {
 struct Reconnect : testing::Test {
   Reconnect() {
     clock.start();
-    station.SetCaptureFolder(dir.Path());
+    station.SetCaptureFolder(dir.path().string());
     client.SetReceiver([this](std::string_view bytes) { station.OnLiveBytes(bytes); });
     client.SetListener([this] { connection.OnSocketChanged(clock.elapsed()); });
     connection.SetBeforeConnect([this] { station.OnLiveConnectionStarted(); });
@@ -60,15 +61,15 @@ struct Reconnect : testing::Test {
 
   int CapturedFrames() {
     int frames = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-      intake::CaptureReader reader(TempDir::Read(entry.path().string()), "");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path().string())) {
+      intake::CaptureReader reader(ReadFile(entry.path().string()), "");
       while (reader.Next())
         ++frames;
     }
     return frames;
   }
 
-  TempDir dir;
+  TempFolder dir;
   QElapsedTimer clock;
   presentation::RecordingView view;
   presentation::FakeKeyState keys;

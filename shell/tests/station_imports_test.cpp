@@ -145,7 +145,7 @@ TEST_F(ImportTest, HistoryFullIsToldFewTimesAndLast) {
   EXPECT_EQ(view.address_line, decoding::AddressLine(station.frame_buffer()));
 
   // A file that cannot be read after a full history: its reason is the last status.
-  const std::string missing = dir.File("missing.kss");
+  const std::string missing = dir / "missing.kss";
   station.ImportKissFiles({path, missing});
   EXPECT_EQ(view.status, "Cannot read " + missing + ": No such file or directory");
 }

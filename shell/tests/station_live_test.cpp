@@ -184,32 +184,33 @@ TEST_F(LiveRoadTest, FollowingTheNewestFrameMovesTheBrowserToIt) {
                   std::string::npos,
               true);
   }
+}
 
-  // Deferred redraws: every frame is decoded, captured and listed at once, but the grid and
-  // chart are drawn only by RedrawLive, and then with the last frame's state.
-  TEST_F(LiveRoadTest, DeferredRedrawsDrawTheLastStateOnce) {
-    station.DeferLiveRedraws(true);
-    std::string stream;
-    for (int seed = 0; seed < 5; ++seed)
-      stream += KissFrameOf(BeaconOctets(seed));
-    station.OnLiveBytes(stream);
-    EXPECT_EQ(station.history().Count(), 5);
-    EXPECT_EQ(view.charts_drawn, 0);
-    EXPECT_TRUE(station.live_redraw_due());
-    EXPECT_EQ(std::count(view.dump.begin(), view.dump.end(), '\n'), 5);
-    EXPECT_NE(ReadFile(CapturePath()).find(KissFrameOf(BeaconOctets(4))), std::string::npos);
+// Deferred redraws: every frame is decoded, captured and listed at once, but the grid and
+// chart are drawn only by RedrawLive, and then with the last frame's state.
+TEST_F(LiveRoadTest, DeferredRedrawsDrawTheLastStateOnce) {
+  station.DeferLiveRedraws(true);
+  std::string stream;
+  for (int seed = 0; seed < 5; ++seed)
+    stream += KissFrameOf(BeaconOctets(seed));
+  station.OnLiveBytes(stream);
+  EXPECT_EQ(station.history().Count(), 5);
+  EXPECT_EQ(view.charts_drawn, 0);
+  EXPECT_TRUE(station.live_redraw_due());
+  EXPECT_EQ(std::count(view.dump.begin(), view.dump.end(), '\n'), 5);
+  EXPECT_NE(ReadFile(CapturePath()).find(KissFrameOf(BeaconOctets(4))), std::string::npos);
 
-    station.RedrawLive();
-    EXPECT_EQ(view.charts_drawn, 1);
-    EXPECT_FALSE(station.live_redraw_due());
-    // What a selection of the field would show now.
-    const auto shown = view.cells;
-    station.SelectField(station.selected_field());
-    EXPECT_EQ(view.cells, shown);
-    // Nothing due: nothing drawn.
-    station.RedrawLive();
-    EXPECT_EQ(view.charts_drawn, 2);
-  }
+  station.RedrawLive();
+  EXPECT_EQ(view.charts_drawn, 1);
+  EXPECT_FALSE(station.live_redraw_due());
+  // What a selection of the field would show now.
+  const auto shown = view.cells;
+  station.SelectField(station.selected_field());
+  EXPECT_EQ(view.cells, shown);
+  // Nothing due: nothing drawn.
+  station.RedrawLive();
+  EXPECT_EQ(view.charts_drawn, 2);
+}
 
 }  // namespace
 }  // namespace orvante::shell

@@ -15,8 +15,9 @@
 #include "intake/capture_file.h"
 #include "intake/kiss.h"
 #include "intake/satnogs.h"
+#include "tests/support/beacons.h"
+#include "tests/support/capture_files.h"
 #include "tools/orvante-decode/decode_command.h"
-#include "tools/orvante-decode/sample_inputs.h"
 
 namespace orvante::tools {
 namespace {
@@ -79,14 +80,15 @@ std::string RandomExport(std::mt19937& random, int lines, std::string_view eol) 
       case 1:
         break;
       case 2:
-        line = samples::Stamp(i) + "|0A\rB";
+        line = test_support::Stamp(i) + "|0A\rB";
         break;
       case 3:
-        line =
-            samples::Stamp(i) + "|" + std::string(BatchDecoder::kLongLine + random() % 3000, 'A');
+        line = test_support::Stamp(i) + "|" +
+               std::string(BatchDecoder::kLongLine + random() % 3000, 'A');
         break;
       default:
-        line = samples::SatnogsLine(samples::Stamp(i), samples::Beacon(random));
+        line = test_support::SatnogsLine(test_support::Stamp(i),
+                                         test_support::RandomBeaconOctets(random));
     }
     text.append(eol).append(line);
     previous = line;
@@ -98,7 +100,7 @@ std::string RandomExport(std::mt19937& random, int lines, std::string_view eol) 
 
 // Written stamp with its " UTC", as the live road writes it.
 std::string StampRecord(int i) {
-  return "\xC0\x09" + samples::Stamp(i) + ".123 UTC\xC0";
+  return "\xC0\x09" + test_support::Stamp(i) + ".123 UTC\xC0";
 }
 
 // Random capture entries: stamped beacons (escapes included), 9-byte stamps, junk, empty
@@ -118,7 +120,7 @@ std::string RandomCapture(std::mt19937& random, int entries) {
         bytes += "\xC0" + std::string(BatchDecoder::kLongRecord + random() % 5000, 'x') + "\xC0";
         break;
       case 3:
-        bytes += "\xC0\x09" + samples::Stamp(i) + ".456 UTC" +
+        bytes += "\xC0\x09" + test_support::Stamp(i) + ".456 UTC" +
                  std::string(BatchDecoder::kLongRecord + random() % 100, 'y') + "\xC0";
         break;
       case 4: {
@@ -130,7 +132,7 @@ std::string RandomCapture(std::mt19937& random, int entries) {
         break;
       }
       default:
-        bytes += StampRecord(i) + intake::KissFrameOf(samples::Beacon(random));
+        bytes += StampRecord(i) + intake::KissFrameOf(test_support::RandomBeaconOctets(random));
     }
   }
   bytes += "\xC0open record at the end";
@@ -191,7 +193,8 @@ TEST_F(BatchDecoderTest, PiecesOnAnyThreadsGiveWhatTheWholeFileGives) {
 // 64 MB is read past with blocks of 64 kB, and the frames around it are decoded.
 TEST_F(BatchDecoderTest, LongLinesAndRecordsAreReadPast) {
   std::mt19937 random(3);
-  const std::string beacon_line = samples::SatnogsLine(samples::Stamp(1), samples::Beacon(random));
+  const std::string beacon_line =
+      test_support::SatnogsLine(test_support::Stamp(1), test_support::RandomBeaconOctets(random));
   std::string text = "head\r\n" + beacon_line + "\r\n2022-02-17 00:00:02|";
   text.append(std::size_t{64} << 20, 'F');
   text += "\r\n" + beacon_line + "\r\n";
@@ -199,9 +202,11 @@ TEST_F(BatchDecoderTest, LongLinesAndRecordsAreReadPast) {
   EXPECT_EQ(Decoded(Path("long.csv"), InputFormat::Satnogs, 1 << 16, 2),
             WholeFileCsv(text, InputFormat::Satnogs, 1 << 30));
 
-  std::string capture = StampRecord(1) + intake::KissFrameOf(samples::Beacon(random)) + "\xC0\x09";
+  std::string capture =
+      StampRecord(1) + intake::KissFrameOf(test_support::RandomBeaconOctets(random)) + "\xC0\x09";
   capture.append(std::size_t{64} << 20, 'C');
-  capture += "2022-02-19 11:22:33.444 UTC\xC0" + intake::KissFrameOf(samples::Beacon(random));
+  capture += "2022-02-19 11:22:33.444 UTC\xC0" +
+             intake::KissFrameOf(test_support::RandomBeaconOctets(random));
   Write(Path("long.kss"), capture);
   const std::string csv = Decoded(Path("long.kss"), InputFormat::Kiss, 1 << 16, 2);
   EXPECT_EQ(csv, WholeFileCsv(capture, InputFormat::Kiss, 1 << 30));
@@ -212,8 +217,10 @@ TEST_F(BatchDecoderTest, InputWithoutFramesIsNamedInAWarning) {
   Write(Path("empty.csv"), "");
   Write(Path("garbage.kss"), "\xC0no frame here\xC0");
   std::mt19937 random(1);
-  Write(Path("good.csv"),
-        "head\r\n" + samples::SatnogsLine(samples::Stamp(1), samples::Beacon(random)) + "\r\n");
+  Write(Path("good.csv"), "head\r\n" +
+                              test_support::SatnogsLine(test_support::Stamp(1),
+                                                        test_support::RandomBeaconOctets(random)) +
+                              "\r\n");
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> warned;
