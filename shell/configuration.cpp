@@ -37,6 +37,15 @@ std::optional<int> PortNumber(std::string_view text) {
   return port;
 }
 
+std::optional<std::string>* ForwardingKey(ForwardingKeys& keys, std::string_view key) {
+  if (key == "SIDS") return &keys.sids;
+  if (key == "CALLSIGN") return &keys.callsign;
+  if (key == "LATITUDE") return &keys.latitude;
+  if (key == "LONGITUDE") return &keys.longitude;
+  if (key == "NORAD_ID") return &keys.norad_id;
+  return nullptr;
+}
+
 }  // namespace
 
 Configuration ParseConfiguration(std::string_view text, const std::string& program_folder) {
@@ -63,7 +72,15 @@ Configuration ParseConfiguration(std::string_view text, const std::string& progr
       configuration.image_path = raw_value;
       continue;
     }
+    if (key == "SIDS_URL") {
+      configuration.forwarding.url = raw_value;
+      continue;
+    }
     const std::string value = UpperCase(raw_value);
+    if (std::optional<std::string>* forwarding_key = ForwardingKey(configuration.forwarding, key)) {
+      *forwarding_key = value;
+      continue;
+    }
     if (key == "TCP_SERVER") {
       server_text = value;
       configuration.server.host = value;

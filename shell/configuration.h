@@ -12,6 +12,17 @@ struct ServerSettings {
   std::optional<int> port;
 };
 
+// The texts of the frame-sharing keys as written, each unset when "conf.ini" does not name
+// it; CheckForwarding in forwarding_settings.h judges them. SIDS_URL keeps its case.
+struct ForwardingKeys {
+  std::optional<std::string> sids;
+  std::optional<std::string> url;
+  std::optional<std::string> callsign;
+  std::optional<std::string> latitude;
+  std::optional<std::string> longitude;
+  std::optional<std::string> norad_id;
+};
+
 // What "conf.ini" sets at start-up.
 struct Configuration {
   ServerSettings server;
@@ -21,6 +32,7 @@ struct Configuration {
   // "[SERVER:PORT]" after the last server or port line; unset when there was none.
   std::optional<std::string> address_label;
   bool show_snapshot_button = true;
+  ForwardingKeys forwarding;
   // false when the file could not be read: every setting above has its default then.
   bool file_read = false;
 };
