@@ -117,4 +117,21 @@ std::string UtcClockText(ForwardingTime time) {
   return text;
 }
 
+std::vector<std::string> ForwardingLines(const ForwardingCounts& counts,
+                                         const std::vector<std::string>& problems) {
+  std::string state = counts.on ? "Frame sharing: on" : "Frame sharing: off";
+  for (std::size_t i = 0; i < problems.size(); ++i) {
+    state.append(i == 0 ? ", conf.ini: " : "; ").append(problems[i]);
+  }
+  return {
+      state,
+      "Frames queued: " + std::to_string(counts.queued),
+      "Delivered today: " + std::to_string(counts.delivered_today),
+      "Failed: " + std::to_string(counts.failed),
+      "Last answer: " + (counts.last_answer.empty() ? std::string("-") : counts.last_answer),
+      "Next retry: " +
+          (counts.next_retry ? UtcClockText(*counts.next_retry) + " UTC" : std::string("-")),
+  };
+}
+
 }  // namespace orvante::shell

@@ -210,5 +210,24 @@ TEST(ForwarderTexts, ClockTextIsUtcTimeOfDay) {
   EXPECT_EQ(UtcClockText(At(9, 5, 7) + std::chrono::milliseconds(999)), "09:05:07");
 }
 
+TEST_F(ForwarderTest, LinesShowTheCountsAndWhySharingIsOff) {
+  Receive(1);
+  Receive(2);
+  Receive(3);
+  forwarder.Pump(now);
+  forwarder.OnAnswer(1, {201, ""}, now);
+  forwarder.OnAnswer(2, {404, "no such satellite"}, now);
+  forwarder.OnAnswer(3, {0, "Connection refused"}, now);
+  EXPECT_EQ(ForwardingLines(forwarder.Counts(now)),
+            (std::vector<std::string>{"Frame sharing: on", "Frames queued: 1", "Delivered today: 1",
+                                      "Failed: 1", "Last answer: no answer: Connection refused",
+                                      "Next retry: 10:00:30 UTC"}));
+  EXPECT_EQ(ForwardingLines(ForwardingCounts{}, {"CALLSIGN is missing", "NORAD_ID is missing"}),
+            (std::vector<std::string>{
+                "Frame sharing: off, conf.ini: CALLSIGN is missing; NORAD_ID is missing",
+                "Frames queued: 0", "Delivered today: 0", "Failed: 0", "Last answer: -",
+                "Next retry: -"}));
+}
+
 }  // namespace
 }  // namespace orvante::shell
