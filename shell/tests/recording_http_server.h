@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -60,6 +61,8 @@ class RecordingHttpServer {
   }
 
   std::vector<Request> requests;
+  // Called with every request as it is recorded, before it is answered.
+  std::function<void(const Request&)> on_request;
 
  private:
   void Read(QTcpSocket* socket) {
@@ -86,6 +89,7 @@ class RecordingHttpServer {
       request.body = buffer.mid(header_end + 4, length);
       buffer.remove(0, header_end + 4 + length);
       requests.push_back(request);
+      if (on_request) on_request(request);
       Answer(socket);
     }
   }
