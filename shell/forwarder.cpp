@@ -121,8 +121,9 @@ std::vector<std::string> ForwardingLines(const ForwardingCounts& counts,
                                          const std::vector<std::string>& problems) {
   std::string state = counts.on ? "Frame sharing: on" : "Frame sharing: off";
   for (std::size_t i = 0; i < problems.size(); ++i) {
-    state.append(i == 0 ? ", conf.ini: " : "; ").append(problems[i]);
+    state.append(i == 0 ? " (" : "; ").append(problems[i]);
   }
+  if (!problems.empty()) state.push_back(')');
   return {
       state,
       "Frames queued: " + std::to_string(counts.queued),

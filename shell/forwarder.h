@@ -110,7 +110,7 @@ std::string AnswerSummary(const PostAnswer& answer);
 // "hh:mm:ss" in UTC.
 std::string UtcClockText(ForwardingTime time);
 
-// The station window's lines about sharing: on or off (with the conf.ini problems that keep
+// The station window's lines about sharing: on or off (with the problems that keep
 // it off), frames queued, delivered today, failed, the last answer and the next retry time.
 std::vector<std::string> ForwardingLines(const ForwardingCounts& counts,
                                          const std::vector<std::string>& problems = {});

@@ -149,7 +149,7 @@ ForwardingCheck CheckForwarding(const ForwardingKeys& keys) {
 
 std::string ForwardingProblemText(const ForwardingCheck& check) {
   if (check.problems.empty()) return {};
-  std::string text = "Frame sharing off, conf.ini: ";
+  std::string text = "Frame sharing off: ";
   for (std::size_t i = 0; i < check.problems.size(); ++i) {
     if (i > 0) text.append("; ");
     text.append(check.problems[i]);

@@ -224,9 +224,8 @@ TEST_F(ForwarderTest, LinesShowTheCountsAndWhySharingIsOff) {
                                       "Next retry: 10:00:30 UTC"}));
   EXPECT_EQ(ForwardingLines(ForwardingCounts{}, {"CALLSIGN is missing", "NORAD_ID is missing"}),
             (std::vector<std::string>{
-                "Frame sharing: off, conf.ini: CALLSIGN is missing; NORAD_ID is missing",
-                "Frames queued: 0", "Delivered today: 0", "Failed: 0", "Last answer: -",
-                "Next retry: -"}));
+                "Frame sharing: off (CALLSIGN is missing; NORAD_ID is missing)", "Frames queued: 0",
+                "Delivered today: 0", "Failed: 0", "Last answer: -", "Next retry: -"}));
 }
 
 }  // namespace

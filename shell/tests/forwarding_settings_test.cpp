@@ -114,8 +114,7 @@ TEST(ForwardingSettings, EachBadKeyIsNamedAndNothingIsSettled) {
     EXPECT_FALSE(check.settings.has_value()) << c.problem;
     ASSERT_EQ(check.problems.size(), 1u) << c.problem;
     EXPECT_EQ(check.problems[0], c.problem);
-    EXPECT_EQ(ForwardingProblemText(check),
-              std::string("Frame sharing off, conf.ini: ") + c.problem);
+    EXPECT_EQ(ForwardingProblemText(check), std::string("Frame sharing off: ") + c.problem);
   }
 }
 
@@ -137,7 +136,7 @@ TEST(ForwardingSettings, AllProblemsAreListedAndLongValuesShortened) {
   keys.callsign = std::string(60, 'A') + "/P";
   const ForwardingCheck check = CheckForwarding(keys);
   EXPECT_EQ(ForwardingProblemText(check),
-            "Frame sharing off, conf.ini: CALLSIGN \"" + std::string(40, 'A') +
+            "Frame sharing off: CALLSIGN \"" + std::string(40, 'A') +
                 "...\" is not letters and digits with at most one -SSID; LATITUDE is missing; "
                 "LONGITUDE is missing; NORAD_ID is missing");
 }

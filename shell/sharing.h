@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/configuration.h"
+#include "shell/forwarder.h"
+#include "shell/forwarding_settings.h"
+
+namespace orvante::shell {
+
+// Frame sharing as the station runs it: the verdict on the conf.ini keys and, when they
+// are good and an outbox is there, the forwarder. Only live frames of 272 octets are
+// shared; imports are earlier receptions, often from the sharing network itself.
+class Sharing {
+ public:
+  static constexpr std::size_t kSharedFrameLength = 272;
+
+  Sharing(const ForwardingKeys& keys, std::string version);
+
+  // Begins forwarding from outbox through poster when the keys allow it; without an outbox
+  // (no archive) sharing stays off and says why. Both must outlive this object.
+  void Start(Outbox* outbox, FramePoster& poster);
+
+  bool on() const { return forwarder_.has_value(); }
+  // Whether a live frame of this many octets goes into the outbox.
+  bool SharesLiveFrame(std::size_t octets) const { return on() && octets == kSharedFrameLength; }
+
+  void Pump(ForwardingTime now) {
+    if (forwarder_) forwarder_->Pump(now);
+  }
+  void OnAnswer(std::int64_t id, const PostAnswer& answer, ForwardingTime now) {
+    if (forwarder_) forwarder_->OnAnswer(id, answer, now);
+  }
+
+  // The status line text when sharing was asked for and cannot run; "" otherwise.
+  std::string ProblemText() const;
+  // The station window's lines.
+  std::vector<std::string> Lines(ForwardingTime now);
+  ForwardingCounts Counts(ForwardingTime now);
+
+ private:
+  ForwardingCheck check_;
+  std::string version_;
+  std::optional<Forwarder> forwarder_;
+};
+
+}  // namespace orvante::shell
