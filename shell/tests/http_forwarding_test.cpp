@@ -3,12 +3,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QSslSocket>
 #include <QTimer>
 #include <QUrlQuery>
 #include <set>
 
 #include "shell/forwarder.h"
 #include "shell/qt/http_poster.h"
+#include "shell/qt/sharing_wiring.h"
 #include "shell/sids_form.h"
 #include "shell/tests/memory_outbox.h"
 #include "shell/tests/recording_http_server.h"
@@ -200,6 +202,43 @@ TEST_F(HttpForwarding, RejectedFrameIsKeptWithTheAnswerAndNotSentAgain) {
   const ForwardingCounts counts = forwarder->Counts(now);
   EXPECT_EQ(counts.failed, 1u);
   EXPECT_EQ(counts.queued, 0u);
+}
+
+TEST(HttpPoster, SpeaksTlsSoAPlainServerFailsTheHandshake) {
+  ASSERT_TRUE(QSslSocket::supportsSsl()) << "Qt without a TLS backend";
+  RecordingHttpServer server;
+  ASSERT_TRUE(server.Start());
+  std::optional<PostAnswer> answer;
+  HttpPoster poster([&](std::int64_t, PostAnswer a) { answer = a; },
+                    std::chrono::milliseconds(500));
+  poster.Post(1, "https://127.0.0.1:" + std::to_string(server.port()) + "/", "x=1");
+  ASSERT_TRUE(WaitUntil([&] { return answer.has_value(); }));
+  EXPECT_EQ(answer->status, 0);
+  EXPECT_TRUE(server.requests.empty());
+  EXPECT_FALSE(answer->text.empty());
+}
+
+TEST(SharingWiring, FrameEnteringTheOutboxIsSentAtOnceAndCountedToday) {
+  RecordingHttpServer server;
+  ASSERT_TRUE(server.Start());
+  ForwardingKeys keys;
+  keys.sids = "YES";
+  keys.url = server.Url().toStdString();
+  keys.callsign = "DL1ABC";
+  keys.latitude = "-33.9";
+  keys.longitude = "18.4";
+  keys.norad_id = "99999";
+  MemoryOutbox outbox;
+  Sharing sharing(keys, "0.1");
+  SharingWiring wiring(sharing);
+  sharing.Start(&outbox, wiring.poster());
+  wiring.Run();
+  outbox.Add("2026-12-13 10:00:00.000", Beacon(1));
+  wiring.Wake();
+  ASSERT_TRUE(WaitUntil([&] { return outbox.rows.empty(); }, 900));
+  ASSERT_EQ(server.requests.size(), 1u);
+  EXPECT_EQ(Field(server.requests[0], "latitude"), "33.9000S");
+  EXPECT_EQ(sharing.Counts(SharingWiring::Now()).delivered_today, 1u);
 }
 
 }  // namespace
