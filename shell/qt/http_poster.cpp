@@ -5,6 +5,14 @@
 #include <QUrl>
 
 namespace orvante::shell {
+namespace {
+
+std::string DurationText(std::chrono::milliseconds duration) {
+  if (duration.count() % 1000 == 0) return std::to_string(duration.count() / 1000) + " s";
+  return std::to_string(duration.count()) + " ms";
+}
+
+}  // namespace
 
 HttpPoster::HttpPoster(AnswerHandler on_answer, std::chrono::milliseconds timeout)
     : on_answer_(std::move(on_answer)), timeout_(timeout) {}
@@ -34,6 +42,10 @@ void HttpPoster::Post(std::int64_t id, const std::string& url, const std::string
       answer.status = status.toInt();
       const QByteArray text = reply->read(kReadAnswerOctets);
       answer.text.assign(text.constData(), static_cast<std::size_t>(text.size()));
+    } else if (reply->error() == QNetworkReply::OperationCanceledError ||
+               reply->error() == QNetworkReply::TimeoutError) {
+      // What Qt reports when the transfer timeout ends a request.
+      answer.text = "timed out after " + DurationText(timeout_);
     } else {
       answer.text = reply->errorString().toLatin1().toStdString();
     }

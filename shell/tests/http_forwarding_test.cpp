@@ -169,7 +169,7 @@ TEST_F(HttpForwarding, SilentOrFailingServerMeansRetryLater) {
   Receive(1, 2);
   ASSERT_TRUE(WaitUntil([&] { return forwarder->Counts(now).next_retry.has_value(); }));
   EXPECT_EQ(server.requests.size(), 1u);
-  EXPECT_EQ(forwarder->Counts(now).last_answer.rfind("no answer: ", 0), 0u);
+  EXPECT_EQ(forwarder->Counts(now).last_answer, "no answer: timed out after 500 ms");
 
   server.SetReply(Reply::kServerError);
   now += seconds(30);
