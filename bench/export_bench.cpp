@@ -6,46 +6,38 @@
 #include <random>
 #include <string>
 
+#include "decoding/beacon_decoder.h"
 #include "export/csv_export.h"
-#include "presentation/app_state.h"
-#include "presentation/quiet_view.h"
+#include "export/output_names.h"
+#include "export/safe_file.h"
 
 namespace {
 
 using namespace orvante;
 
-class StatusOnlyView : public presentation::QuietView {
- public:
-  void SetStatus(const std::string& text) override { status = text; }
-  std::string status;
-};
-
-using presentation::NoKeys;
-
 // A full history of random frames: most fields then carry long fractions, the worst case
 // for the number texts.
-void FillHistory(presentation::AppState& app) {
+void FillHistory(decoding::FrameHistory& history) {
   std::mt19937 random(7);
-  while (!app.history.Full()) {
+  decoding::FrameBuffer frame_buffer;
+  while (!history.Full()) {
     for (int p = 1; p <= 272; ++p)
-      app.frame_buffer.Store(p, static_cast<std::uint8_t>(random()));
-    app.CurrentRxTimestamp = "2022-02-17 21:56:40.123";
-    app.DecodeCurrentFrame();
+      frame_buffer.Store(p, static_cast<std::uint8_t>(random()));
+    decoding::DecodeBeacon(frame_buffer, "2022-02-17 21:56:40.123", history);
   }
 }
 
 // "Write CSV File" with 1000 records: text building, the file write and the rename.
 void BM_WriteCsvFile(benchmark::State& state) {
-  StatusOnlyView view;
-  NoKeys keys;
-  presentation::AppState app(view, keys);
-  FillHistory(app);
+  decoding::FrameHistory history;
+  FillHistory(history);
   std::string folder = "/tmp/orvante_export_bench_XXXXXX";
   mkdtemp(folder.data());
-  app.CurrentInputPath = folder + "/capture.kss";
+  const std::string name = exports::CsvOutputName(folder + "/capture.kss");
+  std::string error;
   for (auto _ : state)
-    exports::WriteCsvFile(app);
-  if (!view.status.ends_with("has been written")) state.SkipWithError(view.status.c_str());
+    error = exports::WriteFileSafely(name, exports::CsvContent(history));
+  if (!error.empty()) state.SkipWithError(error.c_str());
   unlink((folder + "/capture.csv").c_str());
   rmdir(folder.c_str());
 }
@@ -53,13 +45,11 @@ BENCHMARK(BM_WriteCsvFile)->Unit(benchmark::kMillisecond);
 
 // The text alone, without the file.
 void BM_CsvContent(benchmark::State& state) {
-  StatusOnlyView view;
-  NoKeys keys;
-  presentation::AppState app(view, keys);
-  FillHistory(app);
+  decoding::FrameHistory history;
+  FillHistory(history);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string content = exports::CsvContent(app.history);
+    const std::string content = exports::CsvContent(history);
     bytes = content.size();
     benchmark::DoNotOptimize(content.data());
   }

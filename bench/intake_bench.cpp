@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "intake/kiss.h"
-#include "presentation/app_state.h"
-#include "presentation/quiet_view.h"
-#include "shell/imports.h"
+#include "presentation/tests/quiet_view.h"
+#include "shell/station.h"
+#include "shell/tests/station_test_access.h"
 
 namespace {
 
@@ -93,18 +93,18 @@ std::string SatnogsBytes() {
 }
 
 // One import command over a file of the given bytes, from an empty history each time.
-template <void (*Import)(presentation::AppState&, presentation::EventPump&,
-                         const std::vector<std::string>&)>
+template <void (shell::Station::*Import)(const std::vector<std::string>&)>
 void BM_Import(benchmark::State& bench, const char* name, const std::string& bytes) {
   const TempFile file(name, bytes);
   NullView view;
   NoKeys keys;
   NoTurns pump;
-  presentation::AppState state(view, keys);
+  intake::FakeClock clock;
+  shell::Station station(view, keys, pump, clock);
   for (auto _ : bench) {
-    state.history.ResetHistory();
+    shell::History(station).ResetHistory();
     view.ClearDump();
-    Import(state, pump, {file.path()});
+    (station.*Import)({file.path()});
     benchmark::DoNotOptimize(view.dump_bytes);
   }
   bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * file.size()));
@@ -113,12 +113,13 @@ void BM_Import(benchmark::State& bench, const char* name, const std::string& byt
 }
 
 void BM_KissImport(benchmark::State& bench) {
-  BM_Import<shell::ImportKissFiles>(bench, "orvante_bench_capture.kss", CaptureBytes());
+  BM_Import<&shell::Station::ImportKissFiles>(bench, "orvante_bench_capture.kss", CaptureBytes());
 }
 BENCHMARK(BM_KissImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_SatnogsImport(benchmark::State& bench) {
-  BM_Import<shell::ImportSatnogsFiles>(bench, "orvante_bench_satnogs.csv", SatnogsBytes());
+  BM_Import<&shell::Station::ImportSatnogsFiles>(bench, "orvante_bench_satnogs.csv",
+                                                 SatnogsBytes());
 }
 BENCHMARK(BM_SatnogsImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -32,9 +32,9 @@
 #include "intake/qt/tcp_client.h"
 #include "intake/qt/tests/sim_process.h"
 
-#include "presentation/app_state.h"
 #include "shell/qt/live_wiring.h"
 #include "shell/qt/main_window.h"
+#include "shell/tests/station_test_access.h"
 #include "tools/beacon_encoder.h"
 #include "tools/beacon_simulation.h"
 #include "tools/kiss_simulator.h"
@@ -71,7 +71,7 @@ struct Program {
     QCoreApplication::processEvents();
     client.SetReceiver([this](std::string_view bytes) {
       const auto start = Clock::now();
-      window.live().road().OnBytes(bytes);
+      window.station().OnLiveBytes(bytes);
       const auto decoded = Clock::now();
       if (paint_each_read) window.repaint();
       road_ms.push_back(Milliseconds(decoded - start));
@@ -81,16 +81,15 @@ struct Program {
     });
   }
   int DumpLines() {
-    window.FlushDump();
-    const QString text = window.controls().Text5->toPlainText();
+    const QString text = window.controls().dump_box->toPlainText();
     return text.isEmpty() ? 0 : static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
   }
 
   QTemporaryDir folder_holder;
   std::filesystem::path folder{folder_holder.path().toStdString()};
   shell::MainWindow window{folder_holder.path()};
-  presentation::AppState& state = window.state();
-  intake::TcpClient& client = window.live().Winsock1();
+  shell::Station& station = window.station();
+  intake::TcpClient& client = window.live().client();
   std::function<void(std::string_view)> after_read;
   // Per read: the road (decode, grid texts, chart rebuilt, capture) and the window's paint.
   std::vector<double> road_ms, paint_ms;
@@ -121,9 +120,9 @@ int Latency(int frames) {
   // 1000 records in the history, as after a long pass.
   for (int i = 0; i < decoding::FrameHistory::HistoryCapacity; ++i) {
     decoding::DecodeBeacon(tools::ToFrameBuffer(tools::EncodeBeacon(tools::SimulatedBeacon(2, i))),
-                           "2022-02-14 12:00:00.000", program.state.history);
+                           "2022-02-14 12:00:00.000", shell::History(program.station));
   }
-  program.state.SetBrowserMaximum(program.state.history.Count());
+  program.station.SetBrowserMaximum(program.station.history().Count());
   std::vector<std::string> kiss;
   for (int i = 0; i < frames; ++i) {
     kiss.push_back(
@@ -179,7 +178,7 @@ int Latency(int frames) {
   std::printf(
       "latency, last byte on the socket to grid and chart updated, %d frames, %d records"
       " in the history:\n  median %.3f ms  p90 %.3f ms  max %.3f ms\n",
-      frames, program.state.history.Count(), Percentile(latency, 0.5), Percentile(latency, 0.9),
+      frames, program.station.history().Count(), Percentile(latency, 0.5), Percentile(latency, 0.9),
       Percentile(latency, 1.0));
   std::printf(
       "  of which the road (decode, grid, chart, capture) median %.3f ms,"
@@ -258,7 +257,7 @@ int Stream(int seconds, double rate) {
   std::printf("stream, %.0f frames/s for %d s from orvante-sim (%lld frames):\n", rate, seconds,
               frames);
   std::printf("  frames handled %zu, dump lines %ld, history %d (capacity 1000)\n", handled.size(),
-              static_cast<long>(dump_lines), program.state.history.Count());
+              static_cast<long>(dump_lines), program.station.history().Count());
   std::printf("  captured %lld, decoded to the values sent %lld\n", captured, matching);
   // Per 10 s of frames: the frames' lag and the road's time per read.
   const auto per_window = static_cast<std::size_t>(rate * 10);

@@ -4,8 +4,9 @@
 #include <random>
 
 #include "decoding/beacon_decoder.h"
-#include "presentation/app_state.h"
-#include "presentation/quiet_view.h"
+#include "presentation/tests/quiet_view.h"
+#include "shell/station.h"
+#include "shell/tests/station_test_access.h"
 
 namespace {
 
@@ -36,13 +37,15 @@ class Keys : public presentation::KeyState {
 void BM_SelectField(benchmark::State& state) {
   NullView view;
   Keys keys(state.range(0) == 1);
-  presentation::AppState app(view, keys);
+  presentation::NoTurns pump;
+  intake::FakeClock clock;
+  shell::Station app(view, keys, pump, clock);
   std::mt19937 random(3);
   for (int i = 0; i < decoding::FrameHistory::HistoryCapacity; ++i) {
     for (int p = 1; p <= decoding::BeaconLength; ++p) {
-      app.frame_buffer.Store(p, static_cast<std::uint8_t>(random()));
+      shell::Buffer(app).Store(p, static_cast<std::uint8_t>(random()));
     }
-    app.CurrentRxTimestamp = "2022-02-17 21:56:40.123";
+    shell::SetCurrentRxTimestamp(app, "2022-02-17 21:56:40.123");
     app.DecodeCurrentFrame();
   }
   for (auto _ : state)

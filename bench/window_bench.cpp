@@ -9,29 +9,30 @@
 #include "decoding/beacon_decoder.h"
 #include "presentation/tests/recording_view.h"
 #include "shell/qt/main_window.h"
+#include "shell/tests/station_test_access.h"
 
 namespace {
 
 using orvante::presentation::FakeKeyState;
 using orvante::shell::MainWindow;
 
-void FillHistory(orvante::presentation::AppState& state) {
+void FillHistory(orvante::shell::Station& station) {
   for (int n = 1; n <= orvante::decoding::FrameHistory::HistoryCapacity; ++n) {
     for (int p = 1; p <= orvante::decoding::BeaconLength; ++p) {
-      state.frame_buffer.Store(p, static_cast<std::uint8_t>((p * 7 + n * 13) % 251));
+      orvante::shell::Buffer(station).Store(p, static_cast<std::uint8_t>((p * 7 + n * 13) % 251));
     }
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "2022-02-14 %02d:%02d:%02d.000", n / 3600, (n / 60) % 60,
                   n % 60);
-    state.CurrentRxTimestamp = stamp;
-    state.DecodeCurrentFrame();
+    orvante::shell::SetCurrentRxTimestamp(station, stamp);
+    station.DecodeCurrentFrame();
   }
 }
 
 struct Window {
   Window() : window(folder.path(), {&keys, nullptr, nullptr, nullptr}) {
     window.show();
-    FillHistory(window.state());
+    FillHistory(window.station());
     QCoreApplication::processEvents();
   }
   QTemporaryDir folder;
@@ -45,10 +46,10 @@ void SelectAndRepaint(benchmark::State& run, bool group) {
   int k = 0;
   for (auto _ : run) {
     // Alternate between two fields of the same group, so each selection changes the grid.
-    w.window.state().SelectField(k++ % 2 == 0 ? 41 : 40);
+    w.window.station().SelectField(k++ % 2 == 0 ? 41 : 40);
     QCoreApplication::processEvents();
   }
-  run.counters["records"] = w.window.state().history.Count();
+  run.counters["records"] = w.window.station().history().Count();
 }
 
 void BM_BuildWindow(benchmark::State& run) {
@@ -68,7 +69,7 @@ void BM_SelectField_NoRepaint(benchmark::State& run) {
   Window w;
   int k = 0;
   for (auto _ : run)
-    w.window.state().SelectField(k++ % 2 == 0 ? 41 : 40);
+    w.window.station().SelectField(k++ % 2 == 0 ? 41 : 40);
 }
 BENCHMARK(BM_SelectField_NoRepaint)
     ->Unit(benchmark::kMillisecond)

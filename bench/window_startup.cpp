@@ -50,10 +50,10 @@ int main(int argc, char* argv[]) {
   dialog.Choose({argv[1]});
   QElapsedTimer import_time;
   import_time.start();
-  window.controls().MnuOpenKISSFile->trigger();
+  window.controls().open_kiss_file->trigger();
   QCoreApplication::processEvents();
   std::printf("import_ms %lld\n", static_cast<long long>(import_time.elapsed()));
-  std::printf("records %d\n", window.state().history.Count());
+  std::printf("records %d\n", window.station().history().Count());
   std::printf("%s\n", PeakMemory().c_str());
   return 0;
 }

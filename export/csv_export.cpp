@@ -1,8 +1,6 @@
 #include "export/csv_export.h"
 
 #include "decoding/field_catalogue.h"
-#include "export/output_names.h"
-#include "export/safe_file.h"
 #include "presentation/number_text.h"
 
 namespace orvante::exports {
@@ -40,16 +38,6 @@ std::string CsvContent(const decoding::FrameHistory& history) {
     AppendCsvRecordLine(content, history.RecordAt(position));
   }
   return content;
-}
-
-void WriteCsvFile(presentation::AppState& state) {
-  if (state.CurrentInputPath.empty()) {
-    state.view().SetStatus(kNoInputFile);
-    return;
-  }
-  const std::string name = CsvOutputName(state.CurrentInputPath);
-  const std::string error = WriteFileSafely(name, CsvContent(state.history));
-  state.view().SetStatus(WrittenStatus(name, error));
 }
 
 }  // namespace orvante::exports

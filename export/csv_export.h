@@ -4,7 +4,6 @@
 
 #include "decoding/frame_history.h"
 #include "decoding/telemetry_record.h"
-#include "presentation/app_state.h"
 
 namespace orvante::exports {
 
@@ -21,9 +20,5 @@ void AppendCsvRecordLine(std::string& out, const decoding::TelemetryRecord& reco
 
 // The whole file: header and the records at positions 1 to Count().
 std::string CsvContent(const decoding::FrameHistory& history);
-
-// "Write CSV File": the history to the file named after CurrentInputPath; the status line
-// says what happened. Nothing is written while CurrentInputPath is empty.
-void WriteCsvFile(presentation::AppState& state);
 
 }  // namespace orvante::exports

@@ -1,8 +1,6 @@
 #include "export/text_report.h"
 
 #include "decoding/field_catalogue.h"
-#include "export/output_names.h"
-#include "export/safe_file.h"
 
 namespace orvante::exports {
 
@@ -20,13 +18,6 @@ std::string TextReport(const presentation::CellTexts& cells) {
     report += "\r\n";
   }
   return report;
-}
-
-void WriteTlmFile(presentation::AppState& state) {
-  if (state.CurrentInputPath.empty()) state.CurrentInputPath = kDefaultReportInput;
-  const std::string name = ReportOutputName(state.CurrentInputPath);
-  const std::string error = WriteFileSafely(name, TextReport(state.cell_texts()));
-  state.view().SetStatus(WrittenStatus(name, error));
 }
 
 }  // namespace orvante::exports

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "presentation/app_state.h"
 #include "presentation/value_texts.h"
 
 namespace orvante::exports {
@@ -14,9 +13,5 @@ inline constexpr const char* kReportTitleLine =
 // The 140 lines of the report of the grid's texts: title, 58 "=", an empty line, then
 // "<caption>: <cell text> <unit>" for every field; CR LF after every line.
 std::string TextReport(const presentation::CellTexts& cells);
-
-// "Write TLM File": the report of what the grid shows, to the file named after
-// CurrentInputPath, which becomes "orvante.tlm" first when it is empty.
-void WriteTlmFile(presentation::AppState& state);
 
 }  // namespace orvante::exports

@@ -7,11 +7,10 @@
 #include "fuzz/fuzz_support.h"
 #include "intake/capture_file.h"
 #include "intake/kiss.h"
-#include "presentation/app_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvante;
-  presentation::AppState& state = fuzz::FreshState();
+  fuzz::ImportState& state = fuzz::FreshState();
 
   intake::CaptureReader reader(std::string(fuzz::AsBytes(data, size)), "start");
   std::size_t records = 0;
@@ -23,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.frame_buffer.StoreRun(
         {reinterpret_cast<const std::uint8_t*>(frame->record.data()), frame->record.size()}, 0);
     if (frame->record.size() == 273) {
-      state.CurrentRxTimestamp.assign(frame->rx_timestamp);
-      state.DecodeCurrentFrame();
+      state.rx_timestamp.assign(frame->rx_timestamp);
+      state.Decode();
     }
   }
   fuzz::Check(records <= size / 2);

@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "presentation/app_state.h"
-#include "presentation/quiet_view.h"
+#include "decoding/beacon_decoder.h"
 
 namespace orvante::fuzz {
 
@@ -19,12 +18,20 @@ inline std::string_view AsBytes(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// One program state for the whole run (its history table is large to set up), with an
-// empty history at every call.
-inline presentation::AppState& FreshState() {
-  static presentation::QuietView view;
-  static presentation::NoKeys keys;
-  static presentation::AppState state(view, keys);
+// What an import fills: the frame buffer, the receive stamp and the history.
+struct ImportState {
+  decoding::FrameBuffer frame_buffer;
+  std::string rx_timestamp;
+  decoding::FrameHistory history;
+
+  // Decodes the frame buffer into the history as an import does.
+  void Decode() { decoding::DecodeBeacon(frame_buffer, rx_timestamp, history); }
+};
+
+// One state for the whole run (its history table is large to set up), with an empty history
+// at every call.
+inline ImportState& FreshState() {
+  static ImportState state;
   state.history.ResetHistory();
   return state;
 }

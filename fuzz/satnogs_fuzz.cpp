@@ -5,11 +5,10 @@
 
 #include "fuzz/fuzz_support.h"
 #include "intake/satnogs.h"
-#include "presentation/app_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvante;
-  presentation::AppState& state = fuzz::FreshState();
+  fuzz::ImportState& state = fuzz::FreshState();
 
   intake::SatnogsReader reader(std::string(fuzz::AsBytes(data, size)));
   const int k = reader.LastLineNumber();
@@ -26,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(frame->line_number >= 1 && frame->line_number < previous);
     previous = frame->line_number;
     fuzz::Check(frame->rx_timestamp.size() <= 19);
-    state.CurrentRxTimestamp.assign(frame->rx_timestamp);
+    state.rx_timestamp.assign(frame->rx_timestamp);
     state.frame_buffer.StoreRun(frame->octets, 1);
-    if (frame->octets.size() == 272) state.DecodeCurrentFrame();
+    if (frame->octets.size() == 272) state.Decode();
   }
   return 0;
 }

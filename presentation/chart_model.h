@@ -1,8 +1,10 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "decoding/frame_history.h"
 #include "presentation/view.h"
 
 namespace orvante::presentation {
@@ -27,5 +29,10 @@ struct ChartModel {
 
   static constexpr int kThickLine = 30;
 };
+
+// The chart of up to three fields over every record of the history: bars or, when
+// bar_chart is false, thick lines.
+ChartModel BuildChartModel(const decoding::FrameHistory& history,
+                           std::initializer_list<decoding::FieldIndex> fields, bool bar_chart);
 
 }  // namespace orvante::presentation

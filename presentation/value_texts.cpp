@@ -132,4 +132,15 @@ std::string RxTimestampLine(const decoding::TelemetryRecord& record) {
   return "RX Timestamp: " + record.RxTimestamp;
 }
 
+RecordTexts TextsOfRecord(const decoding::TelemetryRecord& record) {
+  RecordTexts texts;
+  for (decoding::FieldIndex field = 0; field < decoding::FieldCount; ++field) {
+    const auto i = static_cast<std::size_t>(field);
+    texts.cells[i] = ValueText(field, record.Values[i]);
+  }
+  texts.obc_line = ObcTimestampLine(record);
+  texts.rx_line = RxTimestampLine(record);
+  return texts;
+}
+
 }  // namespace orvante::presentation

@@ -18,4 +18,12 @@ std::string ValueText(decoding::FieldIndex field, double value);
 std::string ObcTimestampLine(const decoding::TelemetryRecord& record);
 std::string RxTimestampLine(const decoding::TelemetryRecord& record);
 
+// Everything the grid shows of one record: the 137 value texts and the two stamp lines.
+struct RecordTexts {
+  CellTexts cells;
+  std::string obc_line;
+  std::string rx_line;
+};
+RecordTexts TextsOfRecord(const decoding::TelemetryRecord& record);
+
 }  // namespace orvante::presentation

@@ -42,6 +42,11 @@ class DumpBuffer {
     text_.clear();
     lines_ = 0;
   }
+  // Forgets the lines not yet handed over; for a dump that is being cleared.
+  void Discard() {
+    text_.clear();
+    lines_ = 0;
+  }
 
  private:
   presentation::View& view_;

@@ -51,31 +51,4 @@ void SortPathsIgnoringCase(std::vector<std::string>& paths) {
   });
 }
 
-bool ChooseImportFiles(presentation::AppState& state, FileDialog& dialog, MessageBox& messages,
-                       std::string_view filter) {
-  state.FillCatalogue();
-  state.ClearCells();
-  state.history.ResetHistory();
-  state.view().ClearDump();
-
-  const FileDialog::Choice choice = dialog.ChooseFiles(filter);
-  if (choice.outcome == FileDialog::Outcome::Chosen && choice.paths.empty()) return true;
-  switch (choice.outcome) {
-    case FileDialog::Outcome::Cancelled:
-      return true;
-    case FileDialog::Outcome::Failed:
-      return false;
-    case FileDialog::Outcome::Chosen:
-      break;
-  }
-  const std::string text = NameBufferText(choice.paths);
-  if (text.size() > kNameBufferSize) {
-    messages.Show(kTooManyFiles);
-    return false;
-  }
-  state.ChosenFiles = PathsFromNameBuffer(text);
-  SortPathsIgnoringCase(state.ChosenFiles);
-  return true;
-}
-
 }  // namespace orvante::shell

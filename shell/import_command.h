@@ -4,9 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "presentation/app_state.h"
-#include "shell/platform.h"
-
 namespace orvante::shell {
 
 inline constexpr std::string_view kKissFilter = "KISS Files (*.kss)|*.kss|All Files (*.*)|*.*";
@@ -25,13 +22,5 @@ std::vector<std::string> PathsFromNameBuffer(std::string_view text);
 
 // Sorts paths without regard to the case of ASCII letters.
 void SortPathsIgnoringCase(std::vector<std::string>& paths);
-
-// The start of both import commands: refills the catalogue, empties the value cells, the
-// history and the dump, then asks for files. A choice replaces ChosenFiles (sorted); a
-// cancel keeps the old list. Returns whether the files of ChosenFiles are to be read now:
-// false after a failed dialog or a choice too long for the name buffer (which is told
-// in a message box).
-bool ChooseImportFiles(presentation::AppState& state, FileDialog& dialog, MessageBox& messages,
-                       std::string_view filter);
 
 }  // namespace orvante::shell

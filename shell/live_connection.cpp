@@ -36,7 +36,7 @@ void LiveConnection::SetRemote(std::optional<std::string> server, std::optional<
   port_ = std::move(port);
 }
 
-void LiveConnection::OnCheck5Clicked(bool checked) {
+void LiveConnection::OnTcpClientToggled(bool checked) {
   if (checked) {
     if (!server_ || server_->empty()) {
       request_failed_ = true;

@@ -37,8 +37,8 @@ class LiveConnection {
   // Ticked: connects, starts the timer and empties the dump; the next tick shows the state.
   // A connection that cannot be requested shows "Error" at once and says why in the status
   // line. Unticked: closes, shows the state at once and stops the timer.
-  void OnCheck5Clicked(bool checked);
-  void OnTimer1Tick() { Winsock_State(); }
+  void OnTcpClientToggled(bool checked);
+  void OnStateTimerTick() { Winsock_State(); }
 
   // Writes the current state's text and lamp colour to the connection line; gives the text.
   std::string Winsock_State();

@@ -36,9 +36,8 @@ QImage GrabClientArea(QMainWindow& window) {
 }
 
 void QtSnapshotWindow::SetSnapshotControlsVisible(bool visible) {
-  for (const QString& name : {QStringLiteral("Check1"), QStringLiteral("Command1")}) {
-    if (auto* control = window_.findChild<QWidget*>(name)) control->setVisible(visible);
-  }
+  bar_chart_box_.setVisible(visible);
+  snapshot_button_.setVisible(visible);
 }
 
 bool QtSnapshotWindow::WriteClientAreaPng(const std::string& path, std::string& reason) {

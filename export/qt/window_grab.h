@@ -15,16 +15,18 @@ bool WriteIndexedPng(const QImage& image, const QString& path, QString& reason);
 // The central widget of window, the area below the menu bar, as it looks now.
 QImage GrabClientArea(QMainWindow& window);
 
-// SnapshotWindow over a main window whose "B" box and "S" button are the children named
-// Check1 and Command1.
+// SnapshotWindow over a main window and its "B" box and "S" button.
 class QtSnapshotWindow : public SnapshotWindow {
  public:
-  explicit QtSnapshotWindow(QMainWindow& window) : window_(window) {}
+  QtSnapshotWindow(QMainWindow& window, QWidget& bar_chart_box, QWidget& snapshot_button)
+      : window_(window), bar_chart_box_(bar_chart_box), snapshot_button_(snapshot_button) {}
   void SetSnapshotControlsVisible(bool visible) override;
   bool WriteClientAreaPng(const std::string& path, std::string& reason) override;
 
  private:
   QMainWindow& window_;
+  QWidget& bar_chart_box_;
+  QWidget& snapshot_button_;
 };
 
 }  // namespace orvante::exports

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "export/output_names.h"
-#include "export/snapshot_name.h"
-#include "presentation/tests/recording_view.h"
 
 namespace orvante::exports {
 namespace {
@@ -42,18 +40,6 @@ TEST(OutputNamesTest, SnapshotNameIsImageFolderAndBaseName) {
   // Folder names holding "csv", "kss" or dots are not touched.
   EXPECT_EQ(SnapshotOutputName("/csv.kss/", "/kss.d/csvfile.kss"), "/csv.kss/csvfile.png");
   EXPECT_EQ(SnapshotOutputName("", "capture"), "capture.png");
-}
-
-TEST(OutputNamesTest, SnapshotWithoutInputFileSetsTheDefaultInput) {
-  presentation::RecordingView view;
-  presentation::FakeKeyState keys;
-  presentation::AppState state(view, keys);
-  state.ImagePath = "/pics/";
-  EXPECT_EQ(SnapshotPath(state), "/pics/kv4_screenshot.png");
-  EXPECT_EQ(state.CurrentInputPath, "kv4_screenshot.bmp");
-  state.CurrentInputPath = "/sat/a.kss";
-  EXPECT_EQ(SnapshotPath(state), "/pics/a.png");
-  EXPECT_EQ(state.CurrentInputPath, "/sat/a.kss");
 }
 
 }  // namespace

@@ -4,9 +4,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "export/snapshot_name.h"
-#include "export/window_snapshot.h"
-
 namespace orvante::shell {
 namespace {
 
@@ -20,33 +17,29 @@ void QtTitledMessageBox::Show(std::string_view title, std::string_view text) {
   QMessageBox::information(parent_, Latin1(title), Latin1(text));
 }
 
-LiveWiring::LiveWiring(QMainWindow& window, presentation::AppState& state,
-                       const Form1Controls& form, const ServerSettings& server,
-                       const std::string& capture_folder, presentation::EventPump& pump)
+LiveWiring::LiveWiring(QMainWindow& window, presentation::View& view, Station& station,
+                       const Form1Controls& form, const ServerSettings& server)
     : QObject(&window),
-      state_(state),
-      pump_(pump),
-      road_(state, clock_, capture_folder),
-      connection_(state.view(), client_, timer_adapter_),
-      snapshot_window_(window),
+      station_(station),
+      connection_(view, client_, timer_adapter_),
+      snapshot_window_(window, *form.bar_chart_box, *form.snapshot_button),
       own_box_(&window) {
   connection_.SetRemote(server.host, server.port);
-  client_.SetReceiver([this](std::string_view bytes) { road_.OnBytes(bytes); });
-  timer_.setInterval(1000);
-  connect(&timer_, &QTimer::timeout, this, [this] { connection_.OnTimer1Tick(); });
-  timer_.start();  // the state line is kept up to date from start-up on
-  connect(form.Check5, &QCheckBox::clicked, this, &LiveWiring::Check5_Click);
-  connect(form.Command1, &QPushButton::clicked, this, &LiveWiring::Command1_Click);
+  client_.SetReceiver([this](std::string_view bytes) { station_.OnLiveBytes(bytes); });
+  state_timer_.setInterval(1000);
+  connect(&state_timer_, &QTimer::timeout, this, [this] { connection_.OnStateTimerTick(); });
+  state_timer_.start();  // the state line is kept up to date from start-up on
+  connect(form.tcp_client_box, &QCheckBox::clicked, this, &LiveWiring::OnTcpClientToggled);
+  connect(form.snapshot_button, &QPushButton::clicked, this, &LiveWiring::OnSnapshotClicked);
 }
 
-void LiveWiring::Check5_Click(bool checked) {
-  if (checked) road_.Reset();  // a frame cut off by the last connection is not continued
-  connection_.OnCheck5Clicked(checked);
+void LiveWiring::OnTcpClientToggled(bool checked) {
+  if (checked) station_.OnLiveConnectionStarted();
+  connection_.OnTcpClientToggled(checked);
 }
 
-void LiveWiring::Command1_Click() {
-  exports::SaveWindowSnapshot(exports::SnapshotPath(state_), snapshot_window_, pump_, state_.view(),
-                              *snapshot_box_);
+void LiveWiring::OnSnapshotClicked() {
+  station_.TakeSnapshot(snapshot_window_, *snapshot_box_);
 }
 
 }  // namespace orvante::shell

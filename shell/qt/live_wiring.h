@@ -8,12 +8,10 @@
 
 #include "export/qt/window_grab.h"
 #include "intake/qt/tcp_client.h"
-#include "intake/utc_clock.h"
-#include "presentation/app_state.h"
 #include "shell/configuration.h"
 #include "shell/live_connection.h"
-#include "shell/live_road.h"
 #include "shell/qt/window_layout.h"
+#include "shell/station.h"
 
 namespace orvante::shell {
 
@@ -27,25 +25,22 @@ class QtTitledMessageBox : public exports::TitledMessageBox {
   QPointer<QWidget> parent_;
 };
 
-// The live side of the main window: the client socket Winsock1 and the road its bytes take,
-// the "TCP client" box Check5, the timer Timer1 that shows the connection state, and the
-// snapshot button Command1.
+// The live side of the main window: the client socket whose reads go to the station, the
+// "TCP client" box, the timer that shows the connection state, and the snapshot button.
 class LiveWiring : public QObject {
  public:
-  // capture_folder: where the day's capture file goes (the program's folder).
-  LiveWiring(QMainWindow& window, presentation::AppState& state, const Form1Controls& form,
-             const ServerSettings& server, const std::string& capture_folder,
-             presentation::EventPump& pump);
+  // view: the window as the connection line is shown on it.
+  LiveWiring(QMainWindow& window, presentation::View& view, Station& station,
+             const Form1Controls& form, const ServerSettings& server);
 
-  intake::TcpClient& Winsock1() { return client_; }
-  QTimer& Timer1() { return timer_; }
+  intake::TcpClient& client() { return client_; }
+  QTimer& state_timer() { return state_timer_; }
   LiveConnection& connection() { return connection_; }
-  LiveRoad& road() { return road_; }
   // The box a failed snapshot shows; tests put a fake in.
   void SetSnapshotMessageBox(exports::TitledMessageBox& box) { snapshot_box_ = &box; }
 
-  void Check5_Click(bool checked);
-  void Command1_Click();
+  void OnTcpClientToggled(bool checked);
+  void OnSnapshotClicked();
 
  private:
   class QtTimerAdapter : public Timer {
@@ -58,13 +53,10 @@ class LiveWiring : public QObject {
     QTimer& timer_;
   };
 
-  presentation::AppState& state_;
-  presentation::EventPump& pump_;
-  intake::SystemClock clock_;
+  Station& station_;
   intake::TcpClient client_;
-  QTimer timer_;
-  QtTimerAdapter timer_adapter_{timer_};
-  LiveRoad road_;
+  QTimer state_timer_;
+  QtTimerAdapter timer_adapter_{state_timer_};
   LiveConnection connection_;
   exports::QtSnapshotWindow snapshot_window_;
   QtTitledMessageBox own_box_;

@@ -18,20 +18,13 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
-#include "export/csv_export.h"
-#include "export/text_report.h"
 #include "presentation/qt/chart_view.h"
-#include "shell/import_command.h"
-#include "shell/imports.h"
 #include "shell/qt/about_window.h"
 #include "shell/qt/live_wiring.h"
 #include "shell/qt/qt_platform.h"
 
 namespace orvante::shell {
 namespace {
-
-// Dump lines are written in batches: one append per line is far too slow for an import.
-constexpr int kDumpBatchLines = 1000;
 
 QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -61,41 +54,43 @@ MainWindow::MainWindow(const QString& program_folder, Platform platform, QWidget
       message_box_(platform.message_box != nullptr ? *platform.message_box : *own_message_box_),
       event_pump_(platform.event_pump != nullptr ? *platform.event_pump : *own_event_pump_),
       form_(BuildForm1(*this)),
-      state_(*this, keys_),
+      station_(*this, keys_, event_pump_, clock_),
       program_folder_(QFile::encodeName(program_folder).toStdString()) {
   cell_backgrounds_.fill(presentation::kWhite);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
-  Connect();
+  station_.SetCaptureFolder(program_folder_);
+  ConnectControls();
   Form_Load();
-  live_ = new LiveWiring(*this, state_, form_, configuration_.server, program_folder_, event_pump_);
+  live_ = new LiveWiring(*this, *this, station_, form_, configuration_.server);
 }
 
 MainWindow::~MainWindow() {
   if (about_) delete about_;
 }
 
-void MainWindow::Connect() {
+void MainWindow::ConnectControls() {
   for (decoding::FieldIndex field = 0; field < decoding::FieldCount; ++field) {
-    connect(form_.Option1[static_cast<std::size_t>(field)], &QRadioButton::clicked, this,
+    connect(form_.field_buttons[static_cast<std::size_t>(field)], &QRadioButton::clicked, this,
             [this, field] { Option1_Click(field); });
   }
-  connect(form_.HScroll1, &QScrollBar::valueChanged, this, &MainWindow::HScroll1_Change);
-  connect(form_.Check1, &QCheckBox::clicked, this,
-          [this](bool checked) { state_.OnBarChartClicked(checked); });
-  connect(form_.MnuOpenKISSFile, &QAction::triggered, this, &MainWindow::MnuOpenKISSFile_Click);
-  connect(form_.MnuOpenServerLog, &QAction::triggered, this, &MainWindow::MnuOpenServerLog_Click);
-  connect(form_.MenuFileExit, &QAction::triggered, this, &MainWindow::close);
-  connect(form_.WriteCSVFile, &QAction::triggered, this, &MainWindow::WriteCSVFile_Click);
-  connect(form_.WriteTLMFile, &QAction::triggered, this, &MainWindow::WriteTLMFile_Click);
-  connect(form_.MnuInfo, &QAction::triggered, this, &MainWindow::MnuInfo_Click);
+  connect(form_.browser_scroll, &QScrollBar::valueChanged, this, &MainWindow::HScroll1_Change);
+  connect(form_.bar_chart_box, &QCheckBox::clicked, this,
+          [this](bool checked) { station_.SetBarChart(checked); });
+  connect(form_.open_kiss_file, &QAction::triggered, this, &MainWindow::OnOpenKissFile);
+  connect(form_.open_server_log, &QAction::triggered, this, &MainWindow::OnOpenServerLog);
+  connect(form_.exit, &QAction::triggered, this, &MainWindow::close);
+  connect(form_.write_csv_file, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
+  connect(form_.write_tlm_file, &QAction::triggered, this, &MainWindow::OnWriteTlmFile);
+  connect(form_.about, &QAction::triggered, this, &MainWindow::OnShowAbout);
 }
 
 void MainWindow::Form_Load() {
-  state_.FillCatalogue();
+  station_.FillCatalogue();
   configuration_ = LoadConfiguration(program_folder_);
-  state_.ImagePath = configuration_.image_path;
-  if (configuration_.address_label) form_.Label2->setText(Latin1(*configuration_.address_label));
-  form_.Command1->setVisible(configuration_.show_snapshot_button);
+  station_.SetImagePath(configuration_.image_path);
+  if (configuration_.address_label)
+    form_.connection_line->setText(Latin1(*configuration_.address_label));
+  form_.snapshot_button->setVisible(configuration_.show_snapshot_button);
   if (!configuration_.file_read) SetStatus(ConfigurationMissingText(program_folder_));
 }
 
@@ -115,41 +110,32 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::HScroll1_Change(int position) {
-  state_.OnBrowserMoved(position);
+  station_.MoveBrowser(position);
 }
 
 void MainWindow::Option1_Click(decoding::FieldIndex field) {
   // A click on the selected button keeps it selected and selects its field again.
-  form_.Option1[static_cast<std::size_t>(field)]->setChecked(true);
-  state_.SelectField(field);
+  form_.field_buttons[static_cast<std::size_t>(field)]->setChecked(true);
+  station_.SelectField(field);
 }
 
-void MainWindow::MnuOpenKISSFile_Click() {
-  if (ChooseImportFiles(state_, file_dialog_, message_box_, kKissFilter)) {
-    // A copy: a command run in one of the import's event-loop turns may replace the list.
-    const std::vector<std::string> files = state_.ChosenFiles;
-    ImportKissFiles(state_, event_pump_, files);
-  }
-  FlushDump();
+void MainWindow::OnOpenKissFile() {
+  station_.OpenKissFiles(file_dialog_, message_box_);
 }
 
-void MainWindow::MnuOpenServerLog_Click() {
-  if (ChooseImportFiles(state_, file_dialog_, message_box_, kSatnogsFilter)) {
-    const std::vector<std::string> files = state_.ChosenFiles;
-    ImportSatnogsFiles(state_, event_pump_, files);
-  }
-  FlushDump();
+void MainWindow::OnOpenServerLog() {
+  station_.OpenSatnogsFiles(file_dialog_, message_box_);
 }
 
-void MainWindow::WriteCSVFile_Click() {
-  exports::WriteCsvFile(state_);
+void MainWindow::OnWriteCsvFile() {
+  station_.WriteCsvFile();
 }
 
-void MainWindow::WriteTLMFile_Click() {
-  exports::WriteTlmFile(state_);
+void MainWindow::OnWriteTlmFile() {
+  station_.WriteTlmFile();
 }
 
-void MainWindow::MnuInfo_Click() {
+void MainWindow::OnShowAbout() {
   if (about_) {
     about_->raise();
     about_->activateWindow();
@@ -162,8 +148,8 @@ void MainWindow::MnuInfo_Click() {
 void MainWindow::SetFieldLabels(decoding::FieldIndex field, std::string_view caption,
                                 std::string_view unit) {
   const auto i = static_cast<std::size_t>(field);
-  form_.Option1[i]->setText(Latin1(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
-  form_.Label1[i]->setText(Latin1(unit));
+  form_.field_buttons[i]->setText(Latin1(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  form_.unit_labels[i]->setText(Latin1(unit));
 }
 
 void MainWindow::SetCellText(decoding::FieldIndex field, const std::string& text) {
@@ -171,7 +157,7 @@ void MainWindow::SetCellText(decoding::FieldIndex field, const std::string& text
   std::string& shown = cell_texts_[static_cast<std::size_t>(field)];
   if (shown == text) return;
   shown = text;
-  QLineEdit* cell = form_.Text1[static_cast<std::size_t>(field)];
+  QLineEdit* cell = form_.value_cells[static_cast<std::size_t>(field)];
   cell->setText(Latin1(text));
   cell->setCursorPosition(0);
 }
@@ -180,82 +166,65 @@ void MainWindow::SetCellBackground(decoding::FieldIndex field, presentation::Rgb
   const auto i = static_cast<std::size_t>(field);
   if (cell_backgrounds_[i] == colour) return;
   cell_backgrounds_[i] = colour;
-  QPalette palette = form_.Text1[i]->palette();
+  QPalette palette = form_.value_cells[i]->palette();
   palette.setColor(QPalette::Base, ToColour(colour));
-  form_.Text1[i]->setPalette(palette);
+  form_.value_cells[i]->setPalette(palette);
 }
 
 void MainWindow::SetOptionSelected(decoding::FieldIndex field, bool selected) {
-  form_.Option1[static_cast<std::size_t>(field)]->setChecked(selected);
+  form_.field_buttons[static_cast<std::size_t>(field)]->setChecked(selected);
 }
 
 void MainWindow::SetTimestampLines(const std::string& obc_line, const std::string& rx_line) {
-  form_.Label3->setText(Latin1(obc_line));
-  form_.Label4->setText(Latin1(rx_line));
+  form_.obc_stamp_line->setText(Latin1(obc_line));
+  form_.rx_stamp_line->setText(Latin1(rx_line));
 }
 
 void MainWindow::SetCounter(const std::string& text) {
-  form_.Text2->setText(Latin1(text));
+  form_.counter_box->setText(Latin1(text));
 }
 
 void MainWindow::SetBrowserRange(int position, int maximum) {
   // Only the user's moves reach the browser; the program's own settings stay silent.
-  const QSignalBlocker blocker(form_.HScroll1);
-  form_.HScroll1->setRange(1, std::max(maximum, 1));
-  form_.HScroll1->setValue(position);
+  const QSignalBlocker blocker(form_.browser_scroll);
+  form_.browser_scroll->setRange(1, std::max(maximum, 1));
+  form_.browser_scroll->setValue(position);
 }
 
 void MainWindow::SetChartTitle(const std::string& title) {
-  form_.Frame1->setTitle(Latin1(title));
+  form_.chart_frame->setTitle(Latin1(title));
 }
 
 void MainWindow::ShowChart(const presentation::ChartModel& chart) {
-  form_.MSChart1->Show(chart);
+  form_.chart->Show(chart);
 }
 
 void MainWindow::SetStatus(const std::string& text) {
-  form_.Text4->setText(Latin1(text));
-  form_.Text4->setCursorPosition(0);
+  form_.status_line->setText(Latin1(text));
+  form_.status_line->setCursorPosition(0);
 }
 
 void MainWindow::SetAddressLine(const std::string& text) {
-  form_.Label5->setText(Latin1(text));
+  form_.address_line->setText(Latin1(text));
 }
 
 void MainWindow::AppendDump(std::string_view text) {
-  pending_dump_.append(text);
-  pending_dump_lines_ += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-  if (pending_dump_lines_ >= kDumpBatchLines) {
-    FlushDump();
-  } else if (!dump_flush_queued_) {
-    dump_flush_queued_ = true;
-    QMetaObject::invokeMethod(this, &MainWindow::FlushDump, Qt::QueuedConnection);
-  }
-}
-
-void MainWindow::FlushDump() {
-  dump_flush_queued_ = false;
-  if (pending_dump_.empty()) return;
-  std::string_view lines = pending_dump_;
-  if (lines.ends_with("\r\n")) lines.remove_suffix(2);
-  QString text = Latin1(lines);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  form_.Text5->appendPlainText(text);
-  pending_dump_.clear();
-  pending_dump_lines_ = 0;
+  // The station hands over whole batches of lines; the text box adds its own line break.
+  if (text.ends_with("\r\n")) text.remove_suffix(2);
+  QString lines = Latin1(text);
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  form_.dump_box->appendPlainText(lines);
 }
 
 void MainWindow::ClearDump() {
-  pending_dump_.clear();
-  pending_dump_lines_ = 0;
-  form_.Text5->clear();
+  form_.dump_box->clear();
 }
 
 void MainWindow::SetConnectionState(const std::string& text, presentation::Rgb lamp) {
-  form_.Label2->setText(Latin1(text));
-  QPalette palette = form_.Shape10->palette();
+  form_.connection_line->setText(Latin1(text));
+  QPalette palette = form_.connection_lamp->palette();
   palette.setColor(QPalette::Window, ToColour(lamp));
-  form_.Shape10->setPalette(palette);
+  form_.connection_lamp->setPalette(palette);
 }
 
 void MainWindow::SetBusy(bool busy) {

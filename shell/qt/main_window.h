@@ -6,12 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "presentation/app_state.h"
+#include "intake/utc_clock.h"
 #include "presentation/view.h"
 #include "shell/configuration.h"
 #include "shell/platform.h"
 #include "shell/qt/about_window.h"
 #include "shell/qt/window_layout.h"
+#include "shell/station.h"
 
 namespace orvante::shell {
 
@@ -25,8 +26,8 @@ struct Platform {
   presentation::EventPump* event_pump = nullptr;
 };
 
-// The program's one window: shows what the application state decides and turns the
-// user's clicks into its operations.
+// The program's one window: shows what the station decides and turns each of the user's
+// clicks into one of the station's commands.
 class MainWindow : public QMainWindow, public presentation::View {
   Q_OBJECT
 
@@ -36,16 +37,14 @@ class MainWindow : public QMainWindow, public presentation::View {
                       QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  presentation::AppState& state() { return state_; }
+  Station& station() { return station_; }
   const Form1Controls& controls() const { return form_; }
   // Where the live client connects, from "conf.ini".
   const ServerSettings& server_settings() const { return configuration_.server; }
-  // Winsock1, Check5, Timer1 and the snapshot button.
+  // The client socket, the "TCP client" box, the state timer and the snapshot button.
   LiveWiring& live() { return *live_; }
   // The open about window, or null.
   AboutWindow* about_window() const { return about_; }
-  // Writes the dump lines that are still waiting into the dump tab.
-  void FlushDump();
 
   void SetFieldLabels(decoding::FieldIndex field, std::string_view caption,
                       std::string_view unit) override;
@@ -64,21 +63,24 @@ class MainWindow : public QMainWindow, public presentation::View {
   void SetConnectionState(const std::string& text, presentation::Rgb lamp) override;
   void SetBusy(bool busy) override;
 
+  // The user moved the browser's scroll bar.
   void HScroll1_Change(int position);
+  // The user clicked the selection button of a field.
   void Option1_Click(decoding::FieldIndex field);
-  void MnuOpenKISSFile_Click();
-  void MnuOpenServerLog_Click();
-  void WriteCSVFile_Click();
-  void WriteTLMFile_Click();
-  void MnuInfo_Click();
+  void OnOpenKissFile();
+  void OnOpenServerLog();
+  void OnWriteCsvFile();
+  void OnWriteTlmFile();
+  void OnShowAbout();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Reads conf.ini and sets up what it decides.
   void Form_Load();
-  void Connect();
+  void ConnectControls();
 
   std::unique_ptr<presentation::KeyState> own_keys_;
   std::unique_ptr<FileDialog> own_file_dialog_;
@@ -90,14 +92,13 @@ class MainWindow : public QMainWindow, public presentation::View {
   presentation::EventPump& event_pump_;
 
   Form1Controls form_;
-  presentation::AppState state_;
+  intake::SystemClock clock_;
+  Station station_;
   std::string program_folder_;
   Configuration configuration_;
+  // What the cells show now, so that unchanged ones are not repainted.
   std::array<presentation::Rgb, decoding::FieldCount> cell_backgrounds_;
   std::array<std::string, decoding::FieldCount> cell_texts_;
-  std::string pending_dump_;
-  int pending_dump_lines_ = 0;
-  bool dump_flush_queued_ = false;
   bool busy_ = false;
   bool centred_ = false;
   QPointer<AboutWindow> about_;

@@ -99,9 +99,9 @@ void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field,
   unit->setFont(SansFont(11));
   SetColours(unit, kFormGrey, Qt::black);
 
-  form.Option1[i] = option;
-  form.Text1[i] = text;
-  form.Label1[i] = unit;
+  form.field_buttons[i] = option;
+  form.value_cells[i] = text;
+  form.unit_labels[i] = unit;
 }
 
 void BuildGrid(Form1Controls& form) {
@@ -110,7 +110,7 @@ void BuildGrid(Form1Controls& form) {
   for (std::size_t tab = 0; tab < 3; ++tab) {
     auto* page = new QWidget;
     page->setAutoFillBackground(true);
-    form.SSTab1->addTab(page, Name(kTabCaptions[tab]));
+    form.tabs->addTab(page, Name(kTabCaptions[tab]));
     // The panel's own coordinates count from its outer corner; the page starts below the
     // tab row, about 24 pixels lower and 2 to the right.
     auto* frame = Place(new QFrame(page), kFrameNames[tab], QRect(6, 0, 705, 273));
@@ -118,15 +118,15 @@ void BuildGrid(Form1Controls& form) {
     form.grid_frames[tab] = frame;
   }
   auto* dump_page = new QWidget;
-  form.SSTab1->addTab(dump_page, Name("Dump"));
-  form.Text5 = Place(new QPlainTextEdit(dump_page), "Text5", QRect(6, 8, 705, 265));
-  form.Text5->setReadOnly(true);
-  form.Text5->setLineWrapMode(QPlainTextEdit::NoWrap);
-  form.Text5->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  form.Text5->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  form.tabs->addTab(dump_page, Name("Dump"));
+  form.dump_box = Place(new QPlainTextEdit(dump_page), "Text5", QRect(6, 8, 705, 265));
+  form.dump_box->setReadOnly(true);
+  form.dump_box->setLineWrapMode(QPlainTextEdit::NoWrap);
+  form.dump_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  form.dump_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPixelSize(11);
-  form.Text5->setFont(mono);
+  form.dump_box->setFont(mono);
 
   for (decoding::FieldIndex field = 0; field < decoding::FieldCount; ++field) {
     const CellPlace place = PlaceOfCell(field);
@@ -143,22 +143,22 @@ void BuildMenus(Form1Controls& form, QMainWindow& window) {
   QMenuBar* bar = window.menuBar();
   QMenu* file = bar->addMenu(Name("File"));
   file->setObjectName(Name("MnuFile"));
-  form.MnuOpenKISSFile = file->addAction(Name("Open KISS File"));
-  form.MnuOpenKISSFile->setObjectName(Name("MnuOpenKISSFile"));
-  form.MnuOpenServerLog = file->addAction(Name("Open SatNOGS CSV"));
-  form.MnuOpenServerLog->setObjectName(Name("MnuOpenServerLog"));
-  form.MenuFileExit = file->addAction(Name("Exit"));
-  form.MenuFileExit->setObjectName(Name("MenuFileExit"));
+  form.open_kiss_file = file->addAction(Name("Open KISS File"));
+  form.open_kiss_file->setObjectName(Name("MnuOpenKISSFile"));
+  form.open_server_log = file->addAction(Name("Open SatNOGS CSV"));
+  form.open_server_log->setObjectName(Name("MnuOpenServerLog"));
+  form.exit = file->addAction(Name("Exit"));
+  form.exit->setObjectName(Name("MenuFileExit"));
 
   QMenu* tlm = bar->addMenu(Name("TLM File"));
   tlm->setObjectName(Name("MnuSettings"));
-  form.WriteCSVFile = tlm->addAction(Name("Write CSV File"));
-  form.WriteCSVFile->setObjectName(Name("WriteCSVFile"));
-  form.WriteTLMFile = tlm->addAction(Name("Write TLM File"));
-  form.WriteTLMFile->setObjectName(Name("WriteTLMFile"));
+  form.write_csv_file = tlm->addAction(Name("Write CSV File"));
+  form.write_csv_file->setObjectName(Name("WriteCSVFile"));
+  form.write_tlm_file = tlm->addAction(Name("Write TLM File"));
+  form.write_tlm_file->setObjectName(Name("WriteTLMFile"));
 
-  form.MnuInfo = bar->addAction(Name("Info"));
-  form.MnuInfo->setObjectName(Name("MnuInfo"));
+  form.about = bar->addAction(Name("Info"));
+  form.about->setObjectName(Name("MnuInfo"));
 }
 
 }  // namespace
@@ -179,58 +179,59 @@ Form1Controls BuildForm1(QMainWindow& window) {
   window.setCentralWidget(form.client);
   QWidget* client = form.client;
 
-  form.Check5 =
+  form.tcp_client_box =
       Place(new QCheckBox(Name("TCP client"), client), "Check5", Twips(120, 120, 1215, 255));
-  form.Shape10 = Place(new QFrame(client), "Shape10", Twips(1560, 180, 255, 135));
-  form.Shape10->setFrameShape(QFrame::Box);
-  SetColours(form.Shape10, QColor(192, 192, 192), Qt::black);
-  form.Label2 = Place(new QLabel(client), "Label2", Twips(1920, 120, 5175, 255));
-  SetColours(form.Label2, kFormGrey, QColor(128, 128, 128));
-  form.Label5 = Place(new QLabel(client), "Label5", Twips(7320, 120, 3495, 255));
-  form.Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  form.Label5->setFont(SansFont(11, true));
-  SetColours(form.Label5, kFormGrey, QColor(0, 0, 255));
+  form.connection_lamp = Place(new QFrame(client), "Shape10", Twips(1560, 180, 255, 135));
+  form.connection_lamp->setFrameShape(QFrame::Box);
+  SetColours(form.connection_lamp, QColor(192, 192, 192), Qt::black);
+  form.connection_line = Place(new QLabel(client), "Label2", Twips(1920, 120, 5175, 255));
+  SetColours(form.connection_line, kFormGrey, QColor(128, 128, 128));
+  form.address_line = Place(new QLabel(client), "Label5", Twips(7320, 120, 3495, 255));
+  form.address_line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  form.address_line->setFont(SansFont(11, true));
+  SetColours(form.address_line, kFormGrey, QColor(0, 0, 255));
 
-  form.SSTab1 = Place(new QTabWidget(client), "SSTab1", Twips(120, 480, 10815, 4575));
+  form.tabs = Place(new QTabWidget(client), "SSTab1", Twips(120, 480, 10815, 4575));
   BuildGrid(form);
-  form.SSTab1->setCurrentIndex(0);
+  form.tabs->setCurrentIndex(0);
 
-  form.Label3 = Place(new QLabel(client), "Label3", Twips(2520, 5160, 3975, 255));
-  form.Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  form.Label4 = Place(new QLabel(client), "Label4", Twips(6600, 5160, 4215, 255));
-  form.Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  form.Label4->setFont(SansFont(11, true));
+  form.obc_stamp_line = Place(new QLabel(client), "Label3", Twips(2520, 5160, 3975, 255));
+  form.obc_stamp_line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  form.rx_stamp_line = Place(new QLabel(client), "Label4", Twips(6600, 5160, 4215, 255));
+  form.rx_stamp_line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  form.rx_stamp_line->setFont(SansFont(11, true));
 
-  form.Frame1 = Place(new QGroupBox(client), "Frame1", Twips(120, 5520, 10815, 4935));
-  form.Frame1->setFont(SansFont(13, true));
-  SetColours(form.Frame1, kFormGrey, Qt::black);
-  form.MSChart1 =
-      Place(new presentation::ChartView(form.Frame1), "MSChart1", Twips(120, 240, 10575, 4575));
-  form.MSChart1->setFont(SansFont(11));
-  form.MSChart1->setToolTip(Name("graphical value"));
-  form.Check1 =
-      Place(new QCheckBox(Name("B"), form.Frame1), "Check1", Twips(10080, 4560, 375, 255));
-  form.Check1->setFont(SansFont(11));
-  form.Check1->setChecked(true);
+  form.chart_frame = Place(new QGroupBox(client), "Frame1", Twips(120, 5520, 10815, 4935));
+  form.chart_frame->setFont(SansFont(13, true));
+  SetColours(form.chart_frame, kFormGrey, Qt::black);
+  form.chart = Place(new presentation::ChartView(form.chart_frame), "MSChart1",
+                     Twips(120, 240, 10575, 4575));
+  form.chart->setFont(SansFont(11));
+  form.chart->setToolTip(Name("graphical value"));
+  form.bar_chart_box =
+      Place(new QCheckBox(Name("B"), form.chart_frame), "Check1", Twips(10080, 4560, 375, 255));
+  form.bar_chart_box->setFont(SansFont(11));
+  form.bar_chart_box->setChecked(true);
   // Box and caption share 25 pixels.
-  form.Check1->setStyleSheet(
+  form.bar_chart_box->setStyleSheet(
       Name("QCheckBox { spacing: 1px; } QCheckBox::indicator { width: 11px; height: 11px; }"));
-  form.Check1->raise();
+  form.bar_chart_box->raise();
 
-  form.Command1 =
+  form.snapshot_button =
       Place(new QPushButton(Name("S"), client), "Command1", Twips(120, 10560, 495, 315));
-  form.Text4 = StatusBox(client, "Text4", Twips(720, 10560, 7575, 285), QColor(128, 128, 128));
-  form.Text2 = StatusBox(client, "Text2", Twips(8520, 10560, 975, 285),
-                         window.palette().color(QPalette::WindowText));
-  form.Text2->setAlignment(Qt::AlignRight);
-  form.HScroll1 =
+  form.status_line =
+      StatusBox(client, "Text4", Twips(720, 10560, 7575, 285), QColor(128, 128, 128));
+  form.counter_box = StatusBox(client, "Text2", Twips(8520, 10560, 975, 285),
+                               window.palette().color(QPalette::WindowText));
+  form.counter_box->setAlignment(Qt::AlignRight);
+  form.browser_scroll =
       Place(new QScrollBar(Qt::Horizontal, client), "HScroll1", Twips(9600, 10560, 1335, 375));
-  form.HScroll1->setRange(1, 32767);
-  form.HScroll1->setValue(1);
-  form.HScroll1->setSingleStep(1);
-  form.HScroll1->setPageStep(1);
+  form.browser_scroll->setRange(1, 32767);
+  form.browser_scroll->setValue(1);
+  form.browser_scroll->setSingleStep(1);
+  form.browser_scroll->setPageStep(1);
   // The program learns of a thumb drag when it ends, as of every other change.
-  form.HScroll1->setTracking(false);
+  form.browser_scroll->setTracking(false);
 
   BuildMenus(form, window);
   return form;

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "presentation/tests/quiet_view.h"
 #include "presentation/tests/recording_view.h"
 #include "shell/tests/fake_platform.h"
+#include "shell/tests/station_test_access.h"
 
 namespace orvante::shell {
 namespace {
 
-using presentation::AppState;
 using presentation::FakeKeyState;
 using presentation::RecordingView;
 
@@ -34,18 +35,20 @@ TEST(NameBuffer, SortIgnoresCase) {
 class ChooseImportFilesTest : public testing::Test {
  protected:
   ChooseImportFilesTest() {
-    state_.frame_buffer.Store(1, 0x82);
-    state_.DecodeCurrentFrame();
-    state_.ShowRecord(1);
+    Buffer(station_).Store(1, 0x82);
+    station_.DecodeCurrentFrame();
+    station_.ShowRecord(1);
     view_.AppendDump("old line\r\n");
-    state_.ChosenFiles = {"/old/x.kss"};
+    SetChosenFiles(station_, {"/old/x.kss"});
   }
 
-  bool Choose() { return ChooseImportFiles(state_, dialog_, messages_, kKissFilter); }
+  bool Choose() { return station_.ChooseImportFiles(dialog_, messages_, kKissFilter); }
 
   RecordingView view_;
   FakeKeyState keys_;
-  AppState state_{view_, keys_};
+  presentation::NoTurns pump_;
+  intake::FakeClock clock_;
+  Station station_{view_, keys_, pump_, clock_};
   FakeFileDialog dialog_;
   FakeMessageBox messages_;
 };
@@ -53,13 +56,13 @@ class ChooseImportFilesTest : public testing::Test {
 TEST_F(ChooseImportFilesTest, ClearsEverythingBeforeTheDialogAndSortsTheChoice) {
   dialog_.Choose({"/d/2022-02-15_orvante.kss", "/d/2022-02-14_Orvante.kss"});
   EXPECT_TRUE(Choose());
-  EXPECT_EQ(state_.history.Count(), 0);
+  EXPECT_EQ(station_.history().Count(), 0);
   EXPECT_TRUE(view_.dump.empty());
   for (const std::string& cell : view_.cells)
     EXPECT_EQ(cell, "");
   EXPECT_EQ(view_.captions[52], "SBand PA Curr");
   EXPECT_EQ(dialog_.filters, std::vector<std::string>{std::string(kKissFilter)});
-  EXPECT_EQ(state_.ChosenFiles,
+  EXPECT_EQ(station_.chosen_files(),
             (std::vector<std::string>{"/d/2022-02-14_Orvante.kss", "/d/2022-02-15_orvante.kss"}));
   EXPECT_TRUE(messages_.shown.empty());
 }
@@ -67,14 +70,14 @@ TEST_F(ChooseImportFilesTest, ClearsEverythingBeforeTheDialogAndSortsTheChoice) 
 TEST_F(ChooseImportFilesTest, CancelKeepsTheOldListToReadAgain) {
   dialog_.Cancel();
   EXPECT_TRUE(Choose());
-  EXPECT_EQ(state_.ChosenFiles, std::vector<std::string>{"/old/x.kss"});
-  EXPECT_EQ(state_.history.Count(), 0);
+  EXPECT_EQ(station_.chosen_files(), std::vector<std::string>{"/old/x.kss"});
+  EXPECT_EQ(station_.history().Count(), 0);
 }
 
 TEST_F(ChooseImportFilesTest, FailedDialogReadsNothing) {
   dialog_.answer = {FileDialog::Outcome::Failed, {}};
   EXPECT_FALSE(Choose());
-  EXPECT_EQ(state_.ChosenFiles, std::vector<std::string>{"/old/x.kss"});
+  EXPECT_EQ(station_.chosen_files(), std::vector<std::string>{"/old/x.kss"});
 }
 
 TEST_F(ChooseImportFilesTest, NamesOverTheBufferAreRefusedWithAMessage) {
@@ -92,14 +95,14 @@ TEST_F(ChooseImportFilesTest, NamesOverTheBufferAreRefusedWithAMessage) {
   ASSERT_EQ(NameBufferText(files(2048)).size(), 2048u);
   dialog_.Choose(files(2048));
   EXPECT_TRUE(Choose());
-  EXPECT_EQ(state_.ChosenFiles.size(), files(2048).size());
+  EXPECT_EQ(station_.chosen_files().size(), files(2048).size());
   EXPECT_TRUE(messages_.shown.empty());
 
   dialog_.Choose(files(2049));
   EXPECT_FALSE(Choose());
   EXPECT_EQ(messages_.shown, std::vector<std::string>{"Es wurden zu viele Dateien ausgewählt!"});
-  EXPECT_EQ(state_.ChosenFiles.size(), files(2048).size());
-  EXPECT_EQ(state_.history.Count(), 0);
+  EXPECT_EQ(station_.chosen_files().size(), files(2048).size());
+  EXPECT_EQ(station_.history().Count(), 0);
 
   dialog_.Choose({"/" + std::string(2048, 'p')});
   EXPECT_FALSE(Choose());

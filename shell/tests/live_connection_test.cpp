@@ -71,7 +71,7 @@ TEST_F(Connection, TickingConnectsClearsTheDumpAndLeavesTheLineToTheTimer) {
   view.dump = "old line\r\n";
   view.connection_state = "[127.0.0.1:8001]";
   timer.running = false;
-  live.OnCheck5Clicked(true);
+  live.OnTcpClientToggled(true);
   EXPECT_EQ(socket.connects, 1);
   EXPECT_EQ(socket.host, "127.0.0.1");
   EXPECT_EQ(socket.port, 8001);
@@ -79,22 +79,22 @@ TEST_F(Connection, TickingConnectsClearsTheDumpAndLeavesTheLineToTheTimer) {
   EXPECT_EQ(view.dump, "");
   EXPECT_EQ(view.connection_state, "[127.0.0.1:8001]");  // the next tick shows the state
 
-  live.OnTimer1Tick();
+  live.OnStateTimerTick();
   EXPECT_EQ(view.connection_state, "Connecting");
   socket.state = SocketState::Connected;
-  live.OnTimer1Tick();
+  live.OnStateTimerTick();
   EXPECT_EQ(view.connection_state, "Connected");
   EXPECT_EQ(view.lamp, (Rgb{0, 255, 0}));
 }
 
 TEST_F(Connection, UntickingClosesShowsClosedAtOnceAndStopsTheTimer) {
   live.SetRemote("localhost", 8001);
-  live.OnCheck5Clicked(true);
+  live.OnTcpClientToggled(true);
   socket.state = SocketState::Error;
-  live.OnTimer1Tick();
+  live.OnStateTimerTick();
   EXPECT_EQ(view.lamp, (Rgb{255, 0, 0}));
   view.dump = "kept\r\n";
-  live.OnCheck5Clicked(false);
+  live.OnTcpClientToggled(false);
   EXPECT_EQ(view.connection_state, "Closed");
   EXPECT_EQ(view.lamp, (Rgb{192, 192, 192}));
   EXPECT_FALSE(timer.running);
@@ -117,15 +117,15 @@ TEST_F(Connection, ARequestThatCannotBeMadeShowsErrorAndWhy) {
   };
   for (const auto& c : cases) {
     live.SetRemote(c.server, c.port);
-    live.OnCheck5Clicked(true);
+    live.OnTcpClientToggled(true);
     EXPECT_EQ(socket.connects, 0);
     EXPECT_EQ(view.status, c.status);
     EXPECT_EQ(view.connection_state, "Error");
     EXPECT_EQ(view.lamp, (Rgb{255, 0, 0}));
     EXPECT_TRUE(timer.running);
-    live.OnTimer1Tick();
+    live.OnStateTimerTick();
     EXPECT_EQ(view.connection_state, "Error");  // it stays until the box is unticked
-    live.OnCheck5Clicked(false);
+    live.OnTcpClientToggled(false);
     EXPECT_EQ(view.connection_state, "Closed");
   }
 }

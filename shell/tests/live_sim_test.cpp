@@ -11,10 +11,10 @@
 #include "intake/qt/tcp_client.h"
 #include "intake/qt/tests/sim_process.h"
 #include "intake/tests/temp_dir.h"
-#include "presentation/app_state.h"
+#include "presentation/tests/quiet_view.h"
 #include "presentation/tests/recording_view.h"
 #include "shell/live_connection.h"
-#include "shell/live_road.h"
+#include "shell/station.h"
 #include "tools/beacon_encoder.h"
 #include "tools/beacon_simulation.h"
 
@@ -46,18 +46,19 @@ struct QtTimer : Timer {
   void Stop() override {}
 };
 
-// The program's live road: Winsock1 hands every read to the road, whose capture folder is
-// a temporary one.
+// The program's live road: the client socket hands every read to the station, whose capture
+// folder is a temporary one.
 struct LiveProgram : testing::Test {
   LiveProgram() {
-    client.SetReceiver([this](std::string_view bytes) { road.OnBytes(bytes); });
+    station.SetCaptureFolder(dir.Path());
+    client.SetReceiver([this](std::string_view bytes) { station.OnLiveBytes(bytes); });
   }
 
   // Connects to the simulator and waits until it has sent everything and closed.
   void ReceiveAll(SimProcess& sim) {
     ASSERT_NE(sim.port(), 0);
     connection.SetRemote("127.0.0.1", sim.port());
-    connection.OnCheck5Clicked(true);
+    connection.OnTcpClientToggled(true);
     ASSERT_TRUE(WaitUntil([&] { return client.State() == intake::SocketState::PeerClosing; }));
     EXPECT_TRUE(sim.Finished(5000));
   }
@@ -86,9 +87,9 @@ struct LiveProgram : testing::Test {
   TempDir dir;
   presentation::RecordingView view;
   presentation::FakeKeyState keys;
-  presentation::AppState state{view, keys};
+  presentation::NoTurns pump;
   intake::SystemClock clock;
-  LiveRoad road{state, clock, dir.Path()};
+  Station station{view, keys, pump, clock};
   intake::TcpClient client;
   QtTimer timer;
   LiveConnection connection{view, client, timer};
@@ -101,10 +102,10 @@ TEST_P(DeliveryModes, EveryFrameSentIsDecodedCapturedAndReadBack) {
   SimProcess sim(SimArguments(kFrames, GetParam()));
   ReceiveAll(sim);
 
-  ASSERT_EQ(state.history.Count(), kFrames);
+  ASSERT_EQ(station.history().Count(), kFrames);
   for (int i = 0; i < kFrames; ++i) {
-    EXPECT_EQ(state.history.RecordAt(i + 1).Values, Sent(i).Values) << "frame " << i;
-    EXPECT_EQ(state.history.RecordAt(i + 1).ObcTimestamp, Sent(i).ObcTimestamp);
+    EXPECT_EQ(station.history().RecordAt(i + 1).Values, Sent(i).Values) << "frame " << i;
+    EXPECT_EQ(station.history().RecordAt(i + 1).ObcTimestamp, Sent(i).ObcTimestamp);
   }
   EXPECT_EQ(view.address_line, "ORV1-1->CQ");
   EXPECT_EQ(std::count(view.dump.begin(), view.dump.end(), '\n'), kFrames);
@@ -114,9 +115,9 @@ TEST_P(DeliveryModes, EveryFrameSentIsDecodedCapturedAndReadBack) {
   EXPECT_EQ(frame_records, kFrames);
   ASSERT_EQ(captured.Count(), kFrames);
   for (int i = 1; i <= kFrames; ++i) {
-    EXPECT_EQ(captured.RecordAt(i).Values, state.history.RecordAt(i).Values) << i;
+    EXPECT_EQ(captured.RecordAt(i).Values, station.history().RecordAt(i).Values) << i;
     // The capture's time-stamp record is a later reading of the clock than the receive stamp.
-    const std::string& rx = state.history.RecordAt(i).RxTimestamp;
+    const std::string& rx = station.history().RecordAt(i).RxTimestamp;
     const std::string& stamped = captured.RecordAt(i).RxTimestamp;
     ASSERT_EQ(rx.size(), 23u);
     ASSERT_EQ(stamped.size(), 27u);
@@ -134,18 +135,18 @@ TEST_F(LiveProgram, TheStateLineFollowsTheConnection) {
     server.listen(QHostAddress::LocalHost);
     return static_cast<int>(server.serverPort());
   }());
-  connection.OnCheck5Clicked(true);
+  connection.OnTcpClientToggled(true);
   WaitUntil([&] { return client.State() == intake::SocketState::Error; });
   EXPECT_EQ(connection.Winsock_State(), "Error");
   EXPECT_EQ(view.lamp, (presentation::Rgb{255, 0, 0}));
-  connection.OnCheck5Clicked(false);
+  connection.OnTcpClientToggled(false);
   EXPECT_EQ(view.connection_state, "Closed");
 
   SimProcess sim({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--rate"),
                   QStringLiteral("4")});
   ASSERT_NE(sim.port(), 0);
   connection.SetRemote("127.0.0.1", sim.port());
-  connection.OnCheck5Clicked(true);
+  connection.OnTcpClientToggled(true);
   WaitUntil([&] { return client.State() == intake::SocketState::Connected; });
   EXPECT_EQ(connection.Winsock_State(), "Connected");
   EXPECT_EQ(view.lamp, (presentation::Rgb{0, 255, 0}));
@@ -154,8 +155,8 @@ TEST_F(LiveProgram, TheStateLineFollowsTheConnection) {
   EXPECT_EQ(view.lamp, (presentation::Rgb{255, 255, 0}));
   QCoreApplication::processEvents();
   EXPECT_EQ(connection.Winsock_State(), "Peer is closing the connection");  // it stays
-  EXPECT_EQ(state.history.Count(), 2);
-  connection.OnCheck5Clicked(false);
+  EXPECT_EQ(station.history().Count(), 2);
+  connection.OnTcpClientToggled(false);
   EXPECT_EQ(view.connection_state, "Closed");
 }
 
@@ -168,9 +169,9 @@ TEST_F(LiveProgram, AHostileServerLeavesTheProgramResponsiveAndTheNextFramesDeco
   ReceiveAll(sim);
   EXPECT_GT(ticks, 0);  // the event loop kept running while 10 MB arrived
 
-  ASSERT_EQ(state.history.Count(), 3);
+  ASSERT_EQ(station.history().Count(), 3);
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(state.history.RecordAt(i + 1).Values, Sent(i).Values);
+    EXPECT_EQ(station.history().RecordAt(i + 1).Values, Sent(i).Values);
   // No run of junk was kept as a frame: every dump line is one of the three beacons.
   EXPECT_EQ(std::count(view.dump.begin(), view.dump.end(), '\n'), 3);
   EXPECT_LT(view.dump.size(), 3 * 600U);

@@ -52,9 +52,9 @@ struct LiveWindow {
     QCoreApplication::processEvents();
   }
   const Form1Controls& form() const { return window->controls(); }
-  void Tick() { window->live().connection().OnTimer1Tick(); }
-  QColor Lamp() const { return form().Shape10->palette().color(QPalette::Window); }
-  std::string Status() const { return form().Text4->text().toStdString(); }
+  void Tick() { window->live().connection().OnStateTimerTick(); }
+  QColor Lamp() const { return form().connection_lamp->palette().color(QPalette::Window); }
+  std::string Status() const { return form().status_line->text().toStdString(); }
 
   QTemporaryDir folder;
   presentation::FakeKeyState keys;
@@ -74,18 +74,18 @@ TEST(LiveWindow, TickingTheBoxReceivesFramesUntilThePeerCloses) {
                   QStringLiteral("5"), QStringLiteral("--seed"), QStringLiteral("4")});
   ASSERT_NE(sim.port(), 0);
   LiveWindow live(ServerConf(sim.port()));
-  EXPECT_TRUE(live.window->live().Timer1().isActive());  // from start-up on
-  live.form().Text5->setPlainText(QStringLiteral("old"));
+  EXPECT_TRUE(live.window->live().state_timer().isActive());  // from start-up on
+  live.form().dump_box->setPlainText(QStringLiteral("old"));
 
-  live.form().Check5->click();
-  EXPECT_TRUE(live.form().Text5->toPlainText().isEmpty());
+  live.form().tcp_client_box->click();
+  EXPECT_TRUE(live.form().dump_box->toPlainText().isEmpty());
   // The simulator pauses 200 ms after each frame: still connected after the first.
-  ASSERT_TRUE(WaitUntil([&] { return live.window->state().history.Count() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return live.window->station().history().Count() == 1; }));
   live.Tick();
-  EXPECT_EQ(live.form().Label2->text(), QStringLiteral("Connected"));
+  EXPECT_EQ(live.form().connection_line->text(), QStringLiteral("Connected"));
   EXPECT_EQ(live.Lamp(), QColor(0, 255, 0));
-  ASSERT_TRUE(WaitUntil([&] { return live.window->state().history.Count() == 3; }));
-  EXPECT_EQ(live.form().Label5->text(), QStringLiteral("ORV1-1->CQ"));
+  ASSERT_TRUE(WaitUntil([&] { return live.window->station().history().Count() == 3; }));
+  EXPECT_EQ(live.form().address_line->text(), QStringLiteral("ORV1-1->CQ"));
   EXPECT_TRUE(live.Status().ends_with("_orvante.kss")) << live.Status();
   EXPECT_NE(
       live.Status().find(" bytes has been added to " + live.folder.path().toStdString() + "/"),
@@ -93,24 +93,24 @@ TEST(LiveWindow, TickingTheBoxReceivesFramesUntilThePeerCloses) {
       << live.Status();
 
   ASSERT_TRUE(WaitUntil(
-      [&] { return live.window->live().Winsock1().State() == intake::SocketState::PeerClosing; }));
+      [&] { return live.window->live().client().State() == intake::SocketState::PeerClosing; }));
   live.Tick();
-  EXPECT_EQ(live.form().Label2->text(), QStringLiteral("Peer is closing the connection"));
+  EXPECT_EQ(live.form().connection_line->text(), QStringLiteral("Peer is closing the connection"));
   EXPECT_EQ(live.Lamp(), QColor(255, 255, 0));
   QCoreApplication::processEvents();
-  EXPECT_EQ(live.form().Text5->toPlainText().count(QLatin1Char('\n')), 2);  // three lines
+  EXPECT_EQ(live.form().dump_box->toPlainText().count(QLatin1Char('\n')), 2);  // three lines
 
-  live.form().Check5->click();
-  EXPECT_EQ(live.form().Label2->text(), QStringLiteral("Closed"));
+  live.form().tcp_client_box->click();
+  EXPECT_EQ(live.form().connection_line->text(), QStringLiteral("Closed"));
   EXPECT_EQ(live.Lamp(), QColor(192, 192, 192));
-  EXPECT_FALSE(live.window->live().Timer1().isActive());
+  EXPECT_FALSE(live.window->live().state_timer().isActive());
 }
 
 TEST(LiveWindow, ARefusedOrImpossibleConnectionShowsError) {
   {
     LiveWindow live("TCP_PORT=8001\r\n");
-    live.form().Check5->click();
-    EXPECT_EQ(live.form().Label2->text(), QStringLiteral("Error"));
+    live.form().tcp_client_box->click();
+    EXPECT_EQ(live.form().connection_line->text(), QStringLiteral("Error"));
     EXPECT_EQ(live.Lamp(), QColor(255, 0, 0));
     EXPECT_EQ(live.Status(), "Cannot connect: no TCP_SERVER in conf.ini");
   }
@@ -120,14 +120,14 @@ TEST(LiveWindow, ARefusedOrImpossibleConnectionShowsError) {
     const std::uint16_t unused = probe.serverPort();
     probe.close();
     LiveWindow live(ServerConf(unused));
-    live.form().Check5->click();
+    live.form().tcp_client_box->click();
     ASSERT_TRUE(WaitUntil(
-        [&] { return live.window->live().Winsock1().State() == intake::SocketState::Error; }));
+        [&] { return live.window->live().client().State() == intake::SocketState::Error; }));
     live.Tick();
-    EXPECT_EQ(live.form().Label2->text(), QStringLiteral("Error"));
+    EXPECT_EQ(live.form().connection_line->text(), QStringLiteral("Error"));
     EXPECT_EQ(live.Lamp(), QColor(255, 0, 0));
-    live.form().Check5->click();
-    EXPECT_EQ(live.form().Label2->text(), QStringLiteral("Closed"));
+    live.form().tcp_client_box->click();
+    EXPECT_EQ(live.form().connection_line->text(), QStringLiteral("Closed"));
     EXPECT_EQ(live.Lamp(), QColor(192, 192, 192));
   }
 }
@@ -142,47 +142,48 @@ QImage Area(const QImage& image, const QRect& area) {
 TEST(Snapshot, ThePngShowsTheClientAreaWithoutTheBBoxAndTheSButton) {
   LiveWindow live("TCP_SERVER=127.0.0.1\r\nTCP_PORT=8001\r\n");
   QWidget* client = live.window->centralWidget();
-  const QRect check(live.form().Check1->mapTo(client, QPoint(0, 0)), live.form().Check1->size());
-  const QRect button(live.form().Command1->mapTo(client, QPoint(0, 0)),
-                     live.form().Command1->size());
+  const QRect check(live.form().bar_chart_box->mapTo(client, QPoint(0, 0)),
+                    live.form().bar_chart_box->size());
+  const QRect button(live.form().snapshot_button->mapTo(client, QPoint(0, 0)),
+                     live.form().snapshot_button->size());
   const QImage with_controls = exports::GrabClientArea(*live.window);
-  live.form().Check1->hide();
-  live.form().Command1->hide();
+  live.form().bar_chart_box->hide();
+  live.form().snapshot_button->hide();
   QCoreApplication::processEvents();
   const QImage without = exports::GrabClientArea(*live.window);
-  live.form().Check1->show();
-  live.form().Command1->show();
+  live.form().bar_chart_box->show();
+  live.form().snapshot_button->show();
   ASSERT_NE(Area(with_controls, check), Area(without, check));
   ASSERT_NE(Area(with_controls, button), Area(without, button));
 
-  live.form().Command1->click();
+  live.form().snapshot_button->click();
 
   const std::string path =
       (live.folder.path() + QStringLiteral("/kv4_screenshot.png")).toStdString();
   EXPECT_EQ(live.Status(), path + " converted and saved");
   EXPECT_TRUE(live.box.shown.empty());
-  EXPECT_TRUE(live.form().Check1->isVisible());
-  EXPECT_TRUE(live.form().Command1->isVisible());
+  EXPECT_TRUE(live.form().bar_chart_box->isVisible());
+  EXPECT_TRUE(live.form().snapshot_button->isVisible());
   const QImage picture(QString::fromStdString(path));
   ASSERT_FALSE(picture.isNull());
   EXPECT_EQ(picture.size(), QSize(736, 736));
   EXPECT_EQ(picture.format(), QImage::Format_Indexed8);
   EXPECT_EQ(Area(picture, check), Area(without, check));
   EXPECT_EQ(Area(picture, button), Area(without, button));
-  EXPECT_EQ(live.window->state().CurrentInputPath, "kv4_screenshot.bmp");
+  EXPECT_EQ(live.window->station().current_input_path(), "kv4_screenshot.bmp");
 }
 
 TEST(Snapshot, AFolderThatDoesNotExistGivesAnErrorBoxAndNoFile) {
   LiveWindow live("IMAGE_PATH=/nonexistent-orvante-folder/\r\n");
-  live.form().Text4->setText(QStringLiteral("before"));
-  live.form().Command1->click();
+  live.form().status_line->setText(QStringLiteral("before"));
+  live.form().snapshot_button->click();
   ASSERT_EQ(live.box.shown.size(), 1U);
   EXPECT_TRUE(live.box.shown[0].starts_with(
       "Error|The snapshot could not be saved as /nonexistent-orvante-folder/kv4_screenshot.png: "))
       << live.box.shown[0];
   EXPECT_EQ(live.Status(), "before");
-  EXPECT_TRUE(live.form().Check1->isVisible());
-  EXPECT_TRUE(live.form().Command1->isVisible());
+  EXPECT_TRUE(live.form().bar_chart_box->isVisible());
+  EXPECT_TRUE(live.form().snapshot_button->isVisible());
   EXPECT_FALSE(QFile::exists(QStringLiteral("/nonexistent-orvante-folder/kv4_screenshot.png")));
 }
 

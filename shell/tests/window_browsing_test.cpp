@@ -18,8 +18,8 @@ constexpr QColor kPaleYellow{255, 255, 192};
 class WindowBrowsing : public WindowTest {
  protected:
   void Click(decoding::FieldIndex field) {
-    QRadioButton* option = form().Option1[static_cast<std::size_t>(field)];
-    form().SSTab1->setCurrentWidget(option->parentWidget()->parentWidget());
+    QRadioButton* option = form().field_buttons[static_cast<std::size_t>(field)];
+    form().tabs->setCurrentWidget(option->parentWidget()->parentWidget());
     QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
   }
   void ShiftClick(decoding::FieldIndex field) {
@@ -32,16 +32,17 @@ class WindowBrowsing : public WindowTest {
     std::vector<int> highlighted, selected;
     for (int i = 0; i < decoding::FieldCount; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      if (form().Text1[k]->palette().color(QPalette::Base) == kPaleYellow) highlighted.push_back(i);
-      if (form().Option1[k]->isChecked()) selected.push_back(i);
+      if (form().value_cells[k]->palette().color(QPalette::Base) == kPaleYellow)
+        highlighted.push_back(i);
+      if (form().field_buttons[k]->isChecked()) selected.push_back(i);
     }
     return {highlighted, selected};
   }
-  presentation::ChartSettings Chart() const { return form().MSChart1->Settings(); }
+  presentation::ChartSettings Chart() const { return form().chart->Settings(); }
 
   void ScrollTo(int position) {
-    form().HScroll1->setSliderPosition(position);
-    form().HScroll1->triggerAction(QAbstractSlider::SliderMove);
+    form().browser_scroll->setSliderPosition(position);
+    form().browser_scroll->triggerAction(QAbstractSlider::SliderMove);
   }
 };
 
@@ -50,17 +51,17 @@ TEST_F(WindowBrowsing, OneCellHighlightedAndOneButtonSelectedAcrossTabs) {
   FillHistory(5);
   Click(52);
   EXPECT_EQ(Selection(), (std::pair<std::vector<int>, std::vector<int>>{{52}, {52}}));
-  EXPECT_EQ(form().Frame1->title(), QStringLiteral("SBand PA Curr (mA)"));
-  EXPECT_EQ(state().SelectedField, 52);
+  EXPECT_EQ(form().chart_frame->title(), QStringLiteral("SBand PA Curr (mA)"));
+  EXPECT_EQ(station().selected_field(), 52);
 
   Click(7);
   EXPECT_EQ(Selection(), (std::pair<std::vector<int>, std::vector<int>>{{7}, {7}}));
-  EXPECT_EQ(form().Frame1->title(), QStringLiteral("Cmd fail code"));
+  EXPECT_EQ(form().chart_frame->title(), QStringLiteral("Cmd fail code"));
 
   Click(7);  // the selected button stays selected
   EXPECT_EQ(Selection(), (std::pair<std::vector<int>, std::vector<int>>{{7}, {7}}));
-  EXPECT_EQ(form().Text1[7]->palette().color(QPalette::Base), kPaleYellow);
-  EXPECT_EQ(form().Text1[52]->palette().color(QPalette::Base), QColor(Qt::white));
+  EXPECT_EQ(form().value_cells[7]->palette().color(QPalette::Base), kPaleYellow);
+  EXPECT_EQ(form().value_cells[52]->palette().color(QPalette::Base), QColor(Qt::white));
 }
 
 TEST_F(WindowBrowsing, ShiftClickDrawsTheGroupChartUnderTheClickedFieldsTitle) {
@@ -74,14 +75,14 @@ TEST_F(WindowBrowsing, ShiftClickDrawsTheGroupChartUnderTheClickedFieldsTitle) {
                                   QStringLiteral("CIP temp 3")}));
   EXPECT_EQ(chart.colours, (std::vector<QColor>{{70, 130, 180}, {34, 139, 34}, {176, 48, 96}}));
   EXPECT_TRUE(chart.bars);
-  EXPECT_EQ(chart.values[2][3], state().history.RecordAt(4).Values[42]);
-  EXPECT_TRUE(form().Frame1->title().startsWith(QStringLiteral("CIP temp 2")));
+  EXPECT_EQ(chart.values[2][3], station().history().RecordAt(4).Values[42]);
+  EXPECT_TRUE(form().chart_frame->title().startsWith(QStringLiteral("CIP temp 2")));
 
   ShiftClick(43);  // in no group: the chart keeps the group
   EXPECT_EQ(Chart().values.size(), 3u);
-  EXPECT_TRUE(form().Frame1->title().startsWith(QStringLiteral("UHF Temperature")));
+  EXPECT_TRUE(form().chart_frame->title().startsWith(QStringLiteral("UHF Temperature")));
 
-  form().Check1->click();  // lines, single field of the selection
+  form().bar_chart_box->click();  // lines, single field of the selection
   chart = Chart();
   EXPECT_FALSE(chart.bars);
   EXPECT_EQ(chart.values.size(), 1u);
@@ -98,20 +99,20 @@ TEST_F(WindowBrowsing, CounterFollowsTheScrollBarAndTheGridShowsItsRecord) {
   window_->show();
   FillHistory(20);
   Click(3);  // a field from 1 to 90 sets the maximum to the count
-  EXPECT_EQ(form().HScroll1->maximum(), 20);
-  EXPECT_EQ(form().Text2->text(), QStringLiteral("#1 / 20"));
+  EXPECT_EQ(form().browser_scroll->maximum(), 20);
+  EXPECT_EQ(form().counter_box->text(), QStringLiteral("#1 / 20"));
 
   ScrollTo(7);
-  EXPECT_EQ(form().Text2->text(), QStringLiteral("#7 / 20"));
-  EXPECT_EQ(state().browser_position(), 7);
-  const std::string record7 = presentation::ValueText(1, state().history.RecordAt(7).Values[1]);
-  EXPECT_EQ(form().Text1[1]->text().toStdString(), record7);
-  EXPECT_TRUE(form().Label4->text().contains(QStringLiteral("10:00:07")));
+  EXPECT_EQ(form().counter_box->text(), QStringLiteral("#7 / 20"));
+  EXPECT_EQ(station().browser_position(), 7);
+  const std::string record7 = presentation::ValueText(1, station().history().RecordAt(7).Values[1]);
+  EXPECT_EQ(form().value_cells[1]->text().toStdString(), record7);
+  EXPECT_TRUE(form().rx_stamp_line->text().contains(QStringLiteral("10:00:07")));
 
   // Clicking "B" redraws and shows record 1; the browser keeps its place.
-  form().Check1->click();
-  EXPECT_EQ(form().Text2->text(), QStringLiteral("#7 / 20"));
-  EXPECT_TRUE(form().Label4->text().contains(QStringLiteral("10:00:01")));
+  form().bar_chart_box->click();
+  EXPECT_EQ(form().counter_box->text(), QStringLiteral("#7 / 20"));
+  EXPECT_TRUE(form().rx_stamp_line->text().contains(QStringLiteral("10:00:01")));
 }
 
 TEST_F(WindowBrowsing, LoweringTheMaximumBelowThePositionMovesTheBrowser) {
@@ -119,32 +120,32 @@ TEST_F(WindowBrowsing, LoweringTheMaximumBelowThePositionMovesTheBrowser) {
   FillHistory(10);
   Click(3);
   ScrollTo(9);
-  state().SetBrowserMaximum(6);
-  EXPECT_EQ(form().HScroll1->maximum(), 6);
-  EXPECT_EQ(form().HScroll1->value(), 6);
-  EXPECT_EQ(form().Text2->text(), QStringLiteral("#6 / 6"));
-  EXPECT_TRUE(form().Label4->text().contains(QStringLiteral("10:00:06")));
+  station().SetBrowserMaximum(6);
+  EXPECT_EQ(form().browser_scroll->maximum(), 6);
+  EXPECT_EQ(form().browser_scroll->value(), 6);
+  EXPECT_EQ(form().counter_box->text(), QStringLiteral("#6 / 6"));
+  EXPECT_TRUE(form().rx_stamp_line->text().contains(QStringLiteral("10:00:06")));
 
   // After a reset the first decoded frame sets the maximum to 1, and the browser follows.
-  state().history.ResetHistory();
+  History(station()).ResetHistory();
   FillHistory(4);
-  EXPECT_EQ(form().HScroll1->maximum(), 4);
-  EXPECT_EQ(form().HScroll1->value(), 1);
-  EXPECT_EQ(form().Text2->text(), QStringLiteral("#1 / 1"));
+  EXPECT_EQ(form().browser_scroll->maximum(), 4);
+  EXPECT_EQ(form().browser_scroll->value(), 1);
+  EXPECT_EQ(form().counter_box->text(), QStringLiteral("#1 / 1"));
 
   Click(0);  // field 0 leaves the maximum alone
   Click(100);
-  EXPECT_EQ(form().HScroll1->maximum(), 4);
+  EXPECT_EQ(form().browser_scroll->maximum(), 4);
 }
 
 TEST_F(WindowBrowsing, BrowsingDoesNotRedrawTheChart) {
   window_->show();
   FillHistory(3);
   Click(3);
-  StoreBeacon(state(), 4);
+  StoreBeacon(station(), 4);
   ScrollTo(4);
   EXPECT_EQ(Chart().rows, 3);
-  EXPECT_EQ(form().Text2->text(), QStringLiteral("#4 / 4"));
+  EXPECT_EQ(form().counter_box->text(), QStringLiteral("#4 / 4"));
 }
 
 TEST_F(WindowBrowsing, LabelSpacingFollowsTheNumberOfRecords) {
@@ -156,7 +157,7 @@ TEST_F(WindowBrowsing, LabelSpacingFollowsTheNumberOfRecords) {
     int spacing;
   };
   for (const Case c : {Case{100, true, 0}, Case{101, false, 2}, Case{1000, false, 20}}) {
-    state().history.ResetHistory();
+    History(station()).ResetHistory();
     FillHistory(c.records);
     Click(3);
     const presentation::ChartSettings chart = Chart();
@@ -174,7 +175,7 @@ TEST_F(WindowBrowsing, LabelSpacingFollowsTheNumberOfRecords) {
     }
     // Row 1 + spacing is received spacing seconds after row 1.
     EXPECT_EQ(chart.tick_labels[1].toStdString(),
-              state().history.RecordAt(1 + c.spacing).RxTimestamp.substr(11, 8));
+              station().history().RecordAt(1 + c.spacing).RxTimestamp.substr(11, 8));
   }
 }
 
@@ -187,7 +188,7 @@ TEST_F(WindowBrowsing, ChartLegendSitsBottomLeftWithTheFieldsCaption) {
   EXPECT_EQ(chart.legend_alignment, Qt::AlignBottom | Qt::AlignLeft);
   EXPECT_EQ(chart.legend_texts, std::vector<QString>{QStringLiteral("SBand PA Curr")});
   EXPECT_EQ(chart.pen_widths, std::vector<int>{1});
-  EXPECT_EQ(chart.values[0][1], state().history.RecordAt(2).Values[52]);
+  EXPECT_EQ(chart.values[0][1], station().history().RecordAt(2).Values[52]);
 }
 
 }  // namespace

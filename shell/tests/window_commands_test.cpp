@@ -20,14 +20,14 @@ using WindowCommands = WindowTest;
 
 TEST_F(WindowCommands, InfoTwiceOpensOneWindowAndANewOneAfterClosing) {
   window_->show();
-  form().MnuInfo->trigger();
+  form().about->trigger();
   AboutWindow* first = window_->about_window();
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->isVisible());
   EXPECT_EQ(first->parent(), nullptr);
   EXPECT_FALSE(first->isModal());
 
-  form().MnuInfo->trigger();
+  form().about->trigger();
   EXPECT_EQ(window_->about_window(), first);
   const QWidgetList windows = QApplication::topLevelWidgets();
   EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
@@ -42,7 +42,7 @@ TEST_F(WindowCommands, InfoTwiceOpensOneWindowAndANewOneAfterClosing) {
   first->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(window_->about_window(), nullptr);
-  form().MnuInfo->trigger();
+  form().about->trigger();
   EXPECT_NE(window_->about_window(), nullptr);
 }
 
@@ -66,12 +66,12 @@ TEST_F(WindowCommands, OverflowingChoiceShowsTheMessageAndReadsNothing) {
   for (int i = 0; i < 200; ++i)
     paths.push_back("/data/capture_" + std::to_string(i) + ".kss");
   dialog_.Choose(paths);
-  form().MnuOpenKISSFile->trigger();
+  form().open_kiss_file->trigger();
   EXPECT_EQ(messages_.shown, std::vector<std::string>{"Es wurden zu viele Dateien ausgewählt!"});
   EXPECT_EQ(dialog_.filters, std::vector<std::string>{std::string(kKissFilter)});
-  EXPECT_EQ(state().history.Count(), 0);
-  EXPECT_TRUE(form().Text5->toPlainText().isEmpty());
-  EXPECT_TRUE(form().Text1[0]->text().isEmpty());
+  EXPECT_EQ(station().history().Count(), 0);
+  EXPECT_TRUE(form().dump_box->toPlainText().isEmpty());
+  EXPECT_TRUE(form().value_cells[0]->text().isEmpty());
   EXPECT_EQ(pump_.turns, 0);
 }
 
@@ -93,7 +93,7 @@ class WindowImport : public WindowTest {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  QStringList DumpLines() const { return form().Text5->toPlainText().split(QLatin1Char('\n')); }
+  QStringList DumpLines() const { return form().dump_box->toPlainText().split(QLatin1Char('\n')); }
 };
 
 TEST_F(WindowImport, KissFilesAreReadInSortedOrderIntoGridDumpAndChart) {
@@ -101,37 +101,37 @@ TEST_F(WindowImport, KissFilesAreReadInSortedOrderIntoGridDumpAndChart) {
   const std::string second = WriteFile("2022-02-15_orvante.kss", CaptureBytes(31, 40));
   const std::string first = WriteFile("2022-02-14_Orvante.kss", CaptureBytes(1, 30));
   dialog_.Choose({second, first});
-  form().MnuOpenKISSFile->trigger();
+  form().open_kiss_file->trigger();
 
-  EXPECT_EQ(state().ChosenFiles, (std::vector<std::string>{first, second}));
-  EXPECT_EQ(state().history.Count(), 40);
-  EXPECT_EQ(state().history.RecordAt(31).RxTimestamp, BeaconStamp(31) + " UTC");
+  EXPECT_EQ(station().chosen_files(), (std::vector<std::string>{first, second}));
+  EXPECT_EQ(station().history().Count(), 40);
+  EXPECT_EQ(station().history().RecordAt(31).RxTimestamp, BeaconStamp(31) + " UTC");
   EXPECT_EQ(pump_.turns, 2);
-  EXPECT_EQ(form().Text4->text().toStdString(), second);
-  EXPECT_EQ(state().CurrentInputPath, second);
+  EXPECT_EQ(form().status_line->text().toStdString(), second);
+  EXPECT_EQ(station().current_input_path(), second);
   const QStringList dump = DumpLines();
   ASSERT_EQ(dump.size(), 40);
   EXPECT_TRUE(dump[0].endsWith(QStringLiteral(" | len:  | 273"))) << dump[0].toStdString();
   // Field 0 selected, the browser at record 1 of 40, the chart over all records.
-  EXPECT_EQ(state().SelectedField, 0);
-  EXPECT_TRUE(form().Option1[0]->isChecked());
-  EXPECT_EQ(form().Text2->text(), QStringLiteral("#1 / 40"));
-  EXPECT_EQ(form().MSChart1->Settings().rows, 40);
-  EXPECT_EQ(form().Frame1->title(), QStringLiteral("Seconds (s)"));
-  EXPECT_EQ(form().Label5->text(), QStringLiteral("ORV1->CQ"));
-  EXPECT_FALSE(form().Text1[1]->text().isEmpty());
+  EXPECT_EQ(station().selected_field(), 0);
+  EXPECT_TRUE(form().field_buttons[0]->isChecked());
+  EXPECT_EQ(form().counter_box->text(), QStringLiteral("#1 / 40"));
+  EXPECT_EQ(form().chart->Settings().rows, 40);
+  EXPECT_EQ(form().chart_frame->title(), QStringLiteral("Seconds (s)"));
+  EXPECT_EQ(form().address_line->text(), QStringLiteral("ORV1->CQ"));
+  EXPECT_FALSE(form().value_cells[1]->text().isEmpty());
 }
 
 TEST_F(WindowImport, CancelReadsTheSameFilesAgain) {
   const std::string path = WriteFile("a.kss", CaptureBytes(1, 5));
   dialog_.Choose({path});
-  form().MnuOpenKISSFile->trigger();
-  ASSERT_EQ(state().history.Count(), 5);
+  form().open_kiss_file->trigger();
+  ASSERT_EQ(station().history().Count(), 5);
 
   dialog_.Cancel();
-  form().MnuOpenKISSFile->trigger();
-  EXPECT_EQ(state().ChosenFiles, std::vector<std::string>{path});
-  EXPECT_EQ(state().history.Count(), 5);
+  form().open_kiss_file->trigger();
+  EXPECT_EQ(station().chosen_files(), std::vector<std::string>{path});
+  EXPECT_EQ(station().history().Count(), 5);
   EXPECT_EQ(DumpLines().size(), 5);
   EXPECT_EQ(dialog_.filters.size(), 2u);
 }
@@ -139,10 +139,10 @@ TEST_F(WindowImport, CancelReadsTheSameFilesAgain) {
 TEST_F(WindowImport, CancelAtTheFirstUseReadsNothing) {
   FillHistory(3);
   dialog_.Cancel();
-  form().MnuOpenServerLog->trigger();
+  form().open_server_log->trigger();
   EXPECT_EQ(dialog_.filters, std::vector<std::string>{std::string(kSatnogsFilter)});
-  EXPECT_EQ(state().history.Count(), 0);
-  EXPECT_TRUE(form().Text1[0]->text().isEmpty());
+  EXPECT_EQ(station().history().Count(), 0);
+  EXPECT_TRUE(form().value_cells[0]->text().isEmpty());
   EXPECT_EQ(pump_.turns, 0);
 }
 
@@ -158,26 +158,26 @@ TEST_F(WindowImport, SatnogsFileIsReadFromTheBottomUp) {
     csv += "\r\n";
   }
   dialog_.Choose({WriteFile("obs.csv", csv)});
-  form().MnuOpenServerLog->trigger();
-  ASSERT_EQ(state().history.Count(), 3);
-  EXPECT_EQ(state().history.RecordAt(1).RxTimestamp, "2022-02-14 10:00:03");
+  form().open_server_log->trigger();
+  ASSERT_EQ(station().history().Count(), 3);
+  EXPECT_EQ(station().history().RecordAt(1).RxTimestamp, "2022-02-14 10:00:03");
   EXPECT_EQ(DumpLines().mid(0, 2), (QStringList{QStringLiteral("records from SatNOGS: 4"),
                                                 QStringLiteral("after removing duplicates: 4")}));
-  EXPECT_EQ(form().Text2->text(), QStringLiteral("#1 / 3"));
+  EXPECT_EQ(form().counter_box->text(), QStringLiteral("#1 / 3"));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(WindowImport, ExportsFromTheMenuWriteBesideTheInputFile) {
-  form().WriteCSVFile->trigger();
-  EXPECT_EQ(form().Text4->text(), QStringLiteral("no input file"));
+  form().write_csv_file->trigger();
+  EXPECT_EQ(form().status_line->text(), QStringLiteral("no input file"));
 
   const std::string capture = WriteFile("2022-02-14_orvante.kss", CaptureBytes(1, 12));
   dialog_.Choose({capture});
-  form().MnuOpenKISSFile->trigger();
+  form().open_kiss_file->trigger();
   const std::string stem = capture.substr(0, capture.rfind('.'));
 
-  form().WriteCSVFile->trigger();
-  EXPECT_EQ(form().Text4->text().toStdString(), stem + ".csv has been written");
+  form().write_csv_file->trigger();
+  EXPECT_EQ(form().status_line->text().toStdString(), stem + ".csv has been written");
   std::ifstream csv(stem + ".csv", std::ios::binary);
   int lines = 0;
   for (std::string line; std::getline(csv, line);)
@@ -185,14 +185,14 @@ TEST_F(WindowImport, ExportsFromTheMenuWriteBesideTheInputFile) {
   EXPECT_EQ(lines, 13);
 
   // The report copies the grid: record 1 after the import's chart draw.
-  form().WriteTLMFile->trigger();
-  EXPECT_EQ(form().Text4->text().toStdString(), stem + ".tlm has been written");
+  form().write_tlm_file->trigger();
+  EXPECT_EQ(form().status_line->text().toStdString(), stem + ".tlm has been written");
   std::ifstream report(stem + ".tlm", std::ios::binary);
   std::vector<std::string> report_lines;
   for (std::string line; std::getline(report, line);)
     report_lines.push_back(line);
   ASSERT_EQ(report_lines.size(), 140u);
-  EXPECT_EQ(report_lines[4], "Subsecond: " + form().Text1[1]->text().toStdString() + " \r");
+  EXPECT_EQ(report_lines[4], "Subsecond: " + form().value_cells[1]->text().toStdString() + " \r");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "shell/qt/main_window.h"
 #include "shell/tests/beacon_capture.h"
 #include "shell/tests/fake_platform.h"
+#include "shell/tests/station_test_access.h"
 
 namespace orvante::shell {
 
@@ -25,11 +26,11 @@ class CountingEventPump : public presentation::EventPump {
 };
 
 // Stores beacon n with its receive time and decodes it, as an intake would.
-inline void StoreBeacon(presentation::AppState& state, int n) {
+inline void StoreBeacon(Station& station, int n) {
   const auto octets = BeaconOctets(n);
-  state.frame_buffer.StoreRun(octets, 1);
-  state.CurrentRxTimestamp = BeaconStamp(n);
-  state.DecodeCurrentFrame();
+  Buffer(station).StoreRun(octets, 1);
+  SetCurrentRxTimestamp(station, BeaconStamp(n));
+  station.DecodeCurrentFrame();
 }
 
 // The real window with fake platform services, started from a folder with conf.ini.
@@ -44,12 +45,12 @@ class WindowTest : public testing::Test {
     window_ = std::make_unique<MainWindow>(folder_.path(), platform);
   }
 
-  presentation::AppState& state() { return window_->state(); }
+  Station& station() { return window_->station(); }
   const Form1Controls& form() const { return window_->controls(); }
 
   void FillHistory(int count) {
     for (int n = 1; n <= count; ++n)
-      StoreBeacon(state(), n);
+      StoreBeacon(station(), n);
   }
 
   QTemporaryDir folder_;

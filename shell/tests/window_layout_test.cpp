@@ -59,37 +59,37 @@ TEST_F(WindowLayout, CellsSitInTheRowsAndColumnsOfTheirTab) {
     const auto i = static_cast<std::size_t>(c.field);
     const int left = 120 + 3480 * (c.column - 1);
     const int top = 360 + 240 * (c.row - 1);
-    QRadioButton* option = form().Option1[i];
+    QRadioButton* option = form().field_buttons[i];
     EXPECT_EQ(option->objectName(), QStringLiteral("Option1_%1").arg(c.field));
     EXPECT_EQ(option->parentWidget()->objectName(), QString::fromLatin1(c.frame)) << c.field;
     EXPECT_EQ(option->geometry(), Twips(left, top, 1815, 255)) << c.field;
-    EXPECT_EQ(form().Text1[i]->objectName(), QStringLiteral("Text1_%1").arg(c.field));
-    EXPECT_EQ(form().Text1[i]->geometry(), Twips(left + 1920, top, 735, 285)) << c.field;
-    EXPECT_EQ(form().Label1[i]->objectName(), QStringLiteral("Label1_%1").arg(c.field));
-    EXPECT_EQ(form().Label1[i]->geometry(), Twips(left + 2760, top, 495, 255)) << c.field;
+    EXPECT_EQ(form().value_cells[i]->objectName(), QStringLiteral("Text1_%1").arg(c.field));
+    EXPECT_EQ(form().value_cells[i]->geometry(), Twips(left + 1920, top, 735, 285)) << c.field;
+    EXPECT_EQ(form().unit_labels[i]->objectName(), QStringLiteral("Label1_%1").arg(c.field));
+    EXPECT_EQ(form().unit_labels[i]->geometry(), Twips(left + 2760, top, 495, 255)) << c.field;
   }
-  EXPECT_EQ(form().SSTab1->count(), 4);
-  EXPECT_EQ(form().SSTab1->tabText(3), QStringLiteral("Dump"));
-  EXPECT_EQ(form().SSTab1->currentIndex(), 0);
+  EXPECT_EQ(form().tabs->count(), 4);
+  EXPECT_EQ(form().tabs->tabText(3), QStringLiteral("Dump"));
+  EXPECT_EQ(form().tabs->currentIndex(), 0);
 }
 
 TEST_F(WindowLayout, FourCellsLieRightOfTheClientAreaAndAreNeverSeen) {
   window_->show();
   const std::pair<int, int> hidden[] = {{82, 8400}, {83, 8640}, {84, 8880}, {44, 9240}};
   for (int tab = 0; tab < 4; ++tab) {
-    form().SSTab1->setCurrentIndex(tab);
+    form().tabs->setCurrentIndex(tab);
     for (const auto& [field, top] : hidden) {
       const auto i = static_cast<std::size_t>(field);
-      EXPECT_EQ(form().Option1[i]->parentWidget(), window_->centralWidget());
-      EXPECT_EQ(form().Option1[i]->geometry(), Twips(12120, top, 1815, 255));
-      EXPECT_EQ(form().Text1[i]->geometry().left(), 14040 / 15);
-      EXPECT_EQ(form().Label1[i]->geometry().left(), 14880 / 15);
-      EXPECT_TRUE(form().Option1[i]->visibleRegion().isEmpty()) << field;
-      EXPECT_TRUE(form().Text1[i]->visibleRegion().isEmpty()) << field;
+      EXPECT_EQ(form().field_buttons[i]->parentWidget(), window_->centralWidget());
+      EXPECT_EQ(form().field_buttons[i]->geometry(), Twips(12120, top, 1815, 255));
+      EXPECT_EQ(form().value_cells[i]->geometry().left(), 14040 / 15);
+      EXPECT_EQ(form().unit_labels[i]->geometry().left(), 14880 / 15);
+      EXPECT_TRUE(form().field_buttons[i]->visibleRegion().isEmpty()) << field;
+      EXPECT_TRUE(form().value_cells[i]->visibleRegion().isEmpty()) << field;
     }
   }
-  EXPECT_EQ(form().Option1[82]->text(), QStringLiteral("pad1"));
-  EXPECT_EQ(form().Option1[44]->text(), QString());
+  EXPECT_EQ(form().field_buttons[82]->text(), QStringLiteral("pad1"));
+  EXPECT_EQ(form().field_buttons[44]->text(), QString());
 }
 
 TEST_F(WindowLayout, TopRowChartFrameAndBottomRow) {
@@ -145,15 +145,15 @@ TEST_F(WindowLayout, MenusCarryTheCommands) {
 }
 
 TEST_F(WindowLayout, StartUpFillsTheGridAndAppliesTheConfiguration) {
-  EXPECT_EQ(form().Option1[52]->text(), QStringLiteral("SBand PA Curr"));
-  EXPECT_EQ(form().Label1[52]->text(), QStringLiteral("mA"));
-  EXPECT_TRUE(form().Option1[0]->isChecked());
-  EXPECT_EQ(form().Label2->text(), QStringLiteral("[LOCALHOST:8100]"));
+  EXPECT_EQ(form().field_buttons[52]->text(), QStringLiteral("SBand PA Curr"));
+  EXPECT_EQ(form().unit_labels[52]->text(), QStringLiteral("mA"));
+  EXPECT_TRUE(form().field_buttons[0]->isChecked());
+  EXPECT_EQ(form().connection_line->text(), QStringLiteral("[LOCALHOST:8100]"));
   EXPECT_EQ(window_->server_settings().host, "LOCALHOST");
   EXPECT_EQ(window_->server_settings().port, 8100);
-  EXPECT_EQ(state().ImagePath, folder_.path().toStdString() + "/");
-  EXPECT_FALSE(form().Command1->isHidden());
-  EXPECT_EQ(form().Text4->text(), QString());
+  EXPECT_EQ(station().image_path(), folder_.path().toStdString() + "/");
+  EXPECT_FALSE(form().snapshot_button->isHidden());
+  EXPECT_EQ(form().status_line->text(), QString());
 }
 
 class WindowWithoutSnapshot : public WindowTest {
@@ -162,9 +162,9 @@ class WindowWithoutSnapshot : public WindowTest {
 };
 
 TEST_F(WindowWithoutSnapshot, HidesTheSnapshotButtonAndKeepsTheImageFolder) {
-  EXPECT_TRUE(form().Command1->isHidden());
-  EXPECT_EQ(state().ImagePath, "/tmp/Shots/");
-  EXPECT_EQ(form().Label2->text(), QString());
+  EXPECT_TRUE(form().snapshot_button->isHidden());
+  EXPECT_EQ(station().image_path(), "/tmp/Shots/");
+  EXPECT_EQ(form().connection_line->text(), QString());
 }
 
 class WindowWithoutConfiguration : public WindowTest {
@@ -173,15 +173,15 @@ class WindowWithoutConfiguration : public WindowTest {
 };
 
 TEST_F(WindowWithoutConfiguration, StartsWithDefaultsAndSaysSo) {
-  EXPECT_FALSE(form().Command1->isHidden());
-  EXPECT_EQ(form().Label2->text(), QString());
-  EXPECT_TRUE(form().Text4->text().contains(QStringLiteral("conf.ini")));
+  EXPECT_FALSE(form().snapshot_button->isHidden());
+  EXPECT_EQ(form().connection_line->text(), QString());
+  EXPECT_TRUE(form().status_line->text().contains(QStringLiteral("conf.ini")));
   EXPECT_FALSE(window_->server_settings().host.has_value());
 }
 
 TEST_F(WindowLayout, ExitAndClosingEndTheProgram) {
   window_->show();
-  QTimer::singleShot(0, form().MenuFileExit, &QAction::trigger);
+  QTimer::singleShot(0, form().exit, &QAction::trigger);
   EXPECT_EQ(QCoreApplication::exec(), 0);
   EXPECT_FALSE(window_->isVisible());
 

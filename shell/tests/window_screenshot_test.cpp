@@ -20,7 +20,7 @@ TEST_F(WindowScreenshot, AfterAnImport) {
       folder_.filePath(QStringLiteral("2022-02-14_orvante.kss")).toStdString();
   std::ofstream(capture, std::ios::binary) << CaptureBytes(1, 120);
   dialog_.Choose({capture});
-  form().MnuOpenKISSFile->trigger();
+  form().open_kiss_file->trigger();
   for (int i = 0; i < 5; ++i)
     QCoreApplication::processEvents();
   ASSERT_TRUE(window_->grab().save(path));
@@ -29,7 +29,7 @@ TEST_F(WindowScreenshot, AfterAnImport) {
 TEST_F(WindowScreenshot, AboutWindow) {
   const QString path = qEnvironmentVariable("ORVANTE_ABOUT_SCREENSHOT");
   if (path.isEmpty()) GTEST_SKIP() << "set ORVANTE_ABOUT_SCREENSHOT to a PNG path";
-  form().MnuInfo->trigger();
+  form().about->trigger();
   for (int i = 0; i < 5; ++i)
     QCoreApplication::processEvents();
   ASSERT_TRUE(window_->about_window()->grab().save(path));

@@ -12,8 +12,7 @@
 #include "export/output_names.h"
 #include "export/text_report.h"
 #include "intake/capture_file.h"
-#include "presentation/app_state.h"
-#include "presentation/quiet_view.h"
+#include "presentation/value_texts.h"
 #include "shell/import_command.h"
 #include "tools/orvante-decode/batch_decoder.h"
 #include "tools/orvante-decode/options.h"
@@ -26,9 +25,6 @@ constexpr const char* kProgram = "orvante-decode";
 
 // The format guess looks at no more than this many bytes of a file.
 constexpr std::size_t kHeadBytes = 64 << 10;
-
-using presentation::NoKeys;
-using presentation::QuietView;
 
 struct Input {
   std::string path;
@@ -84,12 +80,7 @@ const char* FormatName(InputFormat format) {
 
 // The record as the grid shows it after browsing to it, as the text report copies it.
 std::string ReportOf(const decoding::TelemetryRecord& record) {
-  QuietView view;
-  NoKeys keys;
-  presentation::AppState state(view, keys);
-  *state.history.AppendRecord() = record;
-  state.ShowRecord(1);
-  return exports::TextReport(state.cell_texts());
+  return exports::TextReport(presentation::TextsOfRecord(record).cells);
 }
 
 bool WriteOutput(const std::string& name, const std::string& content) {

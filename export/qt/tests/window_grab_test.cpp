@@ -72,7 +72,7 @@ TEST_F(SnapshotFixture, WritesTheClientAreaWithoutTheTwoControls) {
   ASSERT_FALSE(Plain(with_controls, check->geometry()));
   ASSERT_FALSE(Plain(with_controls, button->geometry()));
 
-  QtSnapshotWindow snapshot(window);
+  QtSnapshotWindow snapshot(window, *check, *button);
   SaveWindowSnapshot(path, snapshot, pump, view, box);
 
   EXPECT_EQ(view.status, path + " converted and saved");
@@ -94,7 +94,7 @@ TEST_F(SnapshotFixture, WritesTheClientAreaWithoutTheTwoControls) {
 TEST_F(SnapshotFixture, AFailedWriteLeavesNoFileAndShowsTheControlsAgain) {
   ASSERT_TRUE(folder.isValid());
   const std::string path = (folder.path() + QStringLiteral("/missing/pass.png")).toStdString();
-  QtSnapshotWindow snapshot(window);
+  QtSnapshotWindow snapshot(window, *check, *button);
   view.status = "before";
   SaveWindowSnapshot(path, snapshot, pump, view, box);
   ASSERT_EQ(box.shown.size(), 1U);

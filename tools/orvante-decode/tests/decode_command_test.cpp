@@ -11,9 +11,9 @@
 #include "decoding/beacon_decoder.h"
 #include "export/csv_export.h"
 #include "intake/satnogs.h"
-#include "presentation/quiet_view.h"
+#include "presentation/tests/quiet_view.h"
 #include "presentation/tests/recording_view.h"
-#include "shell/imports.h"
+#include "shell/station.h"
 #include "tools/orvante-decode/batch_decoder.h"
 #include "tools/orvante-decode/decode_command.h"
 #include "tools/orvante-decode/sample_inputs.h"
@@ -59,14 +59,15 @@ class DecodeCommandTest : public testing::Test {
   static std::string ProgramCsv(const std::vector<std::string>& paths, bool satnogs) {
     presentation::RecordingView view;
     presentation::FakeKeyState keys;
-    presentation::AppState state(view, keys);
     NoTurns pump;
+    intake::FakeClock clock;
+    shell::Station station(view, keys, pump, clock);
     if (satnogs) {
-      shell::ImportSatnogsFiles(state, pump, paths);
+      station.ImportSatnogsFiles(paths);
     } else {
-      shell::ImportKissFiles(state, pump, paths);
+      station.ImportKissFiles(paths);
     }
-    return exports::CsvContent(state.history);
+    return exports::CsvContent(station.history());
   }
 
   // A SatNOGS export of n random beacons, each line repeated 1 to 3 times, with some

@@ -1,10 +1,8 @@
-#include "shell/imports.h"
-
 #include <gtest/gtest.h>
 
 #include "intake/tests/temp_dir.h"
-#include "shell/live_road.h"
 #include "shell/tests/shell_test_support.h"
+#include "shell/tests/station_test_access.h"
 
 namespace orvante::shell {
 namespace {
@@ -23,15 +21,16 @@ class ImportTest : public testing::Test {
   TempDir dir;
   CountingView view;
   presentation::FakeKeyState keys;
-  presentation::AppState state{view, keys};
   FakePump pump{view};
+  intake::FakeClock clock;
+  Station station{view, keys, pump, clock};
 
   void ExpectClosedWithField0() {
     EXPECT_FALSE(view.busy);
     EXPECT_TRUE(view.options[0]);
-    EXPECT_EQ(state.SelectedField, 0);
-    EXPECT_EQ(view.counter, "#" + std::to_string(state.browser_position()) + " / " +
-                                std::to_string(state.browser_maximum()));
+    EXPECT_EQ(station.selected_field(), 0);
+    EXPECT_EQ(view.counter, "#" + std::to_string(station.browser_position()) + " / " +
+                                std::to_string(station.browser_maximum()));
   }
 };
 
@@ -45,10 +44,10 @@ TEST_F(ImportTest, KissFilesAreListedDecodedAndClosedOneByOne) {
   const std::string second =
       dir.Write("2022-02-18_orvante.kss",
                 KissFrameOf(BeaconOctets(2)) + StampRecord("2022-02-18 00:00:01.000"));
-  state.SelectedField = 9;
+  SetSelectedField(station, 9);
   view.options[0] = false;
 
-  ImportKissFiles(state, pump, {first, second});
+  station.ImportKissFiles({first, second});
 
   // Octet 17 of the 20-byte record is its own; shorter records leave an older one there.
   EXPECT_EQ(view.dump,
@@ -60,15 +59,15 @@ TEST_F(ImportTest, KissFilesAreListedDecodedAndClosedOneByOne) {
   EXPECT_EQ(pump.dumps_at_turns, (std::vector<std::string>{"",
                                                            "1:  | len:  | 273\r\n"
                                                            "5:  | len:  | 20\r\n"}));
-  ASSERT_EQ(state.history.Count(), 2);
-  EXPECT_EQ(state.history.RecordAt(1).RxTimestamp, "2022-02-17 21:56:40.123 UTC");
+  ASSERT_EQ(station.history().Count(), 2);
+  EXPECT_EQ(station.history().RecordAt(1).RxTimestamp, "2022-02-17 21:56:40.123 UTC");
   // A frame before a file's first stamp carries the last stamp of the file before.
-  EXPECT_EQ(state.history.RecordAt(2).RxTimestamp, "2022-02-17 21:57:00.000 UTC");
-  EXPECT_EQ(state.CurrentRxTimestamp, "2022-02-18 00:00:01.000 UTC");
-  EXPECT_EQ(state.CurrentInputPath, second);
+  EXPECT_EQ(station.history().RecordAt(2).RxTimestamp, "2022-02-17 21:57:00.000 UTC");
+  EXPECT_EQ(station.current_rx_timestamp(), "2022-02-18 00:00:01.000 UTC");
+  EXPECT_EQ(station.current_input_path(), second);
   EXPECT_EQ(view.statuses, (std::vector<std::string>{first, second}));
   EXPECT_EQ(view.busy_changes, (std::vector<bool>{false, false}));
-  EXPECT_EQ(state.frame_buffer.At(0), 0);
+  EXPECT_EQ(station.frame_buffer().At(0), 0);
   ExpectClosedWithField0();
 }
 
@@ -79,10 +78,10 @@ TEST_F(ImportTest, KissFilesWithoutFramesOrUnreadableStillClose) {
   const std::string folder = dir.Path();
   const std::string good = dir.Write("d.kss", KissFrameOf(BeaconOctets(3)));
 
-  ImportKissFiles(state, pump, {stamps_only, csv, missing, folder, good});
+  station.ImportKissFiles({stamps_only, csv, missing, folder, good});
 
   EXPECT_EQ(view.dump.find("len:  | 273"), view.dump.size() - 13);
-  EXPECT_EQ(state.history.Count(), 1);
+  EXPECT_EQ(station.history().Count(), 1);
   EXPECT_EQ(pump.turns(), 5);
   EXPECT_EQ(view.busy_changes.size(), 5u);
   EXPECT_EQ(view.statuses[3], "Cannot read " + missing + ": No such file or directory");
@@ -90,7 +89,7 @@ TEST_F(ImportTest, KissFilesWithoutFramesOrUnreadableStillClose) {
   EXPECT_EQ(view.status, good);
   ExpectClosedWithField0();
 
-  ImportKissFiles(state, pump, {});
+  station.ImportKissFiles({});
   EXPECT_EQ(pump.turns(), 5);
 }
 
@@ -100,7 +99,7 @@ TEST_F(ImportTest, KissDumpGoesToTheViewInBatches) {
     bytes += KissFrameOf(
         "\x07"
         "abc");
-  ImportKissFiles(state, pump, {dir.Write("many.kss", bytes)});
+  station.ImportKissFiles({dir.Write("many.kss", bytes)});
   EXPECT_EQ(view.dump_appends, 3);
   EXPECT_EQ(view.dump.size(), 2500 * "0:  | len:  | 5\r\n"s.size());
 }
@@ -114,14 +113,14 @@ TEST_F(ImportTest, SatnogsFileIsImportedBottomUpWithItsCountLines) {
   const std::string path =
       dir.Write("obs.csv", "timestamp,frame\r\n" + SatnogsLine(1, 1) + "\r\n" + SatnogsLine(2, 2) +
                                "\r\n" + SatnogsLine(2, 2) + "\r\n" + SatnogsLine(3, 3) + "\r\n");
-  ImportSatnogsFiles(state, pump, {path});
+  station.ImportSatnogsFiles({path});
 
   EXPECT_EQ(view.dump, "records from SatNOGS: 5\r\nafter removing duplicates: 4\r\n\r\n");
-  ASSERT_EQ(state.history.Count(), 3);
-  EXPECT_EQ(state.history.RecordAt(1).RxTimestamp, "2022-02-17 21:56:03");
-  EXPECT_EQ(state.history.RecordAt(3).RxTimestamp, "2022-02-17 21:56:01");
-  EXPECT_EQ(state.CurrentRxTimestamp, "2022-02-17 21:56:01");
-  EXPECT_EQ(state.CurrentInputPath, path);
+  ASSERT_EQ(station.history().Count(), 3);
+  EXPECT_EQ(station.history().RecordAt(1).RxTimestamp, "2022-02-17 21:56:03");
+  EXPECT_EQ(station.history().RecordAt(3).RxTimestamp, "2022-02-17 21:56:01");
+  EXPECT_EQ(station.current_rx_timestamp(), "2022-02-17 21:56:01");
+  EXPECT_EQ(station.current_input_path(), path);
   EXPECT_EQ(view.status, path);
   EXPECT_EQ(view.busy_changes, (std::vector<bool>{true, false}));
   EXPECT_EQ(pump.turns(), 1);
@@ -130,27 +129,26 @@ TEST_F(ImportTest, SatnogsFileIsImportedBottomUpWithItsCountLines) {
 
 TEST_F(ImportTest, SatnogsLinesOf544HexDigitsAreDecodedAnd542AreNot) {
   const std::string short_line = SatnogsLine(2, 2).substr(0, 20 + 542);
-  ImportSatnogsFiles(
-      state, pump,
+  station.ImportSatnogsFiles(
       {dir.Write("obs.csv", "h\r\n" + SatnogsLine(1, 1) + "\r\n" + short_line + "\r\n")});
-  ASSERT_EQ(state.history.Count(), 1);
-  EXPECT_EQ(state.history.RecordAt(1).RxTimestamp, "2022-02-17 21:56:01");
+  ASSERT_EQ(station.history().Count(), 1);
+  EXPECT_EQ(station.history().RecordAt(1).RxTimestamp, "2022-02-17 21:56:01");
   // The short line was stored before the decoded one; its octets below 272 were overwritten.
-  EXPECT_EQ(state.frame_buffer.At(272), static_cast<std::uint8_t>(BeaconOctets(1)[271]));
+  EXPECT_EQ(station.frame_buffer().At(272), static_cast<std::uint8_t>(BeaconOctets(1)[271]));
 }
 
 TEST_F(ImportTest, SatnogsLfFileIsReadButNeverWritten) {
   const std::string bytes = "timestamp,frame\n" + SatnogsLine(1, 1) + "\n" + SatnogsLine(2, 2);
   const std::string path = dir.Write("obs.csv", bytes);
-  ImportSatnogsFiles(state, pump, {path});
+  station.ImportSatnogsFiles({path});
   EXPECT_EQ(view.dump, "records from SatNOGS: 2\r\nafter removing duplicates: 2\r\n\r\n");
-  EXPECT_EQ(state.history.Count(), 2);  // the last line has no line end and is imported too
+  EXPECT_EQ(station.history().Count(), 2);  // the last line has no line end and is imported too
   EXPECT_EQ(TempDir::Read(path), bytes);
 }
 
 TEST_F(ImportTest, SatnogsEmptyAndHeaderOnlyFilesShowTheirCounts) {
-  ImportSatnogsFiles(state, pump,
-                     {dir.Write("empty.csv", ""), dir.Write("header.csv", "timestamp,frame")});
+  station.ImportSatnogsFiles(
+      {dir.Write("empty.csv", ""), dir.Write("header.csv", "timestamp,frame")});
   EXPECT_EQ(view.dump,
             "records from SatNOGS: -1\r\nafter removing duplicates: -1\r\n\r\n"
             "records from SatNOGS: 0\r\nafter removing duplicates: 0\r\n\r\n");
@@ -160,10 +158,10 @@ TEST_F(ImportTest, SatnogsEmptyAndHeaderOnlyFilesShowTheirCounts) {
 TEST_F(ImportTest, SatnogsUnreadableFileEndsTheCommand) {
   const std::string good = dir.Write("a.csv", "h\r\n" + SatnogsLine(1, 1) + "\r\n");
   const std::string missing = dir.File("b.csv");
-  ImportSatnogsFiles(state, pump, {good, missing, good});
-  EXPECT_EQ(state.history.Count(), 1);
+  station.ImportSatnogsFiles({good, missing, good});
+  EXPECT_EQ(station.history().Count(), 1);
   EXPECT_EQ(view.status, "Cannot read " + missing + ": No such file or directory");
-  EXPECT_EQ(state.CurrentInputPath, missing);
+  EXPECT_EQ(station.current_input_path(), missing);
   EXPECT_EQ(pump.turns(), 1);
 }
 
@@ -172,21 +170,20 @@ TEST_F(ImportTest, SatnogsTurnsEveryHundredthLineAndLetsALiveFrameIn) {
   for (int i = 1; i <= 250; ++i)
     bytes += SatnogsLine(i % 60, i) + "\r\n";
   std::vector<std::string> counters;
-  intake::FakeClock clock;
-  LiveRoad road(state, clock, dir.Path());
+  station.SetCaptureFolder(dir.Path());
   pump.on_turn = [&] {
     counters.push_back(view.counter);
-    if (pump.turns() == 2) road.OnBytes(KissFrameOf(BeaconOctets(999)));
+    if (pump.turns() == 2) station.OnLiveBytes(KissFrameOf(BeaconOctets(999)));
   };
-  ImportSatnogsFiles(state, pump, {dir.Write("obs.csv", bytes)});
+  station.ImportSatnogsFiles({dir.Write("obs.csv", bytes)});
 
   // Turns at the start of the file, at lines 200 and 100.
   EXPECT_EQ(counters, (std::vector<std::string>{"", "200", "100"}));
-  ASSERT_EQ(state.history.Count(), 251);
+  ASSERT_EQ(station.history().Count(), 251);
   // Lines 250 to 201 came first, then the live frame, then line 200 with its own time.
-  EXPECT_EQ(state.history.RecordAt(50).RxTimestamp, SatnogsLine(201 % 60, 201).substr(0, 19));
-  EXPECT_EQ(state.history.RecordAt(51).RxTimestamp, "1970-01-01 00:00:00.000");
-  EXPECT_EQ(state.history.RecordAt(52).RxTimestamp, SatnogsLine(200 % 60, 200).substr(0, 19));
+  EXPECT_EQ(station.history().RecordAt(50).RxTimestamp, SatnogsLine(201 % 60, 201).substr(0, 19));
+  EXPECT_EQ(station.history().RecordAt(51).RxTimestamp, "1970-01-01 00:00:00.000");
+  EXPECT_EQ(station.history().RecordAt(52).RxTimestamp, SatnogsLine(200 % 60, 200).substr(0, 19));
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "shell/live_road.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,8 +5,8 @@
 #include "decoding/beacon_decoder.h"
 #include "intake/capture_file.h"
 #include "intake/tests/temp_dir.h"
-#include "shell/imports.h"
 #include "shell/tests/shell_test_support.h"
+#include "shell/tests/station_test_access.h"
 
 namespace orvante::shell {
 namespace {
@@ -24,34 +22,35 @@ intake::ClockReading Noon() {
 
 class LiveRoadTest : public testing::Test {
  protected:
-  LiveRoadTest() : clock(Noon()), road(state, clock, dir.Path()) {}
+  LiveRoadTest() : clock(Noon()) { station.SetCaptureFolder(dir.Path()); }
 
   std::string CapturePath() const { return dir.File("2022-02-17_orvante.kss"); }
 
   TempDir dir;
   CountingView view;
   presentation::FakeKeyState keys;
-  presentation::AppState state{view, keys};
+  FakePump pump{view};
   intake::FakeClock clock;
-  LiveRoad road;
+  Station station{view, keys, pump, clock};
 };
 
 TEST_F(LiveRoadTest, ABeaconIsStampedListedDecodedSelectedAndCaptured) {
-  state.SelectedField = 5;
+  SetSelectedField(station, 5);
   const std::string octets = BeaconOctets(1);
   const std::string frame = KissFrameOf(octets);
-  road.OnBytes(frame);
+  station.OnLiveBytes(frame);
 
   EXPECT_EQ(view.dump, "2022-02-17 12:00:00.250 | " + Hex(octets) + "\r\n");
-  ASSERT_EQ(state.history.Count(), 1);
-  EXPECT_EQ(state.history.RecordAt(1).RxTimestamp, "2022-02-17 12:00:00.250");
+  ASSERT_EQ(station.history().Count(), 1);
+  EXPECT_EQ(station.history().RecordAt(1).RxTimestamp, "2022-02-17 12:00:00.250");
   decoding::TelemetryRecord expected;
-  decoding::DecodeValues(state.frame_buffer, expected);
-  EXPECT_EQ(state.history.RecordAt(1).Values, expected.Values);
+  decoding::DecodeValues(station.frame_buffer(), expected);
+  EXPECT_EQ(station.history().RecordAt(1).Values, expected.Values);
   for (std::size_t i = 0; i < octets.size(); ++i) {
-    EXPECT_EQ(state.frame_buffer.At(static_cast<int>(i) + 1), static_cast<std::uint8_t>(octets[i]));
+    EXPECT_EQ(station.frame_buffer().At(static_cast<int>(i) + 1),
+              static_cast<std::uint8_t>(octets[i]));
   }
-  EXPECT_EQ(state.SelectedField, 5);
+  EXPECT_EQ(station.selected_field(), 5);
   EXPECT_EQ(view.charts_drawn, 1);
   EXPECT_EQ(view.status,
             std::to_string(frame.size()) + " bytes has been added to " + CapturePath());
@@ -59,45 +58,45 @@ TEST_F(LiveRoadTest, ABeaconIsStampedListedDecodedSelectedAndCaptured) {
             "\xC0\x09"
             "2022-02-17 12:00:00.250 UTC\xC0" +
                 frame);
-  EXPECT_EQ(state.CurrentRxTimestamp, "2022-02-17 12:00:00.250 UTC");
+  EXPECT_EQ(station.current_rx_timestamp(), "2022-02-17 12:00:00.250 UTC");
 }
 
 TEST_F(LiveRoadTest, FramesAreCutFromTheStreamWhateverTheReads) {
   const std::string first = KissFrameOf(BeaconOctets(1));
   const std::string second = KissFrameOf(BeaconOctets(2));
-  road.OnBytes(first + second.substr(0, 100));
-  EXPECT_EQ(state.history.Count(), 1);
-  road.OnBytes(second.substr(100) + KissFrameOf(BeaconOctets(3)));
-  EXPECT_EQ(state.history.Count(), 3);
+  station.OnLiveBytes(first + second.substr(0, 100));
+  EXPECT_EQ(station.history().Count(), 1);
+  station.OnLiveBytes(second.substr(100) + KissFrameOf(BeaconOctets(3)));
+  EXPECT_EQ(station.history().Count(), 3);
   EXPECT_EQ(TempDir::Read(CapturePath()).size(),
             3 * 30 + first.size() + second.size() + KissFrameOf(BeaconOctets(3)).size());
 }
 
 TEST_F(LiveRoadTest, FramesOf45OctetsLeaveNoTraceAnd46AreNotDecoded) {
-  road.OnBytes(KissFrameOf(std::string(45, '\x11')));
+  station.OnLiveBytes(KissFrameOf(std::string(45, '\x11')));
   EXPECT_EQ(view.dump, "");
   EXPECT_TRUE(view.statuses.empty());
   EXPECT_EQ(view.charts_drawn, 0);
-  EXPECT_EQ(state.frame_buffer.At(1), 0);
+  EXPECT_EQ(station.frame_buffer().At(1), 0);
   EXPECT_FALSE(std::filesystem::exists(CapturePath()));
 
-  road.OnBytes(KissFrameOf(std::string(46, '\x22')));
+  station.OnLiveBytes(KissFrameOf(std::string(46, '\x22')));
   EXPECT_EQ(view.dump, "2022-02-17 12:00:00.250 | " + std::string(92, '2') + "\r\n");
-  EXPECT_EQ(state.frame_buffer.At(46), 0x22);
-  EXPECT_EQ(state.frame_buffer.At(47), 0);
-  EXPECT_EQ(state.history.Count(), 0);
+  EXPECT_EQ(station.frame_buffer().At(46), 0x22);
+  EXPECT_EQ(station.frame_buffer().At(47), 0);
+  EXPECT_EQ(station.history().Count(), 0);
   EXPECT_EQ(view.charts_drawn, 1);
   EXPECT_EQ(view.status, "49 bytes has been added to " + CapturePath());
 }
 
 TEST_F(LiveRoadTest, LongFramesFillTheBufferTo280AndAFailedCaptureIsReported) {
-  LiveRoad broken(state, clock, dir.File("no_such_folder"));
-  broken.OnBytes(KissFrameOf(std::string(300, '\x33')));
-  EXPECT_EQ(state.frame_buffer.At(280), 0x33);
+  station.SetCaptureFolder(dir.File("no_such_folder"));
+  station.OnLiveBytes(KissFrameOf(std::string(300, '\x33')));
+  EXPECT_EQ(station.frame_buffer().At(280), 0x33);
   EXPECT_EQ(view.status, "303 bytes could not be added to " + dir.File("no_such_folder") +
                              "/2022-02-17_orvante.kss: No such file or directory");
-  broken.OnBytes(KissFrameOf(BeaconOctets(4)));
-  EXPECT_EQ(state.history.Count(), 1);
+  station.OnLiveBytes(KissFrameOf(BeaconOctets(4)));
+  EXPECT_EQ(station.history().Count(), 1);
 }
 
 TEST_F(LiveRoadTest, CapturedFramesReadBackByTheKissImportGiveTheSameRecords) {
@@ -108,26 +107,25 @@ TEST_F(LiveRoadTest, CapturedFramesReadBackByTheKissImportGiveTheSameRecords) {
   stream += KissFrameOf(std::string(60, '\x44'));
   // Arbitrary read sizes, as TCP may cut the stream.
   for (std::size_t pos = 0; pos < stream.size(); pos += 97)
-    road.OnBytes(stream.substr(pos, 97));
-  ASSERT_EQ(state.history.Count(), 12);
+    station.OnLiveBytes(stream.substr(pos, 97));
+  ASSERT_EQ(station.history().Count(), 12);
   std::vector<decoding::TelemetryRecord> live;
   for (int i = 1; i <= 12; ++i)
-    live.push_back(state.history.RecordAt(i));
+    live.push_back(station.history().RecordAt(i));
 
-  state.history.ResetHistory();
-  FakePump pump(view);
+  History(station).ResetHistory();
   view.ClearDump();
-  ImportKissFiles(state, pump, {CapturePath()});
-  ASSERT_EQ(state.history.Count(), 12);
+  station.ImportKissFiles({CapturePath()});
+  ASSERT_EQ(station.history().Count(), 12);
   for (int i = 1; i <= 12; ++i) {
-    const auto& imported = state.history.RecordAt(i);
+    const auto& imported = station.history().RecordAt(i);
     EXPECT_EQ(imported.Values, live[static_cast<std::size_t>(i - 1)].Values) << i;
     EXPECT_EQ(imported.ObcTimestamp, live[static_cast<std::size_t>(i - 1)].ObcTimestamp) << i;
     // The capture stamp is the clock's next reading, with " UTC" behind it.
     EXPECT_EQ(imported.RxTimestamp.size(), 27u);
     EXPECT_EQ(imported.RxTimestamp.substr(23), " UTC");
   }
-  EXPECT_EQ(state.history.RecordAt(1).RxTimestamp, "2022-02-17 12:00:00.264 UTC");
+  EXPECT_EQ(station.history().RecordAt(1).RxTimestamp, "2022-02-17 12:00:00.264 UTC");
   EXPECT_NE(view.dump.find(":  | len:  | 61\r\n"), std::string::npos);
 }
 

@@ -1,29 +1,34 @@
 #include <gtest/gtest.h>
 
 #include "decoding/beacon_decoder.h"
-#include "presentation/app_state.h"
+#include "presentation/tests/quiet_view.h"
 #include "presentation/tests/recording_view.h"
+#include "shell/tests/station_test_access.h"
 
-namespace orvante::presentation {
+namespace orvante::shell {
 namespace {
+
+using namespace presentation;
 
 class ShowRecordTest : public testing::Test {
  protected:
   void Decode(const std::string& rx) {
-    state.CurrentRxTimestamp = rx;
-    state.DecodeCurrentFrame();
+    SetCurrentRxTimestamp(station, rx);
+    station.DecodeCurrentFrame();
   }
 
   RecordingView view;
   FakeKeyState keys;
-  AppState state{view, keys};
+  NoTurns pump;
+  intake::FakeClock clock;
+  Station station{view, keys, pump, clock};
 };
 
 TEST_F(ShowRecordTest, AllZeroRecord) {
-  decoding::TelemetryRecord* record = state.history.AppendRecord();
+  decoding::TelemetryRecord* record = History(station).AppendRecord();
   record->RxTimestamp = "2022-02-17 21:56:40";
   record->ObcTimestamp = "1970-01-01";
-  state.ShowRecord(1);
+  station.ShowRecord(1);
   const auto& c = view.cells;
   EXPECT_EQ(c[0], "0");
   EXPECT_EQ(c[5], "CMD_OPCODE_NOOP");
@@ -47,20 +52,20 @@ TEST_F(ShowRecordTest, AllZeroRecord) {
   EXPECT_EQ(c[136], "PHOENIX");
   EXPECT_EQ(view.obc_line, "OBC Timestamp: 1970-01-01");
   EXPECT_EQ(view.rx_line, "RX Timestamp: 2022-02-17 21:56:40");
-  EXPECT_EQ(state.cell_texts(), view.cells);
+  EXPECT_EQ(station.cell_texts(), view.cells);
 }
 
 TEST_F(ShowRecordTest, PositionZeroChangesNothing) {
   view.obc_line = "before";
-  state.ShowRecord(0);
+  station.ShowRecord(0);
   EXPECT_EQ(view.cell_writes, 0);
   EXPECT_EQ(view.obc_line, "before");
 }
 
 TEST_F(ShowRecordTest, EmptyObcTimestampKeepsThePrefix) {
-  state.frame_buffer.StoreRun(std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}, 165);
+  Buffer(station).StoreRun(std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}, 165);
   Decode("");
-  state.ShowRecord(1);
+  station.ShowRecord(1);
   EXPECT_EQ(view.obc_line, "OBC Timestamp: 2106-02-07 06:28:15");
   EXPECT_EQ(view.rx_line, "RX Timestamp: ");
 }
@@ -70,12 +75,12 @@ TEST_F(ShowRecordTest, FullHistoryIsReportedAndKeepsItsRecords) {
     Decode("x");
   EXPECT_EQ(view.scroll_maximum, 1000);
   EXPECT_EQ(view.status, "");
-  state.frame_buffer.Store(29, 9);
+  Buffer(station).Store(29, 9);
   Decode("late");
   EXPECT_EQ(view.status, "history full (1000 records)");
-  EXPECT_EQ(state.history.Count(), 1000);
-  EXPECT_EQ(state.history.RecordAt(1000).RxTimestamp, "x");
+  EXPECT_EQ(station.history().Count(), 1000);
+  EXPECT_EQ(station.history().RecordAt(1000).RxTimestamp, "x");
 }
 
 }  // namespace
-}  // namespace orvante::presentation
+}  // namespace orvante::shell

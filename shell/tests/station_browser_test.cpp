@@ -4,12 +4,14 @@
 #include <string>
 
 #include "decoding/field_catalogue.h"
-#include "presentation/app_state.h"
+#include "presentation/tests/quiet_view.h"
 #include "presentation/tests/recording_view.h"
+#include "shell/tests/station_test_access.h"
 
-namespace orvante::presentation {
+namespace orvante::shell {
 namespace {
 
+using namespace presentation;
 using Type = ChartModel::Type;
 
 class BrowserTest : public testing::Test {
@@ -17,11 +19,11 @@ class BrowserTest : public testing::Test {
   // Appends n records; record i holds i in every value and the stamp "2022-03-01 hh:mm:ss.fff".
   void Fill(int n, const std::string& stamp = "2022-03-01 14:05:09.250") {
     for (int i = 0; i < n; ++i) {
-      const int position = state.history.Count() + 1;
-      decoding::TelemetryRecord* record = state.history.AppendRecord();
+      const int position = station.history().Count() + 1;
+      decoding::TelemetryRecord* record = History(station).AppendRecord();
       record->Values.fill(position);
       record->RxTimestamp = stamp;
-      state.SetBrowserMaximum(state.history.Count());
+      station.SetBrowserMaximum(station.history().Count());
     }
   }
 
@@ -29,17 +31,19 @@ class BrowserTest : public testing::Test {
   void Click(decoding::FieldIndex field, bool shift = false) {
     keys.held = shift;
     view.options[static_cast<std::size_t>(field)] = true;
-    state.SelectField(field);
+    station.SelectField(field);
   }
 
   RecordingView view;
   FakeKeyState keys;
-  AppState state{view, keys};
+  NoTurns pump;
+  intake::FakeClock clock;
+  Station station{view, keys, pump, clock};
 };
 
 TEST_F(BrowserTest, CounterAndGridFollowThePosition) {
   Fill(20);
-  state.OnBrowserMoved(7);
+  station.MoveBrowser(7);
   EXPECT_EQ(view.counter, "#7 / 20");
   EXPECT_EQ(view.cells[0], "7");
   EXPECT_EQ(view.cells[110], "7");
@@ -47,19 +51,19 @@ TEST_F(BrowserTest, CounterAndGridFollowThePosition) {
 
 TEST_F(BrowserTest, MaximumBelowThePositionMovesItDown) {
   Fill(20);
-  state.OnBrowserMoved(9);
-  state.history.ResetHistory();
+  station.MoveBrowser(9);
+  History(station).ResetHistory();
   Fill(3);
-  EXPECT_EQ(state.browser_position(), 1);
+  EXPECT_EQ(station.browser_position(), 1);
   EXPECT_EQ(view.scroll_position, 1);
   EXPECT_EQ(view.scroll_maximum, 3);
   EXPECT_EQ(view.counter, "#1 / 1");  // written when the first frame moved it
 }
 
 TEST_F(BrowserTest, EmptyMaximumShowsNoRecord) {
-  state.SetBrowserMaximum(0);
+  station.SetBrowserMaximum(0);
   view.cell_writes = 0;
-  state.RefreshBrowser();
+  station.RefreshBrowser();
   EXPECT_EQ(view.counter, "#1 / 0");
   EXPECT_EQ(view.cell_writes, 0);
 }
@@ -81,23 +85,23 @@ TEST_F(BrowserTest, ExactlyOneCellAndOneButtonAfterSelectionsOnTwoTabs) {
   EXPECT_EQ(std::count(view.backgrounds.begin(), view.backgrounds.end(), kHighlight), 1);
   EXPECT_EQ(view.backgrounds[100], kHighlight);
   EXPECT_EQ(view.backgrounds[20], kWhite);
-  EXPECT_EQ(state.SelectedField, 100);
+  EXPECT_EQ(station.selected_field(), 100);
 }
 
 TEST_F(BrowserTest, OnlyFieldsOneToNinetySetTheMaximum) {
   Fill(5);
   for (const decoding::FieldIndex field : {0, 91, 136, 1, 90}) {
-    state.SetBrowserMaximum(77);
+    station.SetBrowserMaximum(77);
     Click(field);
-    EXPECT_EQ(state.browser_maximum(), field >= 1 && field <= 90 ? 5 : 77) << field;
+    EXPECT_EQ(station.browser_maximum(), field >= 1 && field <= 90 ? 5 : 77) << field;
   }
 }
 
 TEST_F(BrowserTest, LiveFrameWhileBrowsingShowsRecordOneAndKeepsThePosition) {
   Fill(10);
-  state.OnBrowserMoved(9);
+  station.MoveBrowser(9);
   Fill(1);  // a new frame raises the maximum, then the selection runs again
-  state.SelectField(state.SelectedField);
+  station.SelectField(station.selected_field());
   EXPECT_EQ(view.counter, "#9 / 11");
   EXPECT_EQ(view.cells[0], "1");
 }
@@ -112,7 +116,7 @@ TEST_F(BrowserTest, ShiftChoosesTheGroupChartOrNone) {
   EXPECT_EQ(view.chart.colours, (std::vector<Rgb>{{70, 130, 180}, {34, 139, 34}, {176, 48, 96}}));
 
   const int drawn = view.charts_drawn;
-  state.OnBrowserMoved(3);
+  station.MoveBrowser(3);
   Click(43, true);
   EXPECT_EQ(view.charts_drawn, drawn);
   EXPECT_EQ(view.chart_title, "UHF Temperature (C)");
@@ -131,7 +135,7 @@ TEST_F(BrowserTest, FieldChartHoldsEveryRecordAndShowsRecordOne) {
   Fill(1, "2022-02-17 21:56:40");
   Fill(1, "2022-02-17 2");
   Fill(1, "2022-02-17");
-  state.OnBrowserMoved(5);
+  station.MoveBrowser(5);
   Click(9);
   const ChartModel& chart = view.chart;
   EXPECT_EQ(chart.rows, 6);
@@ -152,7 +156,7 @@ TEST_F(BrowserTest, LabelSpacing) {
     int spacing;
   } cases[] = {{100, 0}, {101, 2}, {125, 2}, {175, 4}, {1000, 20}};
   for (const auto& c : cases) {
-    Fill(c.rows - state.history.Count());
+    Fill(c.rows - station.history().Count());
     Click(1);
     EXPECT_EQ(view.chart.label_spacing, c.spacing) << c.rows;
   }
@@ -161,8 +165,8 @@ TEST_F(BrowserTest, LabelSpacing) {
 TEST_F(BrowserTest, BarBoxRedrawsTheFieldChartAndGroupsKeepItsType) {
   Fill(3);
   Click(41, true);
-  state.OnBrowserMoved(2);
-  state.OnBarChartClicked(false);
+  station.MoveBrowser(2);
+  station.SetBarChart(false);
   EXPECT_EQ(view.chart.columns, 1);  // the field chart, also after a group chart
   EXPECT_EQ(view.chart.type, Type::Lines);
   EXPECT_EQ(view.chart.line_width, ChartModel::kThickLine);
@@ -173,15 +177,15 @@ TEST_F(BrowserTest, BarBoxRedrawsTheFieldChartAndGroupsKeepItsType) {
   EXPECT_EQ(view.chart.columns, 3);
   EXPECT_EQ(view.chart.type, Type::Lines);
 
-  state.OnBarChartClicked(true);
+  station.SetBarChart(true);
   Click(41, true);
   EXPECT_EQ(view.chart.type, Type::Bars);
   EXPECT_EQ(view.chart.line_width, 1);
 }
 
 TEST_F(BrowserTest, EmptyHistoryGivesAnEmptyChartAndLeavesTheGrid) {
-  state.ClearCells();
-  state.SetBrowserMaximum(0);
+  station.ClearCells();
+  station.SetBrowserMaximum(0);
   Click(0);
   EXPECT_EQ(view.chart.rows, 0);
   EXPECT_TRUE(view.chart.series.front().empty());
@@ -189,4 +193,4 @@ TEST_F(BrowserTest, EmptyHistoryGivesAnEmptyChartAndLeavesTheGrid) {
 }
 
 }  // namespace
-}  // namespace orvante::presentation
+}  // namespace orvante::shell

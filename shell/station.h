@@ -1,0 +1,179 @@
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoding/frame_buffer.h"
+#include "decoding/frame_history.h"
+#include "export/window_snapshot.h"
+#include "intake/kiss.h"
+#include "intake/utc_clock.h"
+#include "presentation/value_texts.h"
+#include "presentation/view.h"
+#include "shell/dump_buffer.h"
+#include "shell/platform.h"
+
+namespace orvante::shell {
+
+// The ground station the program is: the history of decoded frames, the frame buffer, the
+// selection, the browser, the files chosen and written, and the road of live frames. Its
+// public methods are what the user can do; everything it decides reaches the screen through
+// the view. The main window owns one.
+class Station {
+ public:
+  // Status text for a frame that finds the history full.
+  static constexpr const char* kHistoryFull = "history full (1000 records)";
+  // Live frames of this many octets or fewer leave no trace.
+  static constexpr std::size_t kIgnoredUpTo = 45;
+
+  Station(presentation::View& view, presentation::KeyState& keys, presentation::EventPump& pump,
+          intake::Clock& clock);
+  Station(const Station&) = delete;
+  Station& operator=(const Station&) = delete;
+
+  // Start-up settings: the prefix of snapshot names (IMAGE_PATH) and the folder of the day's
+  // capture file of live frames.
+  void SetImagePath(std::string image_path) { ImagePath = std::move(image_path); }
+  void SetCaptureFolder(std::string folder) { capture_folder_ = std::move(folder); }
+
+  // --- The user's commands ---
+
+  // "Open KISS File" and "Open Server Log": the import preparation, the file dialog with
+  // the import's filter, then the chosen files' import.
+  void OpenKissFiles(FileDialog& dialog, MessageBox& messages);
+  void OpenSatnogsFiles(FileDialog& dialog, MessageBox& messages);
+
+  // The start of both import commands: refills the catalogue, empties the value cells, the
+  // history and the dump, then asks for files. A choice replaces ChosenFiles (sorted); a
+  // cancel keeps the old list. Returns whether the files of ChosenFiles are to be read now:
+  // false after a failed dialog or a choice too long for the name buffer (which is told
+  // in a message box).
+  bool ChooseImportFiles(FileDialog& dialog, MessageBox& messages, std::string_view filter);
+
+  // Reads KISS capture files, in the order given, into the history; the caller has already
+  // prepared the import. For each path: CurrentInputPath and the status line become the
+  // path, the event loop gets one turn, then every frame record is stored from FrameBuffer
+  // position 0 (command byte), listed in the dump as "<octet 17>:  | len:  | <length>" and
+  // decoded when it is 273 bytes long; finally field 0 is selected and the browser
+  // refreshed. A file that cannot be read gives no records and a status line naming it and
+  // the reason; its closing steps still run.
+  void ImportKissFiles(const std::vector<std::string>& paths);
+
+  // Reads SatNOGS text exports, in the order given, into the history (same preparation by
+  // the caller). For each path: CurrentInputPath and the status line become the path; with
+  // the busy pointer on and one turn of the event loop, the dump gets
+  // "records from SatNOGS: <k>" and, after repeated lines are removed (the counter showing
+  // each line number), "after removing duplicates: <a>"; the lines are stored from
+  // FrameBuffer position 1 from the bottom of the file up and decoded when they hold 272
+  // octets, with the counter and a turn of the event loop at every hundredth line; finally
+  // the busy pointer goes off, field 0 is selected and the browser refreshed. A file that
+  // cannot be read ends the whole command, with a status line naming it and the reason.
+  // Files are never written.
+  void ImportSatnogsFiles(const std::vector<std::string>& paths);
+
+  // "Write CSV File": the history to the file named after CurrentInputPath; the status line
+  // says what happened. Nothing is written while CurrentInputPath is empty.
+  void WriteCsvFile();
+
+  // "Write TLM File": the report of what the grid shows, to the file named after
+  // CurrentInputPath, which becomes "orvante.tlm" first when it is empty.
+  void WriteTlmFile();
+
+  // The "S" button: the window's picture at the path SnapshotPath() gives.
+  void TakeSnapshot(exports::SnapshotWindow& window, exports::TitledMessageBox& box);
+
+  // The bytes of one read from the KISS server, whatever they hold: several frames, a part
+  // of one, or noise. Each complete frame of more than kIgnoredUpTo octets is stamped,
+  // stored from FrameBuffer position 1, listed in the dump as "<stamp> | <HEX>", decoded
+  // when it holds exactly 272 octets, followed by a selection of SelectedField, and
+  // appended with its raw bytes to the day's capture file (the status line tells the
+  // outcome).
+  void OnLiveBytes(std::string_view bytes);
+  // A new connection begins: a frame cut off by the last one is not continued.
+  void OnLiveConnectionStarted() { deframer_.Reset(); }
+
+  // The user selected a field's button.
+  void SelectField(decoding::FieldIndex field);
+  // The user moved the browser's scroll bar.
+  void MoveBrowser(int position);
+  // The user ticked or unticked "B": redraws the field chart of SelectedField.
+  void SetBarChart(bool checked);
+
+  // --- Steps the commands are made of ---
+
+  // Writes every field's caption and unit label.
+  void FillCatalogue();
+  // Empties the 137 value cells.
+  void ClearCells();
+  // Writes the texts of the record at position 1 to HistoryCapacity (a slot above Count()
+  // shows what it holds) and the two time-stamp lines; 0 changes nothing.
+  void ShowRecord(int position);
+  // Decodes the 272-octet frame in the frame buffer with CurrentRxTimestamp: address line,
+  // new record, browser maximum. Tells the status line when the history is full.
+  void DecodeCurrentFrame();
+  // Writes the counter and shows the record at the browser's position.
+  void RefreshBrowser();
+  // Sets the scroll bar's maximum; a maximum below the position moves the position down
+  // to it (not below 1) and refreshes the browser as a user's move would.
+  void SetBrowserMaximum(int maximum);
+  void DrawFieldChart(decoding::FieldIndex field);
+  void DrawGroupChart(decoding::FieldIndex a, decoding::FieldIndex b, decoding::FieldIndex c);
+  // Path of the next snapshot picture in ImagePath; CurrentInputPath becomes
+  // "kv4_screenshot.bmp" first when it is empty.
+  std::string SnapshotPath();
+
+  // --- What the station holds ---
+
+  const decoding::FrameHistory& history() const { return history_; }
+  const decoding::FrameBuffer& frame_buffer() const { return frame_buffer_; }
+  decoding::FieldIndex selected_field() const { return SelectedField; }
+  const std::string& current_rx_timestamp() const { return CurrentRxTimestamp; }
+  const std::string& current_input_path() const { return CurrentInputPath; }
+  const std::vector<std::string>& chosen_files() const { return ChosenFiles; }
+  const std::string& image_path() const { return ImagePath; }
+  int browser_position() const { return browser_position_; }
+  int browser_maximum() const { return browser_maximum_; }
+  bool bar_chart() const { return bar_chart_; }
+  // Texts the value cells show now, as the report copies them.
+  const presentation::CellTexts& cell_texts() const { return cell_texts_; }
+
+ private:
+  // Tests arrange a history or a selection directly.
+  friend class StationTestAccess;
+
+  void SetCell(decoding::FieldIndex field, std::string text);
+  // Field chart (one field) or group chart (three): rebuilt from the whole history.
+  void DrawChart(std::initializer_list<decoding::FieldIndex> fields);
+  // Busy pointer off, field 0 selected, browser refreshed: the end of every imported file.
+  void CloseImportedFile();
+  void OnLiveFrame(const intake::KissFrame& frame);
+
+  presentation::View& view_;
+  presentation::KeyState& keys_;
+  presentation::EventPump& pump_;
+  intake::Clock& clock_;
+  // Every road's dump lines, on their way to the view.
+  DumpBuffer dump_;
+
+  decoding::FrameHistory history_;
+  decoding::FrameBuffer frame_buffer_;
+  decoding::FieldIndex SelectedField = 0;
+  std::string CurrentRxTimestamp;
+  std::string CurrentInputPath;
+  std::vector<std::string> ChosenFiles;
+  std::string ImagePath;
+  std::string capture_folder_;
+
+  presentation::CellTexts cell_texts_;
+  int browser_position_ = 1;
+  int browser_maximum_;
+  bool bar_chart_ = true;
+
+  intake::KissDeframer deframer_;
+  std::string live_line_;
+};
+
+}  // namespace orvante::shell
