@@ -4,8 +4,11 @@
 
 namespace orvante::shell {
 
-Sharing::Sharing(const ForwardingKeys& keys, std::string version)
-    : check_(CheckForwarding(keys)), version_(std::move(version)) {}
+void Sharing::Configure(const ForwardingKeys& keys, std::string version) {
+  forwarder_.reset();
+  check_ = CheckForwarding(keys);
+  version_ = std::move(version);
+}
 
 void Sharing::Start(Outbox* outbox, FramePoster& poster) {
   if (!check_.settings || forwarder_) return;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/configuration.h"
@@ -18,11 +20,21 @@ class Sharing {
  public:
   static constexpr std::size_t kSharedFrameLength = 272;
 
-  Sharing(const ForwardingKeys& keys, std::string version);
+  // Off until configured.
+  Sharing() = default;
+  Sharing(const ForwardingKeys& keys, std::string version) { Configure(keys, std::move(version)); }
 
+  // Judges the conf.ini keys; version is the program's, sent with every frame.
+  void Configure(const ForwardingKeys& keys, std::string version);
   // Begins forwarding from outbox through poster when the keys allow it; without an outbox
   // (no archive) sharing stays off and says why. Both must outlive this object.
   void Start(Outbox* outbox, FramePoster& poster);
+  // Called at once whenever a frame entered the outbox.
+  void SetWake(std::function<void()> wake) { wake_ = std::move(wake); }
+  // A frame entered the outbox.
+  void FrameQueued() {
+    if (on() && wake_) wake_();
+  }
 
   bool on() const { return forwarder_.has_value(); }
   // Whether a live frame of this many octets goes into the outbox.
@@ -45,6 +57,7 @@ class Sharing {
   ForwardingCheck check_;
   std::string version_;
   std::optional<Forwarder> forwarder_;
+  std::function<void()> wake_;
 };
 
 }  // namespace orvante::shell

@@ -15,6 +15,7 @@
 #include "presentation/view.h"
 #include "shell/dump_buffer.h"
 #include "shell/platform.h"
+#include "shell/sharing.h"
 
 namespace orvante::shell {
 
@@ -95,6 +96,12 @@ class Station {
   // A new connection begins: a frame cut off by the last one is not continued.
   void OnLiveConnectionStarted() { deframer_.Reset(); }
 
+  // Start-up of frame sharing: judges the conf.ini keys and, when they are good, forwards
+  // live beacons from outbox through poster (both outlive the station). A key that keeps
+  // sharing off is named in the status line.
+  void StartSharing(const ForwardingKeys& keys, std::string version, Outbox* outbox,
+                    FramePoster& poster);
+
   // The user selected a field's button.
   void SelectField(decoding::FieldIndex field);
   // The user moved the browser's scroll bar.
@@ -139,6 +146,7 @@ class Station {
   bool bar_chart() const { return bar_chart_; }
   // Texts the value cells show now, as the report copies them.
   const presentation::CellTexts& cell_texts() const { return cell_texts_; }
+  Sharing& sharing() { return sharing_; }
 
  private:
   // Tests arrange a history or a selection directly.
@@ -172,6 +180,7 @@ class Station {
   int browser_maximum_;
   bool bar_chart_ = true;
 
+  Sharing sharing_;
   intake::KissDeframer deframer_;
   std::string live_line_;
 };

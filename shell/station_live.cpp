@@ -36,4 +36,12 @@ void Station::OnLiveFrame(const intake::KissFrame& frame) {
       intake::AppendCapture(capture_folder_, frame.raw, clock_, CurrentRxTimestamp).status);
 }
 
+void Station::StartSharing(const ForwardingKeys& keys, std::string version, Outbox* outbox,
+                           FramePoster& poster) {
+  sharing_.Configure(keys, std::move(version));
+  sharing_.Start(outbox, poster);
+  const std::string problem = sharing_.ProblemText();
+  if (!problem.empty()) view_.SetStatus(problem);
+}
+
 }  // namespace orvante::shell

@@ -22,6 +22,7 @@
 #include "shell/qt/about_window.h"
 #include "shell/qt/live_wiring.h"
 #include "shell/qt/qt_platform.h"
+#include "shell/qt/sharing_wiring.h"
 
 namespace orvante::shell {
 namespace {
@@ -92,6 +93,10 @@ void MainWindow::Form_Load() {
     form_.connection_line->setText(Latin1(*configuration_.address_label));
   form_.snapshot_button->setVisible(configuration_.show_snapshot_button);
   if (!configuration_.file_read) SetStatus(ConfigurationMissingText(program_folder_));
+  sharing_wiring_ = std::make_unique<SharingWiring>(station_.sharing());
+  station_.StartSharing(configuration_.forwarding, ORVANTE_VERSION, nullptr,
+                        sharing_wiring_->poster());
+  sharing_wiring_->Run();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -17,6 +17,7 @@
 namespace orvante::shell {
 
 class LiveWiring;
+class SharingWiring;
 
 // Platform services of the window; each left null is the platform's own.
 struct Platform {
@@ -94,6 +95,8 @@ class MainWindow : public QMainWindow, public presentation::View {
   Form1Controls form_;
   intake::SystemClock clock_;
   Station station_;
+  // Sends the station's shared frames; goes before the station does.
+  std::unique_ptr<SharingWiring> sharing_wiring_;
   std::string program_folder_;
   Configuration configuration_;
   // What the cells show now, so that unchanged ones are not repainted.

@@ -6,6 +6,7 @@ SharingWiring::SharingWiring(Sharing& sharing, std::chrono::milliseconds timeout
     : sharing_(sharing),
       poster_([this](std::int64_t id, PostAnswer answer) { sharing_.OnAnswer(id, answer, Now()); },
               timeout) {
+  sharing_.SetWake([this] { Wake(); });
   timer_.setInterval(1000);
   QObject::connect(&timer_, &QTimer::timeout, [this] { sharing_.Pump(Now()); });
 }

@@ -14,11 +14,14 @@ class SharingWiring {
  public:
   explicit SharingWiring(Sharing& sharing,
                          std::chrono::milliseconds timeout = HttpPoster::kTimeout);
+  ~SharingWiring() { sharing_.SetWake(nullptr); }
+  SharingWiring(const SharingWiring&) = delete;
+  SharingWiring& operator=(const SharingWiring&) = delete;
 
   FramePoster& poster() { return poster_; }
   // Starts the timer; call after Sharing::Start.
   void Run();
-  // A frame entered the outbox: send it now if a place is free.
+  // Sends what is due now (Sharing::FrameQueued calls it for every new frame).
   void Wake() { sharing_.Pump(Now()); }
 
   static ForwardingTime Now();

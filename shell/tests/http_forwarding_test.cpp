@@ -234,7 +234,7 @@ TEST(SharingWiring, FrameEnteringTheOutboxIsSentAtOnceAndCountedToday) {
   sharing.Start(&outbox, wiring.poster());
   wiring.Run();
   outbox.Add("2026-12-13 10:00:00.000", Beacon(1));
-  wiring.Wake();
+  sharing.FrameQueued();
   ASSERT_TRUE(WaitUntil([&] { return outbox.rows.empty(); }, 900));
   ASSERT_EQ(server.requests.size(), 1u);
   EXPECT_EQ(Field(server.requests[0], "latitude"), "33.9000S");
