@@ -4,7 +4,8 @@
 
 PACKAGES := qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libgl-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            xvfb xauth fonts-dejavu-core clang-14 libclang-rt-14-dev clang-format xxd
+            xvfb xauth fonts-dejavu-core clang-14 libclang-rt-14-dev clang-format xxd \
+            libsqlite3-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PROGRAM := build/dev/shell/orvante

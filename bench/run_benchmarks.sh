@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/dev}
 
-for bench in decoding_bench presentation_bench intake_bench export_bench window_bench; do
+for bench in decoding_bench presentation_bench intake_bench export_bench archive_bench window_bench; do
   if [ -x "$build/bench/$bench" ]; then
     echo "== $bench"
     QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bench/$bench"
@@ -19,3 +19,5 @@ if [ -x bench/live_figures.sh ]; then
   echo "== live road"
   bench/live_figures.sh "$build"
 fi
+echo "== frame archive"
+bench/archive_figures.sh "$build"

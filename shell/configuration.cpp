@@ -72,6 +72,10 @@ Configuration ParseConfiguration(std::string_view text, const std::string& progr
       configuration.image_path = raw_value;
       continue;
     }
+    if (key == "ARCHIVE") {
+      configuration.archive = raw_value;
+      continue;
+    }
     if (key == "SIDS_URL") {
       configuration.forwarding.url = raw_value;
       continue;
@@ -89,6 +93,9 @@ Configuration ParseConfiguration(std::string_view text, const std::string& progr
       configuration.server.port = PortNumber(value);
     } else if (key == "SCREENSHOT") {
       configuration.show_snapshot_button = value == "YES";
+      continue;
+    } else if (key == "RESTORE_HISTORY") {
+      configuration.restore_history = value == "YES";
       continue;
     } else {
       continue;

@@ -32,6 +32,11 @@ struct Configuration {
   // "[SERVER:PORT]" after the last server or port line; unset when there was none.
   std::optional<std::string> address_label;
   bool show_snapshot_button = true;
+  // ARCHIVE as written (case kept): unset for the archive beside the program, "NO" in any
+  // case for none, otherwise the archive file's path.
+  std::optional<std::string> archive;
+  // RESTORE_HISTORY=YES: the history starts with the newest records of the archive.
+  bool restore_history = false;
   ForwardingKeys forwarding;
   // false when the file could not be read: every setting above has its default then.
   bool file_read = false;
@@ -41,8 +46,8 @@ inline constexpr std::string_view kConfigurationFileName = "conf.ini";
 
 // Applies the settings of a configuration text on top of the defaults. Lines end at CR,
 // CR LF or LF; empty lines, lines starting with "#" and lines without "=" are skipped; keys
-// are case-insensitive and every value but IMAGE_PATH's is upper-cased; the last value of a
-// key wins. program_folder has no trailing separator.
+// are case-insensitive and every value but IMAGE_PATH's, ARCHIVE's and SIDS_URL's is
+// upper-cased; the last value of a key wins. program_folder has no trailing separator.
 Configuration ParseConfiguration(std::string_view text, const std::string& program_folder);
 
 // Reads program_folder/conf.ini; a missing or unreadable file gives the defaults.

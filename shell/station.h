@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "intake/utc_clock.h"
 #include "presentation/value_texts.h"
 #include "presentation/view.h"
+#include "shell/archive_outbox.h"
+#include "shell/archive_road.h"
 #include "shell/dump_buffer.h"
 #include "shell/platform.h"
 #include "shell/sharing.h"
@@ -39,6 +43,9 @@ class Station {
   // capture file of live frames.
   void SetImagePath(std::string image_path) { ImagePath = std::move(image_path); }
   void SetCaptureFolder(std::string folder) { capture_folder_ = std::move(folder); }
+  // The frame archive every road writes into (null: none), and the name live frames are
+  // archived under ("server:port"). A problem opening it goes to the status line.
+  void SetArchive(std::unique_ptr<ArchiveRoad> archive, std::string live_source);
 
   // --- The user's commands ---
 
@@ -96,11 +103,17 @@ class Station {
   // A new connection begins: a frame cut off by the last one is not continued.
   void OnLiveConnectionStarted() { deframer_.Reset(); }
 
-  // Start-up of frame sharing: judges the conf.ini keys and, when they are good, forwards
-  // live beacons from outbox through poster (both outlive the station). A key that keeps
-  // sharing off is named in the status line.
-  void StartSharing(const ForwardingKeys& keys, std::string version, Outbox* outbox,
-                    FramePoster& poster);
+  // "Open Archive...": the dialog's time range, then the newest records of that range
+  // loaded as an import of their frames. Without an archive the status line says why.
+  void OpenArchive(ArchiveRangeDialog& dialog);
+  // At start-up (RESTORE_HISTORY=YES): the newest records of the whole archive, loaded the
+  // same way; nothing happens with an empty archive or none.
+  void RestoreHistory();
+  // Start-up of frame sharing, after SetArchive: judges the conf.ini keys and, when they are
+  // good, forwards live beacons from the archive's outbox through poster (which outlives the
+  // station). A key that keeps sharing off is named in the status line, as is a missing
+  // archive.
+  void StartSharing(const ForwardingKeys& keys, std::string version, FramePoster& poster);
 
   // The user selected a field's button.
   void SelectField(decoding::FieldIndex field);
@@ -128,6 +141,12 @@ class Station {
   void SetBrowserMaximum(int maximum);
   void DrawFieldChart(decoding::FieldIndex field);
   void DrawGroupChart(decoding::FieldIndex a, decoding::FieldIndex b, decoding::FieldIndex c);
+  // The newest records of the range (up to HistoryCapacity), in receive-time order, as an
+  // import of their frames: the catalogue refilled, cells, history and dump emptied, each
+  // frame listed in the dump as "<stamp> | <HEX>" and decoded with its receive time, then
+  // field 0 selected and the browser refreshed; the status line tells how many came.
+  // CurrentInputPath stays as it was. Frames read back are not archived again.
+  void LoadFromArchive(const archive::TimeRange& range);
   // Path of the next snapshot picture in ImagePath; CurrentInputPath becomes
   // "kv4_screenshot.bmp" first when it is empty.
   std::string SnapshotPath();
@@ -146,6 +165,9 @@ class Station {
   bool bar_chart() const { return bar_chart_; }
   // Texts the value cells show now, as the report copies them.
   const presentation::CellTexts& cell_texts() const { return cell_texts_; }
+  // Why frames are not archived now (no archive, or the last write failed); empty while
+  // every frame is archived or no archive is wanted.
+  const std::string& archive_problem() const;
   Sharing& sharing() { return sharing_; }
 
  private:
@@ -157,7 +179,11 @@ class Station {
   void DrawChart(std::initializer_list<decoding::FieldIndex> fields);
   // Busy pointer off, field 0 selected, browser refreshed: the end of every imported file.
   void CloseImportedFile();
+  // Commits an imported file's frames to the archive; a failure goes to the status line.
+  void FinishArchiving();
   void OnLiveFrame(const intake::KissFrame& frame);
+  // The dump line "<stamp> | <HEX>" of a live or archived frame.
+  void AppendFrameLine(std::string_view stamp, std::span<const std::uint8_t> octets);
 
   presentation::View& view_;
   presentation::KeyState& keys_;
@@ -180,9 +206,14 @@ class Station {
   int browser_maximum_;
   bool bar_chart_ = true;
 
-  Sharing sharing_;
   intake::KissDeframer deframer_;
   std::string live_line_;
+
+  std::unique_ptr<ArchiveRoad> archive_;
+  std::string live_source_;
+  // Over archive_; sharing_ forwards from it.
+  std::unique_ptr<ArchiveOutbox> outbox_;
+  Sharing sharing_;
 };
 
 }  // namespace orvante::shell

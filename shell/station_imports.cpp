@@ -86,9 +86,13 @@ void Station::ImportKissFiles(const std::vector<std::string>& paths) {
 
     std::string error;
     const bool read = intake::ReadCaptureRecords(
-        path, CurrentRxTimestamp, error, [this](std::string_view record) {
+        path, CurrentRxTimestamp, error, [this, &path](std::string_view record) {
           // Record byte k goes to position k - 1: the command byte to position 0.
           frame_buffer_.StoreRun(Octets(record), 0);
+          if (archive_) {
+            archive_->AddImported(Octets(record).subspan(1), CurrentRxTimestamp,
+                                  archive::Road::KissImport, path);
+          }
           dump_.AppendNumber(frame_buffer_.At(kListedPosition))
               .Append(":  | len:  | ")
               .AppendNumber(record.size())
@@ -96,6 +100,7 @@ void Station::ImportKissFiles(const std::vector<std::string>& paths) {
           if (record.size() == kBeaconRecordLength) DecodeCurrentFrame();
         });
     if (!read) view_.SetStatus(CannotRead(path, error));
+    FinishArchiving();
     dump_.Flush();
     CloseImportedFile();
   }
@@ -129,13 +134,24 @@ void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
       }
       CurrentRxTimestamp.assign(frame->rx_timestamp);
       frame_buffer_.StoreRun(frame->octets, 1);
+      if (archive_) {
+        archive_->AddImported(frame->octets, CurrentRxTimestamp, archive::Road::SatnogsImport,
+                              path);
+      }
       if (frame->octets.size() == static_cast<std::size_t>(decoding::BeaconLength)) {
         DecodeCurrentFrame();
       }
     }
+    FinishArchiving();
     dump_.Flush();
     CloseImportedFile();
   }
+}
+
+void Station::FinishArchiving() {
+  if (!archive_) return;
+  const std::string told = archive_->FinishImport();
+  if (!told.empty()) view_.SetStatus(told);
 }
 
 }  // namespace orvante::shell

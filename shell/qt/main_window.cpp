@@ -20,6 +20,7 @@
 
 #include "presentation/qt/chart_view.h"
 #include "shell/qt/about_window.h"
+#include "shell/qt/archive_dialog.h"
 #include "shell/qt/live_wiring.h"
 #include "shell/qt/qt_platform.h"
 #include "shell/qt/sharing_wiring.h"
@@ -50,10 +51,14 @@ MainWindow::MainWindow(const QString& program_folder, Platform platform, QWidget
       own_message_box_(
           OwnUnlessGiven(platform.message_box, [this] { return new QtMessageBox(this); })),
       own_event_pump_(OwnUnlessGiven(platform.event_pump, [] { return new QtEventPump; })),
+      own_archive_dialog_(OwnUnlessGiven(platform.archive_dialog,
+                                         [this] { return new QtArchiveRangeDialog(this); })),
       keys_(platform.keys != nullptr ? *platform.keys : *own_keys_),
       file_dialog_(platform.file_dialog != nullptr ? *platform.file_dialog : *own_file_dialog_),
       message_box_(platform.message_box != nullptr ? *platform.message_box : *own_message_box_),
       event_pump_(platform.event_pump != nullptr ? *platform.event_pump : *own_event_pump_),
+      archive_dialog_(platform.archive_dialog != nullptr ? *platform.archive_dialog
+                                                         : *own_archive_dialog_),
       form_(BuildForm1(*this)),
       station_(*this, keys_, event_pump_, clock_),
       program_folder_(QFile::encodeName(program_folder).toStdString()) {
@@ -79,6 +84,7 @@ void MainWindow::ConnectControls() {
           [this](bool checked) { station_.SetBarChart(checked); });
   connect(form_.open_kiss_file, &QAction::triggered, this, &MainWindow::OnOpenKissFile);
   connect(form_.open_server_log, &QAction::triggered, this, &MainWindow::OnOpenServerLog);
+  connect(form_.open_archive, &QAction::triggered, this, &MainWindow::OnOpenArchive);
   connect(form_.exit, &QAction::triggered, this, &MainWindow::close);
   connect(form_.write_csv_file, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
   connect(form_.write_tlm_file, &QAction::triggered, this, &MainWindow::OnWriteTlmFile);
@@ -93,9 +99,16 @@ void MainWindow::Form_Load() {
     form_.connection_line->setText(Latin1(*configuration_.address_label));
   form_.snapshot_button->setVisible(configuration_.show_snapshot_button);
   if (!configuration_.file_read) SetStatus(ConfigurationMissingText(program_folder_));
+  // The archive, named after the live server as the address line shows it.
+  std::string live_source = configuration_.server.host.value_or(std::string());
+  live_source += ':';
+  if (configuration_.server.port) live_source += std::to_string(*configuration_.server.port);
+  station_.SetArchive(
+      std::make_unique<ArchiveRoad>(ArchivePath(configuration_.archive, program_folder_)),
+      std::move(live_source));
+  if (configuration_.restore_history) station_.RestoreHistory();
   sharing_wiring_ = std::make_unique<SharingWiring>(station_.sharing());
-  station_.StartSharing(configuration_.forwarding, ORVANTE_VERSION, nullptr,
-                        sharing_wiring_->poster());
+  station_.StartSharing(configuration_.forwarding, ORVANTE_VERSION, sharing_wiring_->poster());
   sharing_wiring_->Run();
 }
 
@@ -130,6 +143,10 @@ void MainWindow::OnOpenKissFile() {
 
 void MainWindow::OnOpenServerLog() {
   station_.OpenSatnogsFiles(file_dialog_, message_box_);
+}
+
+void MainWindow::OnOpenArchive() {
+  station_.OpenArchive(archive_dialog_);
 }
 
 void MainWindow::OnWriteCsvFile() {

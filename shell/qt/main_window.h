@@ -25,6 +25,7 @@ struct Platform {
   FileDialog* file_dialog = nullptr;
   MessageBox* message_box = nullptr;
   presentation::EventPump* event_pump = nullptr;
+  ArchiveRangeDialog* archive_dialog = nullptr;
 };
 
 // The program's one window: shows what the station decides and turns each of the user's
@@ -70,6 +71,7 @@ class MainWindow : public QMainWindow, public presentation::View {
   void Option1_Click(decoding::FieldIndex field);
   void OnOpenKissFile();
   void OnOpenServerLog();
+  void OnOpenArchive();
   void OnWriteCsvFile();
   void OnWriteTlmFile();
   void OnShowAbout();
@@ -87,10 +89,12 @@ class MainWindow : public QMainWindow, public presentation::View {
   std::unique_ptr<FileDialog> own_file_dialog_;
   std::unique_ptr<MessageBox> own_message_box_;
   std::unique_ptr<presentation::EventPump> own_event_pump_;
+  std::unique_ptr<ArchiveRangeDialog> own_archive_dialog_;
   presentation::KeyState& keys_;
   FileDialog& file_dialog_;
   MessageBox& message_box_;
   presentation::EventPump& event_pump_;
+  ArchiveRangeDialog& archive_dialog_;
 
   Form1Controls form_;
   intake::SystemClock clock_;

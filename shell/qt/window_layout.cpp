@@ -147,6 +147,8 @@ void BuildMenus(Form1Controls& form, QMainWindow& window) {
   form.open_kiss_file->setObjectName(Name("MnuOpenKISSFile"));
   form.open_server_log = file->addAction(Name("Open SatNOGS CSV"));
   form.open_server_log->setObjectName(Name("MnuOpenServerLog"));
+  form.open_archive = file->addAction(Name("Open Archive..."));
+  form.open_archive->setObjectName(Name("MnuOpenArchive"));
   form.exit = file->addAction(Name("Exit"));
   form.exit->setObjectName(Name("MenuFileExit"));
 

@@ -60,6 +60,15 @@ TEST(Configuration, ImagePathKeepsTheUsersCaseAndDefaultsToTheProgramFolder) {
   EXPECT_EQ(Parse("IMAGE_PATH=/home/op/Pics").image_path, "/home/op/Pics");
 }
 
+TEST(Configuration, ArchiveKeepsTheUsersCaseAndHistoryIsRestoredOnlyForYes) {
+  EXPECT_FALSE(Parse("").archive.has_value());
+  EXPECT_EQ(Parse("archive = /home/op/Frames.sqlite \r\n").archive, "/home/op/Frames.sqlite");
+  EXPECT_EQ(Parse("ARCHIVE=no").archive, "no");
+  EXPECT_FALSE(Parse("").restore_history);
+  EXPECT_TRUE(Parse("restore_history=yes").restore_history);
+  EXPECT_FALSE(Parse("RESTORE_HISTORY=YES\r\nRESTORE_HISTORY=1").restore_history);
+}
+
 TEST(Configuration, SnapshotButtonShownOnlyForYes) {
   EXPECT_TRUE(Parse("").show_snapshot_button);
   EXPECT_TRUE(Parse("SCREENSHOT=yes").show_snapshot_button);
@@ -127,6 +136,8 @@ TEST(Configuration, ShippedDefaultNamesALocalKissServerAndShowsTheSnapshotButton
   EXPECT_EQ(c.address_label, "[127.0.0.1:8001]");
   EXPECT_EQ(c.image_path, "/opt/orvante/");
   EXPECT_TRUE(c.show_snapshot_button);
+  EXPECT_FALSE(c.archive.has_value()) << "the archive beside the program";
+  EXPECT_TRUE(c.restore_history);
 }
 
 }  // namespace

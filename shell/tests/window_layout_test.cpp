@@ -127,6 +127,7 @@ TEST_F(WindowLayout, TopRowChartFrameAndBottomRow) {
 TEST_F(WindowLayout, MenusCarryTheCommands) {
   const std::pair<const char*, const char*> items[] = {{"MnuOpenKISSFile", "Open KISS File"},
                                                        {"MnuOpenServerLog", "Open SatNOGS CSV"},
+                                                       {"MnuOpenArchive", "Open Archive..."},
                                                        {"MenuFileExit", "Exit"},
                                                        {"WriteCSVFile", "Write CSV File"},
                                                        {"WriteTLMFile", "Write TLM File"},

@@ -1,0 +1,266 @@
+#include "archive/archive.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "archive/schema.h"
+
+namespace orvante::archive {
+namespace {
+
+// page_size counts only while the file is still empty: 16 KiB pages take a quarter of the
+// system calls of the default. synchronous = NORMAL: in WAL mode a commit survives the
+// program being killed, only a power cut may take the last commits back. The page cache
+// (a negative cache_size counts KiB) stays small, reads go through the memory map.
+constexpr const char* kPragmas =
+    "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+    "PRAGMA cache_size = -8192; PRAGMA mmap_size = 268435456";
+
+void CheckOwnFile(Connection& connection) {
+  // The first reads of the file: they fail for a file that is not SQLite or is damaged.
+  // One read transaction: another program may be making the file an archive meanwhile.
+  connection.Execute("BEGIN");
+  std::int64_t application_id = 0, version = 0, objects = 0;
+  try {
+    application_id = connection.QueryInteger("PRAGMA application_id");
+    version = connection.QueryInteger("PRAGMA user_version");
+    objects = connection.QueryInteger("SELECT count(*) FROM sqlite_schema");
+  } catch (const ArchiveError&) {
+    sqlite3_exec(connection.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  connection.Execute("COMMIT");
+  const bool ours = application_id == kApplicationId;
+  const bool empty = application_id == 0 && version == 0 && objects == 0;
+  if (!ours && !empty) {
+    throw ArchiveError(ErrorKind::Foreign, connection.path(),
+                       "is an SQLite database of another program, not a frame archive");
+  }
+  if (version > CurrentSchemaVersion()) {
+    throw ArchiveError(ErrorKind::TooNew, connection.path(),
+                       "was written by a newer version of the program (archive version " +
+                           std::to_string(version) + ", this program knows up to " +
+                           std::to_string(CurrentSchemaVersion()) + ")");
+  }
+}
+
+}  // namespace
+
+std::uint64_t Fnv1a64(std::span<const std::uint8_t> octets) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (const std::uint8_t octet : octets) {
+    hash ^= octet;
+    hash *= 0x100000001b3u;
+  }
+  return hash;
+}
+
+Archive::Archive(const std::string& path, int busy_timeout_ms) : connection_(path, true) {
+  sqlite3_busy_timeout(connection_.get(), busy_timeout_ms);
+  CheckOwnFile(connection_);
+  connection_.Execute(kPragmas);
+  if (connection_.QueryInteger("PRAGMA user_version") < CurrentSchemaVersion()) {
+    MigrateSchema(connection_);
+  }
+}
+
+std::int64_t Archive::CountDecodable(const TimeRange& range) {
+  Statement count(connection_,
+                  "SELECT count(*) FROM receptions WHERE rx_time >= ?1 AND rx_time < ?2 "
+                  "AND decodable");
+  count.Bind(1, range.from).Bind(2, range.to);
+  return count.Step() ? count.Integer(0) : 0;
+}
+
+std::vector<StoredReception> Archive::Newest(const TimeRange& range, std::int64_t limit) {
+  Statement newest(connection_,
+                   "SELECT r.rx_time, f.octets FROM receptions r JOIN frames f ON f.id = "
+                   "r.frame_id WHERE r.rx_time >= ?1 AND r.rx_time < ?2 AND r.decodable "
+                   "ORDER BY r.rx_time DESC, r.frame_id DESC LIMIT ?3");
+  newest.Bind(1, range.from).Bind(2, range.to).Bind(3, limit);
+  std::vector<StoredReception> receptions;
+  while (newest.Step()) {
+    const auto octets = newest.Blob(1);
+    if (octets.size() != decoding::BeaconLength) continue;
+    StoredReception& reception = receptions.emplace_back();
+    reception.rx_time.assign(newest.Text(0));
+    std::copy(octets.begin(), octets.end(), reception.octets.begin());
+  }
+  std::reverse(receptions.begin(), receptions.end());
+  return receptions;
+}
+
+void Archive::ForEachDecodable(
+    const TimeRange& range,
+    const std::function<void(std::string_view, std::span<const std::uint8_t>)>& on_reception) {
+  Statement each(connection_,
+                 "SELECT r.rx_time, f.octets FROM receptions r JOIN frames f ON f.id = "
+                 "r.frame_id WHERE r.rx_time >= ?1 AND r.rx_time < ?2 AND r.decodable "
+                 "ORDER BY r.rx_time, r.frame_id");
+  each.Bind(1, range.from).Bind(2, range.to);
+  while (each.Step()) {
+    const auto octets = each.Blob(1);
+    if (octets.size() == decoding::BeaconLength) on_reception(each.Text(0), octets);
+  }
+}
+
+Summary Archive::GetSummary() {
+  Summary summary;
+  // One read transaction, so that the figures belong together.
+  connection_.Execute("BEGIN");
+  try {
+    summary.frames = connection_.QueryInteger("SELECT count(*) FROM frames");
+    summary.not_decodable_frames =
+        connection_.QueryInteger("SELECT count(*) FROM frames WHERE NOT decodable");
+    summary.receptions = connection_.QueryInteger("SELECT count(*) FROM receptions");
+    summary.unknown_time_receptions =
+        connection_.QueryInteger("SELECT count(*) FROM receptions WHERE rx_time = ''");
+    Statement days(connection_,
+                   "SELECT substr(rx_time, 1, 10), count(*) FROM receptions "
+                   "WHERE rx_time > '' GROUP BY 1 ORDER BY 1");
+    while (days.Step())
+      summary.days.push_back({std::string(days.Text(0)), days.Integer(1)});
+    Statement bounds(connection_,
+                     "SELECT min(rx_time), max(rx_time) FROM receptions WHERE rx_time > ''");
+    if (bounds.Step() && !bounds.IsNull(0)) {
+      summary.first.assign(bounds.Text(0));
+      summary.last.assign(bounds.Text(1));
+    }
+  } catch (...) {
+    sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  connection_.Execute("COMMIT");
+  return summary;
+}
+
+WriteCounts& WriteCounts::operator+=(const WriteCounts& other) {
+  new_frames += other.new_frames;
+  known_frames += other.known_frames;
+  not_decodable += other.not_decodable;
+  new_receptions += other.new_receptions;
+  return *this;
+}
+
+ArchiveWriter::ArchiveWriter(Archive& archive, int batch_size)
+    : archive_(archive),
+      batch_size_(std::max(batch_size, 1)),
+      find_frame_(archive.connection(), "SELECT id, octets FROM frames WHERE hash = ?1"),
+      insert_frame_(archive.connection(),
+                    "INSERT INTO frames (hash, octets, decodable) VALUES (?1, ?2, ?3)"),
+      insert_source_(archive.connection(),
+                     "INSERT OR IGNORE INTO sources (road, name) VALUES (?1, ?2)"),
+      find_source_(archive.connection(), "SELECT id FROM sources WHERE road = ?1 AND name = ?2"),
+      insert_reception_(archive.connection(),
+                        "INSERT OR IGNORE INTO receptions (rx_time, frame_id, source_id, "
+                        "decodable) VALUES (?1, ?2, ?3, ?4)"),
+      insert_outbox_(archive.connection(),
+                     "INSERT INTO outbox (rx_time, frame_id) VALUES (?1, ?2)") {}
+
+ArchiveWriter::~ArchiveWriter() {
+  try {
+    Commit();
+  } catch (const ArchiveError&) {
+  }
+}
+
+void ArchiveWriter::Add(std::span<const std::uint8_t> octets, std::string_view rx_stamp, Road road,
+                        std::string_view source, bool to_outbox) {
+  if (octets.empty()) return;
+  Connection& connection = archive_.connection();
+  try {
+    if (!connection.InTransaction()) connection.Execute("BEGIN IMMEDIATE");
+    AddInTransaction(octets, rx_stamp, road, source, to_outbox);
+  } catch (const ArchiveError&) {
+    RollBack();
+    throw;
+  }
+  if (++pending_frames_ >= batch_size_) Commit();
+}
+
+void ArchiveWriter::AddInTransaction(std::span<const std::uint8_t> octets,
+                                     std::string_view rx_stamp, Road road, std::string_view source,
+                                     bool to_outbox) {
+  const bool decodable = octets.size() == decoding::BeaconLength;
+  const auto hash = std::bit_cast<std::int64_t>(Fnv1a64(octets));
+  std::int64_t frame_id = 0;
+  find_frame_.Reset().Bind(1, hash);
+  while (find_frame_.Step()) {
+    const auto stored = find_frame_.Blob(1);
+    if (std::equal(stored.begin(), stored.end(), octets.begin(), octets.end())) {
+      frame_id = find_frame_.Integer(0);
+      break;
+    }
+  }
+  find_frame_.Reset();
+  if (frame_id == 0) {
+    insert_frame_.Reset().Bind(1, hash).Bind(2, octets).Bind(3, std::int64_t{decodable});
+    insert_frame_.Step();
+    frame_id = sqlite3_last_insert_rowid(archive_.connection().get());
+    if (decodable) ++pending_.new_frames;
+  } else if (decodable) {
+    ++pending_.known_frames;
+  }
+  if (!decodable) ++pending_.not_decodable;
+
+  stamp_ = NormaliseStamp(rx_stamp);
+  insert_reception_.Reset()
+      .Bind(1, stamp_)
+      .Bind(2, frame_id)
+      .Bind(3, SourceId(road, source))
+      .Bind(4, std::int64_t{decodable});
+  insert_reception_.Step();
+  if (sqlite3_changes(archive_.connection().get()) == 0) return;
+  ++pending_.new_receptions;
+  if (to_outbox) insert_outbox_.Reset().Bind(1, stamp_).Bind(2, frame_id).Step();
+}
+
+std::int64_t ArchiveWriter::SourceId(Road road, std::string_view source) {
+  if (last_source_id_ != 0 && last_source_.first == road && last_source_.second == source) {
+    return last_source_id_;
+  }
+  std::pair<Road, std::string> key(road, source);
+  auto known = sources_.find(key);
+  if (known == sources_.end()) {
+    insert_source_.Reset().Bind(1, static_cast<std::int64_t>(road)).Bind(2, source).Step();
+    find_source_.Reset().Bind(1, static_cast<std::int64_t>(road)).Bind(2, source);
+    if (!find_source_.Step()) {
+      throw ArchiveError(ErrorKind::Other, archive_.path(), "lost a source it just wrote");
+    }
+    known = sources_.emplace(key, find_source_.Integer(0)).first;
+    find_source_.Reset();
+  }
+  last_source_ = std::move(key);
+  last_source_id_ = known->second;
+  return last_source_id_;
+}
+
+void ArchiveWriter::Commit() {
+  Connection& connection = archive_.connection();
+  if (!connection.InTransaction()) return;
+  try {
+    connection.Execute("COMMIT");
+  } catch (const ArchiveError&) {
+    RollBack();
+    throw;
+  }
+  committed_ += pending_;
+  pending_ = {};
+  pending_frames_ = 0;
+}
+
+void ArchiveWriter::RollBack() {
+  Connection& connection = archive_.connection();
+  find_frame_.Reset();
+  find_source_.Reset();
+  if (connection.InTransaction()) {
+    sqlite3_exec(connection.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  // Sources written in the batch are gone with it.
+  sources_.clear();
+  last_source_id_ = 0;
+  pending_ = {};
+  pending_frames_ = 0;
+}
+
+}  // namespace orvante::archive

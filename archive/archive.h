@@ -1,0 +1,142 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "archive/archive_error.h"
+#include "archive/sqlite_handle.h"
+#include "archive/stamp.h"
+#include "decoding/beacon_decoder.h"
+
+namespace orvante::archive {
+
+// The file name of the archive in the folder the program keeps it in.
+inline constexpr const char* kArchiveFileName = "orvante_archive.sqlite";
+
+// The way a frame came in.
+enum class Road : std::int64_t {
+  Live = 1,           // from the KISS server; the source is "server:port"
+  KissImport = 2,     // a capture file imported in the window; the source is its path
+  SatnogsImport = 3,  // a SatNOGS export imported in the window; the source is its path
+  Batch = 4,          // a file loaded from the command line; the source is its path
+};
+
+// 64-bit FNV-1a of the octets, the key frames are looked up by. Stored in every archive,
+// so it must never change.
+std::uint64_t Fnv1a64(std::span<const std::uint8_t> octets);
+
+// A reception of a decodable frame, read back.
+struct StoredReception {
+  std::string rx_time;  // kept stamp form
+  std::array<std::uint8_t, decoding::BeaconLength> octets{};
+};
+
+struct DayCount {
+  std::string day;  // yyyy-MM-dd
+  std::int64_t receptions = 0;
+};
+
+struct Summary {
+  std::int64_t frames = 0;
+  std::int64_t not_decodable_frames = 0;
+  std::int64_t receptions = 0;
+  std::int64_t unknown_time_receptions = 0;
+  std::string first;  // earliest and latest known receive time; empty without any
+  std::string last;
+  std::vector<DayCount> days;  // receptions of known time per UTC day, in day order
+};
+
+// The frame archive in one SQLite file: each distinct frame once, each reception of it.
+// Every failure throws ArchiveError naming the file.
+class Archive {
+ public:
+  static constexpr int kBusyTimeoutMs = 5000;
+
+  // Opens the archive at path, creating the file when it does not exist, and brings an
+  // older schema up to date. Refuses a file that is not SQLite, is an SQLite file of
+  // another program, is damaged, or has a schema newer than this program knows.
+  explicit Archive(const std::string& path, int busy_timeout_ms = kBusyTimeoutMs);
+
+  const std::string& path() const { return connection_.path(); }
+  Connection& connection() { return connection_; }
+
+  // Receptions of decodable frames in the range.
+  std::int64_t CountDecodable(const TimeRange& range);
+  // The newest `limit` receptions of decodable frames in the range, oldest first.
+  std::vector<StoredReception> Newest(const TimeRange& range, std::int64_t limit);
+  // Calls on_reception(rx_time, octets) for each reception of a decodable frame in the
+  // range, oldest first; frames received at one time in the order they were first stored.
+  void ForEachDecodable(
+      const TimeRange& range,
+      const std::function<void(std::string_view, std::span<const std::uint8_t>)>& on_reception);
+  Summary GetSummary();
+
+ private:
+  Connection connection_;
+};
+
+// What has been written, counted once the batch holding it is committed.
+struct WriteCounts {
+  std::int64_t new_frames = 0;      // decodable frames not in the archive before
+  std::int64_t known_frames = 0;    // decodable frames already there
+  std::int64_t not_decodable = 0;   // frames of another length than 272 octets
+  std::int64_t new_receptions = 0;  // receptions added (a reception already kept is not)
+
+  WriteCounts& operator+=(const WriteCounts& other);
+};
+
+// Writes frames in batched transactions: a batch is committed every batch_size frames and
+// on Commit(). A failure rolls the open batch back and throws; the counts then hold only
+// what is committed, and the next Add() begins a new batch.
+class ArchiveWriter {
+ public:
+  ArchiveWriter(Archive& archive, int batch_size);
+  // Commits the open batch; a failure is swallowed (call Commit() to learn of it).
+  ~ArchiveWriter();
+  ArchiveWriter(const ArchiveWriter&) = delete;
+  ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
+  // One received frame; rx_stamp as the road gives it (see NormaliseStamp). An empty
+  // frame is not kept. With to_outbox, a new reception also enters the outbox (outbox.h),
+  // in the same transaction.
+  void Add(std::span<const std::uint8_t> octets, std::string_view rx_stamp, Road road,
+           std::string_view source, bool to_outbox = false);
+  void Commit();
+
+  const WriteCounts& committed() const { return committed_; }
+  // Frames added to the open batch, not yet committed.
+  int pending_frames() const { return pending_frames_; }
+
+ private:
+  void AddInTransaction(std::span<const std::uint8_t> octets, std::string_view rx_stamp, Road road,
+                        std::string_view source, bool to_outbox);
+  std::int64_t SourceId(Road road, std::string_view source);
+  void RollBack();
+
+  Archive& archive_;
+  int batch_size_;
+  Statement find_frame_;
+  Statement insert_frame_;
+  Statement insert_source_;
+  Statement find_source_;
+  Statement insert_reception_;
+  Statement insert_outbox_;
+  std::map<std::pair<Road, std::string>, std::int64_t> sources_;
+  // The source of the last frame, looked up again for nearly every frame.
+  std::pair<Road, std::string> last_source_;
+  std::int64_t last_source_id_ = 0;
+  std::string stamp_;
+  WriteCounts pending_;
+  WriteCounts committed_;
+  int pending_frames_ = 0;
+};
+
+}  // namespace orvante::archive

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "archive/archive_error.h"
+
+namespace orvante::archive {
+
+// The kind of failure an SQLite result code stands for.
+ErrorKind KindOfResult(int result_code);
+
+// One connection to a database file, closed when it goes.
+class Connection {
+ public:
+  // Opens (and creates when create is true) the file at path; fails with ArchiveError.
+  Connection(const std::string& path, bool create);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Runs one or more statements without parameters.
+  void Execute(const char* sql);
+  // The first column of the first row of a statement without parameters, as an integer.
+  std::int64_t QueryInteger(const char* sql);
+
+  // Throws ArchiveError for result_code with the connection's own message.
+  [[noreturn]] void Fail(int result_code) const;
+
+  sqlite3* get() const { return db_; }
+  const std::string& path() const { return path_; }
+  bool InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+ private:
+  std::string path_;
+  sqlite3* db_ = nullptr;
+};
+
+// A prepared statement, reset before each use. Text and blobs are bound without a copy:
+// what they point to must outlive the next Step().
+class Statement {
+ public:
+  Statement(Connection& connection, const char* sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // Resets the statement and clears its parameters; parameters count from 1.
+  Statement& Reset();
+  Statement& Bind(int index, std::int64_t value);
+  Statement& Bind(int index, std::string_view text);
+  Statement& Bind(int index, std::span<const std::uint8_t> blob);
+
+  // True while a row is there to read; false once the statement is done.
+  bool Step();
+
+  std::int64_t Integer(int column) const { return sqlite3_column_int64(statement_, column); }
+  bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+  std::string_view Text(int column) const;
+  std::span<const std::uint8_t> Blob(int column) const;
+
+ private:
+  Connection& connection_;
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+}  // namespace orvante::archive

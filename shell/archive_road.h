@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/archive.h"
+
+namespace orvante::shell {
+
+// The archive file that the ARCHIVE setting names: unset, the archive beside the program;
+// "NO" in any case, none (the empty text); a relative path counts from the program folder.
+std::string ArchivePath(const std::optional<std::string>& setting,
+                        const std::string& program_folder);
+
+// What the archive dialog says about a range holding count frames; the history takes
+// the newest `capacity` of them.
+std::string ArchiveCountText(std::int64_t count, int capacity);
+
+// The dialog of "Open Archive...": a UTC time range, with the number of frames in it
+// shown before anything is loaded.
+class ArchiveRangeDialog {
+ public:
+  using Counter = std::function<std::int64_t(const archive::TimeRange&)>;
+  virtual ~ArchiveRangeDialog() = default;
+  // The range chosen, or nullopt when the user cancels; count tells the frames of a range.
+  virtual std::optional<archive::TimeRange> ChooseRange(const Counter& count) = 0;
+};
+
+// The program's use of the frame archive. A failing archive never stops the program: every
+// failure becomes a text for the status line, and the frames go on being decoded and
+// captured without it.
+class ArchiveRoad {
+ public:
+  // Frames of an import per transaction.
+  static constexpr int kImportBatch = 1000;
+
+  // Opens the archive at path, or none for the empty path.
+  explicit ArchiveRoad(const std::string& path,
+                       int busy_timeout_ms = archive::Archive::kBusyTimeoutMs);
+  ~ArchiveRoad();
+
+  bool available() const { return archive_ != nullptr; }
+  // The open archive, or null.
+  archive::Archive* archive() { return archive_.get(); }
+  // Why there is no archive or the last write failed; empty while all is well.
+  const std::string& problem() const { return problem_; }
+
+  // A live frame, committed at once. Gives the text for the status line when this write
+  // failed and the one before did not; otherwise the empty text.
+  // With to_outbox, a new reception also enters the outbox in the same transaction.
+  std::string WriteLive(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
+                        std::string_view server, bool to_outbox = false);
+
+  // A frame of an import, written in batches. After a failure the rest of the import is
+  // not written (it would fail again, or wait for a lock at every frame).
+  void AddImported(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
+                   archive::Road road, std::string_view path);
+  // Commits the import's last batch. Gives the status line text of a failure during the
+  // import, or the empty text.
+  std::string FinishImport();
+
+  // Receptions of decodable frames in the range; 0 when the archive cannot be read
+  // (problem() then says why).
+  std::int64_t Count(const archive::TimeRange& range);
+  // The newest receptions of the range, oldest first; none when the archive cannot be read.
+  std::vector<archive::StoredReception> Newest(const archive::TimeRange& range, std::int64_t limit);
+
+ private:
+  std::string Failed(const archive::ArchiveError& error);
+
+  std::unique_ptr<archive::Archive> archive_;
+  // One writer for both roads: a live frame during an import commits the import's batch
+  // with it, and a failure rolls both back.
+  std::unique_ptr<archive::ArchiveWriter> writer_;
+  bool importing_ = false;
+  bool import_failed_ = false;
+  std::string import_problem_;
+  std::string problem_;
+};
+
+}  // namespace orvante::shell

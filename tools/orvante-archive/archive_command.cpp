@@ -1,0 +1,270 @@
+#include "tools/orvante-archive/archive_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/archive_loader.h"
+#include "decoding/beacon_decoder.h"
+#include "export/csv_export.h"
+#include "intake/capture_file.h"
+#include "shell/import_command.h"
+#include "tools/orvante-decode/batch_decoder.h"
+#include "tools/orvante-decode/output.h"
+
+namespace orvante::tools {
+namespace {
+
+constexpr const char* kProgram = "orvante-archive";
+
+// Frames per transaction while loading: a killed load keeps every batch committed.
+constexpr int kLoadBatch = 5000;
+
+// The format guess looks at no more than this many bytes of a file.
+constexpr std::streamsize kHeadBytes = 64 << 10;
+
+struct ArchiveOptions {
+  std::string command;
+  std::string archive;
+  InputFormat format = InputFormat::Guess;
+  archive::TimeRange range;
+  std::string output = "-";
+  std::vector<std::string> files;
+  bool help = false;
+  bool version = false;
+};
+
+void Complain(const std::string& subject, const std::string& reason) {
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, subject.c_str(), reason.c_str());
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, message.c_str(),
+               kProgram);
+  return 2;
+}
+
+// The options and the command; an empty error when they make sense together.
+std::string Parse(std::span<const std::string_view> args, ArchiveOptions& o) {
+  bool options_ended = false;
+  bool format_given = false, range_given = false, output_given = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      if (o.command.empty()) {
+        o.command = arg;
+      } else {
+        o.files.emplace_back(arg);
+      }
+      continue;
+    }
+    std::string_view name = arg;
+    std::optional<std::string_view> value;
+    if (const auto equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+    }
+    const bool takes_value = name == "-a" || name == "--archive" || name == "--from" ||
+                             name == "--to" || name == "-o" || name == "--output";
+    if (takes_value && !value) {
+      if (i + 1 == args.size()) return "option " + std::string(name) + " needs a value";
+      value = args[++i];
+    } else if (!takes_value && value) {
+      return "option " + std::string(name) + " takes no value";
+    }
+    if (name == "--") {
+      options_ended = true;
+    } else if (name == "-h" || name == "--help") {
+      o.help = true;
+    } else if (name == "--version") {
+      o.version = true;
+    } else if (name == "-a" || name == "--archive") {
+      if (value->empty()) return "the archive file name is empty";
+      o.archive = *value;
+    } else if (name == "--kiss" || name == "--satnogs") {
+      const InputFormat format = name == "--satnogs" ? InputFormat::Satnogs : InputFormat::Kiss;
+      if (format_given && o.format != format) return "--satnogs and --kiss exclude each other";
+      o.format = format;
+      format_given = true;
+    } else if (name == "--from" || name == "--to") {
+      const auto bound = archive::ParseTimeBound(*value);
+      if (!bound) {
+        return std::string(name) + " needs a UTC time as yyyy-MM-dd[ HH:mm[:ss[.fff]]], not '" +
+               std::string(*value) + "'";
+      }
+      (name == "--from" ? o.range.from : o.range.to) = *bound;
+      range_given = true;
+    } else if (name == "-o" || name == "--output") {
+      if (value->empty()) return "the output file name is empty";
+      o.output = *value;
+      output_given = true;
+    } else {
+      return "unknown option " + std::string(arg);
+    }
+  }
+  if (o.help || o.version) return {};
+  if (o.command.empty()) return "no command (load, csv or summary)";
+  if (o.command != "load" && o.command != "csv" && o.command != "summary") {
+    return "unknown command '" + o.command + "'";
+  }
+  if (o.command == "load" && o.files.empty()) return "load needs at least one file";
+  if (o.command != "load" && !o.files.empty()) return o.command + " takes no file";
+  if (o.command != "load" && format_given) return "--kiss and --satnogs belong to load";
+  if (o.command != "csv" && (range_given || output_given)) {
+    return "--from, --to and --output belong to csv";
+  }
+  return {};
+}
+
+InputFormat FormatOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string head(static_cast<std::size_t>(kHeadBytes), '\0');
+  file.read(head.data(), kHeadBytes);
+  head.resize(static_cast<std::size_t>(file.gcount()));
+  return GuessFormat(head);
+}
+
+void PrintCounts(const char* subject, const archive::WriteCounts& counts) {
+  std::printf(
+      "%s: %lld new, %lld already known, %lld not decodable; %lld receptions added\n", subject,
+      static_cast<long long>(counts.new_frames), static_cast<long long>(counts.known_frames),
+      static_cast<long long>(counts.not_decodable), static_cast<long long>(counts.new_receptions));
+}
+
+int Load(archive::Archive& store, const ArchiveOptions& options) {
+  int status = 0;
+  archive::ArchiveWriter writer(store, kLoadBatch);
+  archive::WriteCounts before;
+  // In the order of the import's file list; the receive time carries over from one file to
+  // the next, as in the import.
+  std::vector<std::string> files = options.files;
+  shell::SortPathsIgnoringCase(files);
+  std::string rx_timestamp;
+  for (const std::string& path : files) {
+    std::string error;
+    const InputFormat format =
+        options.format != InputFormat::Guess ? options.format : FormatOf(path);
+    const bool read =
+        format == InputFormat::Satnogs
+            ? archive::LoadSatnogsFile(writer, path, archive::Road::Batch, rx_timestamp, error)
+            : archive::LoadCaptureFile(writer, path, archive::Road::Batch, rx_timestamp, error);
+    writer.Commit();
+    if (!read) {
+      Complain(path, error);
+      status = 1;
+      continue;
+    }
+    archive::WriteCounts file = writer.committed();
+    file.new_frames -= before.new_frames;
+    file.known_frames -= before.known_frames;
+    file.not_decodable -= before.not_decodable;
+    file.new_receptions -= before.new_receptions;
+    PrintCounts(path.c_str(), file);
+    before = writer.committed();
+  }
+  if (options.files.size() > 1) PrintCounts("all files", writer.committed());
+  std::fflush(stdout);
+  return status;
+}
+
+int WriteCsv(archive::Archive& store, const ArchiveOptions& options) {
+  Output csv(options.output);
+  csv.Write(exports::CsvHeaderLine());
+  decoding::FrameBuffer frame;
+  decoding::TelemetryRecord record;
+  store.ForEachDecodable(options.range,
+                         [&](std::string_view rx_time, std::span<const std::uint8_t> octets) {
+                           frame.StoreRun(octets, 1);
+                           record.RxTimestamp.assign(rx_time);
+                           decoding::DecodeValues(frame, record);
+                           exports::AppendCsvRecordLine(csv.block(), record);
+                           if (csv.block().size() >= (1u << 20)) csv.Flush();
+                         });
+  if (csv.Finish()) return 0;
+  Complain(options.output, csv.error());
+  return 1;
+}
+
+int PrintSummary(archive::Archive& store) {
+  const archive::Summary summary = store.GetSummary();
+  std::printf("archive: %s\n", store.path().c_str());
+  std::printf("frames: %lld (%lld not decodable)\n", static_cast<long long>(summary.frames),
+              static_cast<long long>(summary.not_decodable_frames));
+  std::printf("receptions: %lld", static_cast<long long>(summary.receptions));
+  if (summary.unknown_time_receptions > 0) {
+    std::printf(" (%lld of unknown time)", static_cast<long long>(summary.unknown_time_receptions));
+  }
+  std::printf("\nfirst: %s\nlast: %s\n", summary.first.empty() ? "-" : summary.first.c_str(),
+              summary.last.empty() ? "-" : summary.last.c_str());
+  for (const archive::DayCount& day : summary.days) {
+    std::printf("%s %lld\n", day.day.c_str(), static_cast<long long>(day.receptions));
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+int RunArchiveCommand(std::span<const std::string_view> args, const std::string& program_folder) {
+  ArchiveOptions options;
+  if (const std::string error = Parse(args, options); !error.empty()) return UsageError(error);
+  if (options.help) {
+    std::fputs(ArchiveHelpText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("%s %s\n", kProgram, ORVANTE_VERSION);
+    return 0;
+  }
+  if (options.archive.empty()) {
+    options.archive = (std::filesystem::path(program_folder) / archive::kArchiveFileName).string();
+  }
+  try {
+    archive::Archive store(options.archive);
+    if (options.command == "load") return Load(store, options);
+    if (options.command == "csv") return WriteCsv(store, options);
+    return PrintSummary(store);
+  } catch (const archive::ArchiveError& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: archive %s\n", kProgram, error.what());
+    return 1;
+  }
+}
+
+std::string ArchiveHelpText() {
+  return std::string(
+             "Usage: orvante-archive [-a ARCHIVE] load [--satnogs | --kiss] FILE...\n"
+             "       orvante-archive [-a ARCHIVE] csv [--from TIME] [--to TIME] [-o OUT]\n"
+             "       orvante-archive [-a ARCHIVE] summary\n"
+             "Keeps every ORVANTE-1 frame once, with each time it was received, in an "
+             "SQLite archive.\n"
+             "\n"
+             "  load                load KISS capture files and SatNOGS CSV exports, and\n"
+             "                      tell per file how many frames were new, already\n"
+             "                      known or not decodable (not 272 octets long)\n"
+             "  --satnogs, --kiss   read every FILE as that format (without either, a\n"
+             "                      file holding FEND bytes is a capture file)\n"
+             "  csv                 write the receptions of decodable frames as the\n"
+             "                      program's \"Write CSV File\" does, oldest first,\n"
+             "                      without its limit of 1000 records\n"
+             "  --from, --to TIME   only receptions from TIME (included) to TIME\n"
+             "                      (excluded), in UTC: yyyy-MM-dd[ HH:mm[:ss[.fff]]]\n"
+             "  -o, --output OUT    write the CSV file to OUT (default \"-\": standard\n"
+             "                      output)\n"
+             "  summary             count frames and receptions, give the first and last\n"
+             "                      receive time and the receptions of every day\n"
+             "  -a, --archive FILE  the archive to use (default: ") +
+         archive::kArchiveFileName +
+         " beside\n"
+         "                      this program); created when it does not exist\n"
+         "  -h, --help          show this help and exit\n"
+         "  --version           show the version and exit\n"
+         "\n"
+         "Exit status: 0 on success, 1 when the archive or a file could not be used, 2 on a\n"
+         "usage error.\n";
+}
+
+}  // namespace orvante::tools
