@@ -28,10 +28,10 @@ class TitledMessageBox {
 
 // The "S" button: hides Check1 and Command1, lets the window handle its pending events once,
 // writes the client area as a PNG at png_path, shows both controls again (also on failure),
-// then says "<png_path> converted and saved" in the status line, or shows a message box
-// titled "Error" with the path and the reason.
+// then says "<png_path> converted and saved" in the status line, followed by status_note,
+// or shows a message box titled "Error" with the path and the reason.
 void SaveWindowSnapshot(const std::string& png_path, SnapshotWindow& window,
                         presentation::EventPump& pump, presentation::View& view,
-                        TitledMessageBox& box);
+                        TitledMessageBox& box, std::string_view status_note = {});
 
 }  // namespace orvante::exports

@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-targets=(deframer_fuzz capture_reader_fuzz satnogs_fuzz)
+targets=(deframer_fuzz capture_reader_fuzz satnogs_fuzz configuration_fuzz decode_options_fuzz
+         batch_blocks_fuzz)
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j 2 --target "${targets[@]}"

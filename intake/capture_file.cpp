@@ -1,5 +1,9 @@
 #include "intake/capture_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +13,7 @@
 #include "decoding/conversions.h"
 #include "intake/huge_pages.h"
 #include "intake/kiss.h"
+#include "intake/received_text.h"
 
 namespace orvante::intake {
 
@@ -16,17 +21,40 @@ std::string CaptureFileName(std::string_view utc_stamp) {
   return std::string(utc_stamp.substr(0, 10)) + "_orvante.kss";
 }
 
-bool WriteTimeStampRecord(std::FILE* file, Clock& clock, std::string& rx_timestamp) {
+std::string TimeStampRecord(Clock& clock, std::string& rx_timestamp) {
   rx_timestamp = UtcStamp(clock) + " UTC";
-  if (file == nullptr) return false;
   std::string record;
   record.reserve(rx_timestamp.size() + 3);
   record.push_back(FEND);
   record.push_back(kTimeStampMark);
   record.append(rx_timestamp);
   record.push_back(FEND);
-  return std::fwrite(record.data(), 1, record.size(), file) == record.size();
+  return record;
 }
+
+namespace {
+
+// Appends entry to the open file whole or not at all: a regular file that took only part
+// of it (a full disk) is cut back to its length before. Gives 0 or the error number.
+int AppendWhole(int fd, std::string_view entry) {
+  struct stat info {};
+  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  while (!entry.empty()) {
+    const ssize_t written = write(fd, entry.data(), entry.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      if (regular) {
+        [[maybe_unused]] const int ignored = ftruncate(fd, info.st_size);
+      }
+      return error;
+    }
+    entry.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+}  // namespace
 
 CaptureResult AppendCapture(const std::string& folder, std::string_view chunk, Clock& clock,
                             std::string& rx_timestamp) {
@@ -34,24 +62,21 @@ CaptureResult AppendCapture(const std::string& folder, std::string_view chunk, C
   result.path = (std::filesystem::path(folder) / CaptureFileName(UtcStamp(clock))).string();
   const std::string count = std::to_string(chunk.size());
 
-  errno = 0;
-  std::FILE* file = std::fopen(result.path.c_str(), "ab");
-  int error = file == nullptr ? errno : 0;
-  bool written = WriteTimeStampRecord(file, clock, rx_timestamp);
-  if (file != nullptr) {
-    if (written) written = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
-    if (!written && error == 0) error = errno;
-    if (std::fclose(file) != 0 && written) {
-      written = false;
-      error = errno;
-    }
+  const int fd =
+      open(result.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  int error = fd < 0 ? errno : 0;
+  std::string entry = TimeStampRecord(clock, rx_timestamp);
+  if (fd >= 0) {
+    entry.append(chunk);
+    error = AppendWhole(fd, entry);
+    if (close(fd) != 0 && error == 0) error = errno;
   }
-  result.written = written;
-  if (written) {
+  result.written = error == 0;
+  if (result.written) {
     result.status = count + " bytes has been added to " + result.path;
   } else {
-    result.status = count + " bytes could not be added to " + result.path + ": " +
-                    (error != 0 ? std::strerror(error) : "write failed");
+    result.status =
+        count + " bytes could not be added to " + result.path + ": " + std::strerror(error);
   }
   return result;
 }
@@ -138,7 +163,7 @@ void CaptureReader::ReadTimeStamp(std::string_view record) {
   // A written stamp "yyyy-MM-dd HH:nn:ss.fff UTC" starts 24 characters before its "UTC".
   const std::size_t utc = record.find("UTC");
   if (utc == std::string_view::npos || utc < 24) return;
-  rx_timestamp_.assign(record.substr(utc - 24, 27));
+  AssignReceiveTime(rx_timestamp_, record.substr(utc - 24, 27));
 }
 
 }  // namespace orvante::intake

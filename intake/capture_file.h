@@ -25,16 +25,17 @@ struct CaptureResult {
 };
 
 // Appends one entry to the day's capture file in `folder` (opened, appended to and closed
-// again): a time-stamp record, then the chunk byte for byte. The file's day comes from one
-// clock reading and the time-stamp record from another, so near midnight UTC they can
-// differ. rx_timestamp is set to the record's stamp text even when the write fails.
+// again): a time-stamp record, then the chunk byte for byte. An entry the file takes only
+// part of (a full disk) is taken back again, so the file never ends in half an entry. The
+// file's day comes from one clock reading and the time-stamp record from another, so near
+// midnight UTC they can differ. rx_timestamp is set to the record's stamp text even when
+// the write fails.
 CaptureResult AppendCapture(const std::string& folder, std::string_view chunk, Clock& clock,
                             std::string& rx_timestamp);
 
-// Writes FEND, 0x09, a fresh UtcStamp with " UTC" (27 characters), FEND to an open file,
-// after setting rx_timestamp to the 27-character text. False when the write fails (file
-// may be null: then only rx_timestamp is set).
-bool WriteTimeStampRecord(std::FILE* file, Clock& clock, std::string& rx_timestamp);
+// FEND, 0x09, a fresh UtcStamp with " UTC" (27 characters), FEND: the record that goes
+// before each chunk; rx_timestamp is set to the 27-character text.
+std::string TimeStampRecord(Clock& clock, std::string& rx_timestamp);
 
 // True for a regular file. Only those are read: a directory cannot be read whole, and a
 // device or pipe may never end. On false, error says why.
@@ -54,8 +55,8 @@ struct CaptureFrame {
 // The frame records of a capture file's bytes, one at a time, in file order. The bytes are
 // split at every FEND; only the pieces between two FENDs count, empty ones are skipped.
 // Time-stamp records (first byte 0x09) are not handed out: they set the receive time that
-// the frame records after them carry. Frames before the first time-stamp record carry the
-// text the reader was started with.
+// the frame records after them carry (control characters and ";" in it written as "?"). Frames
+// before the first time-stamp record carry the text the reader was started with.
 class CaptureReader {
  public:
   CaptureReader(std::string bytes, std::string rx_timestamp);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "intake/huge_pages.h"
+#include "intake/received_text.h"
 
 namespace orvante::intake {
 namespace {
@@ -117,7 +118,8 @@ std::optional<SatnogsFrame> SatnogsReader::Next() {
   const int number = next_--;
   const std::string_view line = lines_[static_cast<std::size_t>(number)];
   HexTextToOctets(line.size() > 20 ? line.substr(20) : std::string_view(), octets_);
-  return SatnogsFrame{number, line.substr(0, 19), octets_};
+  AssignReceiveTime(rx_timestamp_, line.substr(0, 19));
+  return SatnogsFrame{number, rx_timestamp_, octets_};
 }
 
 }  // namespace orvante::intake

@@ -34,7 +34,8 @@ int RemoveRepeatedLines(std::vector<std::string_view>& lines, const LineProgress
 // One imported line of a text export.
 struct SatnogsFrame {
   int line_number = 0;  // number among the kept lines
-  // Characters 1 to 19 of the line, fewer when it is shorter.
+  // Characters 1 to 19 of the line, fewer when it is shorter; control characters and ";"
+  // written as "?".
   std::string_view rx_timestamp;
   // From character 21 on, two hexadecimal characters per octet (a last odd one alone).
   std::span<const std::uint8_t> octets;
@@ -61,6 +62,7 @@ class SatnogsReader {
   std::string bytes_;
   std::vector<std::string_view> lines_;
   std::vector<std::uint8_t> octets_;
+  std::string rx_timestamp_;
   int kept_ = -2;  // a, once repeated lines are removed
   int next_ = 0;   // the line Next() gives, counting down
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,11 +39,15 @@ struct Configuration {
   // RESTORE_HISTORY=YES: the history starts with the newest records of the archive.
   bool restore_history = false;
   ForwardingKeys forwarding;
-  // false when the file could not be read: every setting above has its default then.
+  // false when the file could not be read: every setting above has its default then, and
+  // read_error says why.
   bool file_read = false;
+  std::string read_error;
 };
 
 inline constexpr std::string_view kConfigurationFileName = "conf.ini";
+// A longer file is taken for something else and not read.
+inline constexpr std::size_t kConfigurationMaxBytes = 64 * 1024;
 
 // Applies the settings of a configuration text on top of the defaults. Lines end at CR,
 // CR LF or LF; empty lines, lines starting with "#" and lines without "=" are skipped; keys
@@ -50,10 +55,12 @@ inline constexpr std::string_view kConfigurationFileName = "conf.ini";
 // upper-cased; the last value of a key wins. program_folder has no trailing separator.
 Configuration ParseConfiguration(std::string_view text, const std::string& program_folder);
 
-// Reads program_folder/conf.ini; a missing or unreadable file gives the defaults.
+// Reads program_folder/conf.ini when it is a regular file (links followed) of at most
+// kConfigurationMaxBytes; anything else (missing, a folder, a FIFO, a device, too long)
+// gives the defaults, without waiting for a FIFO's writer.
 Configuration LoadConfiguration(const std::string& program_folder);
 
-// Status line text for a configuration file that could not be read.
-std::string ConfigurationMissingText(const std::string& program_folder);
+// Status line text for a configuration file that could not be read: its path and reason.
+std::string ConfigurationMissingText(const std::string& program_folder, const std::string& reason);
 
 }  // namespace orvante::shell

@@ -10,6 +10,7 @@
 
 #include "decoding/frame_buffer.h"
 #include "decoding/frame_history.h"
+#include "export/output_names.h"
 #include "export/window_snapshot.h"
 #include "intake/kiss.h"
 #include "intake/utc_clock.h"
@@ -83,14 +84,17 @@ class Station {
   void ImportSatnogsFiles(const std::vector<std::string>& paths);
 
   // "Write CSV File": the history to the file named after CurrentInputPath; the status line
-  // says what happened. Nothing is written while CurrentInputPath is empty.
+  // says what happened. Nothing is written while CurrentInputPath is empty. No export is
+  // written over a file the last import read: it takes a name beside it.
   void WriteCsvFile();
 
   // "Write TLM File": the report of what the grid shows, to the file named after
-  // CurrentInputPath, which becomes "orvante.tlm" first when it is empty.
+  // CurrentInputPath, which becomes "orvante.tlm" first when it is empty ("<stem>_report.tlm"
+  // when that is a file of the last import, which the status line then says).
   void WriteTlmFile();
 
-  // The "S" button: the window's picture at the path SnapshotPath() gives.
+  // The "S" button: the window's picture at the path SnapshotPath() gives (the status line
+  // says when that is not the usual name because of the last import).
   void TakeSnapshot(exports::SnapshotWindow& window, exports::TitledMessageBox& box);
 
   // The bytes of one read from the KISS server, whatever they hold: several frames, a part
@@ -148,8 +152,9 @@ class Station {
   // CurrentInputPath stays as it was. Frames read back are not archived again.
   void LoadFromArchive(const archive::TimeRange& range);
   // Path of the next snapshot picture in ImagePath; CurrentInputPath becomes
-  // "kv4_screenshot.bmp" first when it is empty.
-  std::string SnapshotPath();
+  // "kv4_screenshot.bmp" first when it is empty. "<stem>_snapshot.png" when the usual name
+  // is a file of the last import.
+  std::string SnapshotPath() { return SnapshotName().name; }
 
   // --- What the station holds ---
 
@@ -184,6 +189,7 @@ class Station {
   void OnLiveFrame(const intake::KissFrame& frame);
   // The dump line "<stamp> | <HEX>" of a live or archived frame.
   void AppendFrameLine(std::string_view stamp, std::span<const std::uint8_t> octets);
+  exports::OutputName SnapshotName();
 
   presentation::View& view_;
   presentation::KeyState& keys_;
@@ -198,6 +204,8 @@ class Station {
   std::string CurrentRxTimestamp;
   std::string CurrentInputPath;
   std::vector<std::string> ChosenFiles;
+  // The files the last import read; no export is written over them.
+  std::vector<std::string> imported_files_;
   std::string ImagePath;
   std::string capture_folder_;
 

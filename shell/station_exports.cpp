@@ -11,25 +11,28 @@ void Station::WriteCsvFile() {
     view_.SetStatus(exports::kNoInputFile);
     return;
   }
-  const std::string name = exports::CsvOutputName(CurrentInputPath);
+  const std::string name = exports::CsvOutputName(CurrentInputPath, imported_files_);
   const std::string error = exports::WriteFileSafely(name, exports::CsvContent(history_));
   view_.SetStatus(exports::WrittenStatus(name, error));
 }
 
 void Station::WriteTlmFile() {
   if (CurrentInputPath.empty()) CurrentInputPath = exports::kDefaultReportInput;
-  const std::string name = exports::ReportOutputName(CurrentInputPath);
-  const std::string error = exports::WriteFileSafely(name, exports::TextReport(cell_texts_));
-  view_.SetStatus(exports::WrittenStatus(name, error));
+  const exports::OutputName name = exports::ReportOutputName(CurrentInputPath, imported_files_);
+  const std::string error = exports::WriteFileSafely(name.name, exports::TextReport(cell_texts_));
+  view_.SetStatus(exports::WrittenStatus(name.name, error) +
+                  (error.empty() ? exports::NotOverImportText(name) : std::string()));
 }
 
-std::string Station::SnapshotPath() {
+exports::OutputName Station::SnapshotName() {
   if (CurrentInputPath.empty()) CurrentInputPath = exports::kDefaultSnapshotInput;
-  return exports::SnapshotOutputName(ImagePath, CurrentInputPath);
+  return exports::SnapshotOutputName(ImagePath, CurrentInputPath, imported_files_);
 }
 
 void Station::TakeSnapshot(exports::SnapshotWindow& window, exports::TitledMessageBox& box) {
-  exports::SaveWindowSnapshot(SnapshotPath(), window, pump_, view_, box);
+  const exports::OutputName name = SnapshotName();
+  exports::SaveWindowSnapshot(name.name, window, pump_, view_, box,
+                              exports::NotOverImportText(name));
 }
 
 }  // namespace orvante::shell

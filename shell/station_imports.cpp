@@ -78,6 +78,7 @@ void Station::CloseImportedFile() {
 }
 
 void Station::ImportKissFiles(const std::vector<std::string>& paths) {
+  imported_files_ = paths;
   for (const std::string& path : paths) {
     CurrentInputPath = path;
     view_.SetStatus(path);
@@ -107,6 +108,7 @@ void Station::ImportKissFiles(const std::vector<std::string>& paths) {
 }
 
 void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
+  imported_files_ = paths;
   for (const std::string& path : paths) {
     CurrentInputPath = path;
     view_.SetStatus(path);

@@ -1,33 +1,29 @@
 #include "export/qt/window_grab.h"
 
+#include <QBuffer>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QWidget>
+
+#include "export/safe_file.h"
 
 namespace orvante::exports {
 
-bool WriteIndexedPng(const QImage& image, const QString& path, QString& reason) {
+bool WriteIndexedPng(const QImage& image, const std::string& path, std::string& reason) {
   if (image.isNull()) {
-    reason = QStringLiteral("the window could not be copied");
+    reason = "the window could not be copied";
     return false;
   }
   const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    reason = file.errorString();
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!indexed.save(&buffer, "PNG")) {
+    reason = "the PNG could not be encoded";
     return false;
   }
-  if (!indexed.save(&file, "PNG")) {
-    reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                  : QStringLiteral("the PNG could not be encoded");
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) {
-    reason = file.errorString();
-    return false;
-  }
-  return true;
+  reason = WriteFileSafely(path,
+                           std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+  return reason.empty();
 }
 
 QImage GrabClientArea(QMainWindow& window) {
@@ -41,12 +37,7 @@ void QtSnapshotWindow::SetSnapshotControlsVisible(bool visible) {
 }
 
 bool QtSnapshotWindow::WriteClientAreaPng(const std::string& path, std::string& reason) {
-  QString why;
-  const bool written =
-      WriteIndexedPng(GrabClientArea(window_),
-                      QString::fromLatin1(path.data(), static_cast<qsizetype>(path.size())), why);
-  reason = why.toLatin1().toStdString();
-  return written;
+  return WriteIndexedPng(GrabClientArea(window_), path, reason);
 }
 
 }  // namespace orvante::exports

@@ -4,13 +4,16 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <string>
+
 #include "export/window_snapshot.h"
 
 namespace orvante::exports {
 
-// Writes image at path as a PNG of at most 256 colours through a temporary file, so that a
-// failed write leaves neither a partial file nor a damaged older one. false with reason.
-bool WriteIndexedPng(const QImage& image, const QString& path, QString& reason);
+// Writes image as a PNG of at most 256 colours at path, the file name's bytes as the system
+// knows them, the way every export is written (SafeFile): a failed write leaves neither a
+// partial file nor a damaged older one. false with reason.
+bool WriteIndexedPng(const QImage& image, const std::string& path, std::string& reason);
 
 // The central widget of window, the area below the menu bar, as it looks now.
 QImage GrabClientArea(QMainWindow& window);

@@ -1,9 +1,14 @@
 #include "intake/capture_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,6 +93,47 @@ TEST(AppendCapture, ReportsAFailedWriteWithPathAndReason) {
   EXPECT_EQ(rx, "2022-02-17 21:56:40.000 UTC");  // set before the write
 }
 
+// A disk that fills up in the middle of an entry: the file size limit makes the write stop
+// part way (EFBIG) the way a full disk would (ENOSPC).
+TEST(AppendCapture, AnEntryCutShortIsTakenBackWhole) {
+  TempDir dir;
+  FakeClock clock(At(2022, 2, 17, 21, 56, 40, 0));
+  std::string rx;
+  ASSERT_TRUE(AppendCapture(dir.Path(), "first entry", clock, rx).written);
+  const std::string path = dir.File("2022-02-17_orvante.kss");
+  const std::string before = TempDir::Read(path);
+
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = before.size() + 40;  // room for the stamp record, not for the chunk
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  const CaptureResult result = AppendCapture(dir.Path(), std::string(300, 'x'), clock, rx);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_FALSE(result.written);
+  EXPECT_EQ(result.status, "300 bytes could not be added to " + path + ": File too large");
+  EXPECT_EQ(TempDir::Read(path), before);
+}
+
+// The day's file may be a device: it is written in place, and its failure told.
+TEST(AppendCapture, ADeviceIsWrittenInPlace) {
+  TempDir dir;
+  const std::string path = dir.File("2022-02-17_orvante.kss");
+  if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "mknod is not permitted here: " << std::strerror(errno);
+  }
+  FakeClock clock(At(2022, 2, 17, 21, 56, 40, 0));
+  std::string rx;
+  const CaptureResult result = AppendCapture(dir.Path(), "abc", clock, rx);
+  EXPECT_EQ(result.status, "3 bytes could not be added to " + path + ": No space left on device");
+  struct stat info {};
+  ASSERT_EQ(lstat(path.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
 TEST(CaptureReader, SplitsAtEveryFendAndPairsFramesWithStamps) {
   const std::string stamp1 = "2022-02-17 21:56:40.123 UTC";
   const std::string stamp2 = "2022-02-17 21:57:00.000 UTC";
@@ -162,10 +208,18 @@ TEST(CaptureReader, TimeStampRecords) {
       {"\x09"
        "012345678901234567890123UTC",
        "012345678901234567890123UTC"},
+      // The mark itself is then a character of the text: a control character, like any other
+      // written as "?".
       {"\x09"
        "01234567890123456789012UTC",
-       "\x09"
-       "01234567890123456789012UTC"},
+       "?01234567890123456789012UTC"},
+      // Line ends, NUL, ";" and other controls would split or shift an export's lines.
+      {"\x09"
+       "2022\r\nFORGED;1;2;3;4;5;6UTC"s,
+       "2022??FORGED?1?2?3?4?5?6UTC"},
+      {"\x09"
+       "2022-02-17 \x00\x1b\x7f\x85\x9f\xa0\xe9:40.1 UTC"s,
+       "2022-02-17 ?????\xa0\xe9:40.1 UTC"},
       {"\x09"
        "0123456789012345678901UTC",
        "before"},

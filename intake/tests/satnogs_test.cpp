@@ -116,5 +116,14 @@ TEST(SatnogsReader, OctetsAndTimestampsOfShortAndOddLines) {
   EXPECT_EQ(got.stamps[3], "2022-02-17 21:56:01");
 }
 
+TEST(SatnogsReader, ControlCharactersAndSemicolonsOfATimestampBecomeQuestionMarks) {
+  std::string line = Line(1, 272);
+  line.replace(0, 19, std::string("2022;02\r17\t21:00:\x00\x1b", 19));
+  const Imported got = Import("h\r\n" + line + "\r\n");
+  ASSERT_EQ(got.stamps.size(), 1u);
+  EXPECT_EQ(got.stamps[0], "2022?02?17?21:00:??");
+  EXPECT_EQ(got.octet_counts[0], 272u);
+}
+
 }  // namespace
 }  // namespace orvante::intake

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "shell/qt/display_text.h"
+
 namespace orvante::shell {
 namespace {
 
@@ -14,7 +16,7 @@ QString Latin1(std::string_view text) {
 }  // namespace
 
 void QtTitledMessageBox::Show(std::string_view title, std::string_view text) {
-  QMessageBox::information(parent_, Latin1(title), Latin1(text));
+  QMessageBox::information(parent_, Latin1(title), ReadableText(text));
 }
 
 LiveWiring::LiveWiring(QMainWindow& window, presentation::View& view, Station& station,

@@ -21,6 +21,7 @@
 #include "presentation/qt/chart_view.h"
 #include "shell/qt/about_window.h"
 #include "shell/qt/archive_dialog.h"
+#include "shell/qt/display_text.h"
 #include "shell/qt/live_wiring.h"
 #include "shell/qt/qt_platform.h"
 #include "shell/qt/sharing_wiring.h"
@@ -98,7 +99,9 @@ void MainWindow::Form_Load() {
   if (configuration_.address_label)
     form_.connection_line->setText(Latin1(*configuration_.address_label));
   form_.snapshot_button->setVisible(configuration_.show_snapshot_button);
-  if (!configuration_.file_read) SetStatus(ConfigurationMissingText(program_folder_));
+  if (!configuration_.file_read) {
+    SetStatus(ConfigurationMissingText(program_folder_, configuration_.read_error));
+  }
   // The archive, named after the live server as the address line shows it.
   std::string live_source = configuration_.server.host.value_or(std::string());
   live_source += ':';
@@ -222,7 +225,8 @@ void MainWindow::ShowChart(const presentation::ChartModel& chart) {
 }
 
 void MainWindow::SetStatus(const std::string& text) {
-  form_.status_line->setText(Latin1(text));
+  // Status lines name files: shown as the system spells their names.
+  form_.status_line->setText(ReadableText(text));
   form_.status_line->setCursorPosition(0);
 }
 

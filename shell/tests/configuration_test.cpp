@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace orvante::shell {
@@ -110,7 +113,58 @@ TEST(Configuration, MissingFileGivesDefaults) {
   EXPECT_EQ(c.image_path, folder.string() + "/");
   EXPECT_TRUE(c.show_snapshot_button);
   EXPECT_FALSE(c.server.host.has_value());
-  EXPECT_NE(ConfigurationMissingText(folder.string()).find("conf.ini"), std::string::npos);
+  EXPECT_NE(ConfigurationMissingText(folder.string(), c.read_error).find("conf.ini"),
+            std::string::npos);
+  EXPECT_EQ(ConfigurationMissingText(folder.string(), c.read_error),
+            folder.string() + "/conf.ini could not be read: No such file or directory; " +
+                "default settings");
+}
+
+// Whatever stands at conf.ini, start-up goes on with the defaults and says why: nothing
+// blocks (a FIFO without a writer), aborts (a folder) or reads without end (/dev/zero).
+TEST(Configuration, OnlyASmallRegularFileIsRead) {
+  namespace fs = std::filesystem;
+  const std::string settings = "TCP_PORT=8001\r\n";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& conf)> make;
+    const char* reason;  // empty: read
+  };
+  const Case cases[] = {
+      {"folder", [](const fs::path& conf) { fs::create_directory(conf); }, "Is a directory"},
+      {"fifo", [](const fs::path& conf) { mkfifo(conf.c_str(), 0644); }, "not a regular file"},
+      {"link to /dev/zero", [](const fs::path& conf) { fs::create_symlink("/dev/zero", conf); },
+       "not a regular file"},
+      {"too long",
+       [&](const fs::path& conf) {
+         std::ofstream(conf, std::ios::binary)
+             << settings << std::string(kConfigurationMaxBytes - settings.size() + 1, '#');
+       },
+       "larger than 65536 bytes"},
+      {"longest",
+       [&](const fs::path& conf) {
+         std::ofstream(conf, std::ios::binary)
+             << settings << std::string(kConfigurationMaxBytes - settings.size(), '#');
+       },
+       ""},
+      {"link to a file",
+       [&](const fs::path& conf) {
+         std::ofstream(conf.parent_path() / "real.ini", std::ios::binary) << settings;
+         fs::create_symlink("real.ini", conf);
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    std::string pattern = (fs::temp_directory_path() / "orvante_conf_XXXXXX").string();
+    const fs::path folder = mkdtemp(pattern.data());
+    c.make(folder / "conf.ini");
+    const Configuration read = LoadConfiguration(folder.string());
+    EXPECT_EQ(read.read_error, c.reason) << c.name;
+    EXPECT_EQ(read.file_read, *c.reason == '\0') << c.name;
+    EXPECT_EQ(read.server.port, read.file_read ? std::optional<int>(8001) : std::nullopt) << c.name;
+    EXPECT_EQ(read.image_path, folder.string() + "/") << c.name;
+    fs::remove_all(folder);
+  }
 }
 
 TEST(Configuration, ReadsTheFileInTheProgramFolder) {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -171,6 +172,24 @@ TEST(Snapshot, ThePngShowsTheClientAreaWithoutTheBBoxAndTheSButton) {
   EXPECT_EQ(Area(picture, check), Area(without, check));
   EXPECT_EQ(Area(picture, button), Area(without, button));
   EXPECT_EQ(live.window->station().current_input_path(), "kv4_screenshot.bmp");
+}
+
+// File names are bytes: a snapshot folder whose name is not ASCII reaches the file system
+// as the bytes conf.ini gave, and the status line shows it as the system spells it (UTF-8,
+// or Latin-1 for bytes that are no UTF-8).
+TEST(Snapshot, AFolderWhoseNameIsNotAsciiIsWrittenToAndShownReadably) {
+  for (const std::string name : {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9"}) {
+    QTemporaryDir base;
+    const std::string folder = QFile::encodeName(base.path()).toStdString() + "/" + name + "/";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    LiveWindow live("IMAGE_PATH=" + folder + "\r\n");
+    live.form().snapshot_button->click();
+    EXPECT_TRUE(live.box.shown.empty()) << live.box.shown.front();
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "kv4_screenshot.png"));
+    EXPECT_EQ(
+        live.form().status_line->text(),
+        base.path() + QStringLiteral("/\u00E9t\u00E9/kv4_screenshot.png converted and saved"));
+  }
 }
 
 TEST(Snapshot, AFolderThatDoesNotExistGivesAnErrorBoxAndNoFile) {

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "export/csv_export.h"
+#include "export/safe_file.h"
 #include "export/tests/temp_folder.h"
 #include "export/text_report.h"
 #include "presentation/tests/quiet_view.h"
 #include "presentation/tests/recording_view.h"
+#include "shell/tests/shell_test_support.h"
 #include "shell/tests/station_test_access.h"
 
 namespace orvante::shell {
@@ -161,6 +163,54 @@ TEST_F(StationExportTest, SnapshotWithoutInputFileSetsTheDefaultInput) {
   SetCurrentInputPath(station, "/sat/a.kss");
   EXPECT_EQ(station.SnapshotPath(), "/pics/a.png");
   EXPECT_EQ(station.current_input_path(), "/sat/a.kss");
+}
+
+// A capture file may carry any name: importing "pass.tlm" and "pass.png" (from the snapshot
+// folder) must not let the report or the snapshot replace them, and the status line says
+// where they went instead.
+TEST_F(StationExportTest, ReportAndSnapshotNeverReplaceAFileOfTheLastImport) {
+  struct Window : exports::SnapshotWindow {
+    void SetSnapshotControlsVisible(bool) override {}
+    bool WriteClientAreaPng(const std::string& png, std::string& reason) override {
+      path = png;
+      reason = exports::WriteFileSafely(png, "picture");
+      return reason.empty();
+    }
+    std::string path;
+  } window;
+  struct Box : exports::TitledMessageBox {
+    void Show(std::string_view, std::string_view text) override { shown.emplace_back(text); }
+    std::vector<std::string> shown;
+  } box;
+  const std::string capture = KissFrameOf(BeaconOctets(1));
+  WriteFile(folder / "pass.png", capture);
+  WriteFile(folder / "pass.tlm", capture);
+  station.SetImagePath(folder / "");
+  station.ImportKissFiles({folder / "pass.png", folder / "pass.tlm"});
+  ASSERT_EQ(station.current_input_path(), folder / "pass.tlm");
+
+  station.WriteTlmFile();
+  EXPECT_EQ(view.status, folder / "pass_report.tlm" + " has been written, not over the imported " +
+                             folder / "pass.tlm");
+  EXPECT_EQ(ReadFile(folder / "pass_report.tlm"), TextReport(station.cell_texts()));
+
+  station.TakeSnapshot(window, box);
+  EXPECT_EQ(window.path, folder / "pass_snapshot.png");
+  EXPECT_EQ(view.status, folder / "pass_snapshot.png" +
+                             " converted and saved, not over the imported " + folder / "pass.png");
+  EXPECT_TRUE(box.shown.empty());
+
+  station.WriteCsvFile();
+  EXPECT_EQ(view.status, folder / "pass.csv" + " has been written");
+  EXPECT_EQ(ReadFile(folder / "pass.png"), capture);
+  EXPECT_EQ(ReadFile(folder / "pass.tlm"), capture);
+
+  // Another import frees the names: the files it did not read are written as usual.
+  WriteFile(folder / "other.kss", capture);
+  station.ImportKissFiles({folder / "other.kss"});
+  SetCurrentInputPath(station, folder / "pass.kss");
+  station.WriteTlmFile();
+  EXPECT_EQ(view.status, folder / "pass.tlm" + " has been written");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "export/csv_export.h"
 #include "intake/tests/temp_dir.h"
 #include "shell/tests/shell_test_support.h"
 #include "shell/tests/station_test_access.h"
@@ -69,6 +72,39 @@ TEST_F(ImportTest, KissFilesAreListedDecodedAndClosedOneByOne) {
   EXPECT_EQ(view.busy_changes, (std::vector<bool>{false, false}));
   EXPECT_EQ(station.frame_buffer().At(0), 0);
   ExpectClosedWithField0();
+}
+
+// A capture file comes from outside: line ends, NUL, ";" and other control characters in
+// its time-stamp records must not add or shift CSV rows, nor reach the grid or the chart.
+TEST_F(ImportTest, ForgedStampCharactersReachNoOutputAsThemselves) {
+  const std::string forged_rows = "2022\r\nFORGED;1;2;3;4;5;6";
+  const std::string forged_cells = "2022-02-17 21:56:40\x00;0\x1b;"s;
+  ASSERT_EQ(forged_rows.size(), 24u);
+  ASSERT_EQ(forged_cells.size(), 24u);
+  const std::string file = dir.Write(
+      "forged.kss", F + "\x09" + forged_rows + "UTC" + F + KissFrameOf(BeaconOctets(1)) + F +
+                        "\x09" + forged_cells + "UTC" + F + KissFrameOf(BeaconOctets(2)));
+
+  station.ImportKissFiles({file});
+
+  ASSERT_EQ(station.history().Count(), 2);
+  const std::string csv = exports::CsvContent(station.history());
+  std::vector<std::string> rows;
+  for (std::size_t start = 0, end; (end = csv.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    rows.push_back(csv.substr(start, end - start));
+  }
+  ASSERT_EQ(rows.size(), 3u);
+  for (const std::string& row : rows) {
+    EXPECT_EQ(std::count(row.begin(), row.end(), ';'), 138) << row;
+    EXPECT_EQ(row.find_first_of("\r\n\x1b"s + '\0'), std::string::npos) << row;
+  }
+  EXPECT_TRUE(rows[1].starts_with("2022??FORGED?1?2?3?4?5?6UTC;")) << rows[1];
+  EXPECT_TRUE(rows[2].starts_with("2022-02-17 21:56:40??0??UTC;")) << rows[2];
+  EXPECT_EQ(view.rx_line, "RX Timestamp: 2022??FORGED?1?2?3?4?5?6UTC");
+  for (const std::string& label : view.chart.row_labels) {
+    EXPECT_EQ(label.find_first_of("\r\n;\x1b"s + '\0'), std::string::npos);
+  }
 }
 
 TEST_F(ImportTest, KissFilesWithoutFramesOrUnreadableStillClose) {

@@ -180,6 +180,22 @@ TEST_F(WindowWithoutConfiguration, StartsWithDefaultsAndSaysSo) {
   EXPECT_FALSE(window_->server_settings().host.has_value());
 }
 
+// A conf.ini that is no small regular file (here a folder) gives the defaults, and the
+// status line names the file and the reason.
+TEST(WindowStartUp, AConfigurationThatIsAFolderGivesTheDefaultsAndSaysWhy) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("conf.ini")));
+  presentation::FakeKeyState keys;
+  FakeFileDialog dialog;
+  FakeMessageBox messages;
+  CountingEventPump pump;
+  MainWindow window(folder.path(), Platform{&keys, &dialog, &messages, &pump});
+  EXPECT_EQ(window.controls().status_line->text(),
+            folder.path() +
+                QStringLiteral("/conf.ini could not be read: Is a directory; default settings"));
+  EXPECT_FALSE(window.server_settings().host.has_value());
+}
+
 TEST_F(WindowLayout, ExitAndClosingEndTheProgram) {
   window_->show();
   QTimer::singleShot(0, form().exit, &QAction::trigger);

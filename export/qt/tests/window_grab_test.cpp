@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMenuBar>
 #include <QPushButton>
@@ -113,11 +114,29 @@ TEST(WriteIndexedPng, AnOlderFileStaysWhenTheNewOneCannotBeWritten) {
   const QString path = folder.path() + QStringLiteral("/a.png");
   QImage red(10, 10, QImage::Format_RGB32);
   red.fill(Qt::red);
-  QString reason;
-  ASSERT_TRUE(WriteIndexedPng(red, path, reason));
-  EXPECT_FALSE(WriteIndexedPng(QImage(), path, reason));
-  EXPECT_FALSE(reason.isEmpty());
+  std::string reason;
+  ASSERT_TRUE(WriteIndexedPng(red, QFile::encodeName(path).toStdString(), reason));
+  EXPECT_FALSE(WriteIndexedPng(QImage(), QFile::encodeName(path).toStdString(), reason));
+  EXPECT_FALSE(reason.empty());
   EXPECT_EQ(QImage(path).pixel(5, 5), QColor(Qt::red).rgb());
+}
+
+// The picture follows the rule of every export: a link stays a link, and a name that is
+// not ASCII reaches the file system as the same bytes.
+TEST(WriteIndexedPng, ReplacesTheFileALinkLeadsToAndKeepsNonAsciiNames) {
+  QTemporaryDir folder;
+  const std::string base = QFile::encodeName(folder.path()).toStdString();
+  const std::string picture = base + "/\xC3\xA9t\xC3\xA9.png";  // "été.png" in UTF-8
+  const std::string link = base + "/link.png";
+  ASSERT_TRUE(QFile::link(QStringLiteral("\u00E9t\u00E9.png"), QFile::decodeName(link.c_str())));
+  QImage red(10, 10, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  std::string reason;
+  ASSERT_TRUE(WriteIndexedPng(red, link, reason)) << reason;
+  EXPECT_EQ(QFileInfo(QFile::decodeName(link.c_str())).symLinkTarget(),
+            folder.path() + QStringLiteral("/\u00E9t\u00E9.png"));
+  EXPECT_EQ(QImage(QFile::decodeName(picture.c_str())).pixel(5, 5), QColor(Qt::red).rgb());
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::System).size(), 2);
 }
 
 }  // namespace
