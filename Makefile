@@ -1,6 +1,7 @@
 # Two commands set up everything on a fresh Debian 12 machine:
 #   make run    installs what is missing, builds and starts the program
-#   make test   installs what is missing, builds and runs every test (plain and under ASan+UBSan)
+#   make test   installs what is missing, builds every preset (dev, release, ASan+UBSan, fuzz),
+#               checks the formatting and runs every test in the dev, release and ASan builds
 
 PACKAGES := qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libgl-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
@@ -10,7 +11,7 @@ PACKAGES := qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libgl-dev \
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PROGRAM := build/dev/shell/orvante
 
-.PHONY: run test deps build build-asan check-format bench fuzz clean
+.PHONY: run test deps build build-release build-asan build-fuzz check-format bench fuzz clean
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -21,8 +22,9 @@ run: build
 	fi
 	$(PROGRAM)
 
-test: build build-asan check-format
+test: check-format build build-release build-asan build-fuzz
 	ctest --preset dev
+	ctest --preset release
 	ctest --preset asan
 
 deps:
@@ -40,9 +42,17 @@ build: deps
 	cmake --preset dev
 	cmake --build --preset dev
 
+build-release: deps
+	cmake --preset release
+	cmake --build --preset release
+
 build-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan
+
+build-fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
 
 check-format: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror

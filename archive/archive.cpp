@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
+#include <thread>
 
 #include "archive/schema.h"
 
@@ -57,10 +59,26 @@ std::uint64_t Fnv1a64(std::span<const std::uint8_t> octets) {
 
 Archive::Archive(const std::string& path, int busy_timeout_ms) : connection_(path, true) {
   sqlite3_busy_timeout(connection_.get(), busy_timeout_ms);
-  CheckOwnFile(connection_);
-  connection_.Execute(kPragmas);
-  if (connection_.QueryInteger("PRAGMA user_version") < CurrentSchemaVersion()) {
-    MigrateSchema(connection_);
+  // While another program is making the file an archive (switching it to WAL, recovering
+  // its log), SQLite may answer "locked" at once instead of waiting: the opening steps are
+  // tried again until the busy timeout has passed.
+  const auto give_up =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(busy_timeout_ms);
+  for (;;) {
+    try {
+      CheckOwnFile(connection_);
+      connection_.Execute(kPragmas);
+      if (connection_.QueryInteger("PRAGMA user_version") < CurrentSchemaVersion()) {
+        MigrateSchema(connection_);
+      }
+      return;
+    } catch (const ArchiveError& error) {
+      if (error.kind() != ErrorKind::Locked || std::chrono::steady_clock::now() >= give_up) throw;
+      if (connection_.InTransaction()) {
+        sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
 }
 

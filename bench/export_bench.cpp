@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "export/csv_export.h"
 #include "export/output_names.h"
 #include "export/safe_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -31,15 +31,12 @@ void FillHistory(decoding::FrameHistory& history) {
 void BM_WriteCsvFile(benchmark::State& state) {
   decoding::FrameHistory history;
   FillHistory(history);
-  std::string folder = "/tmp/orvante_export_bench_XXXXXX";
-  mkdtemp(folder.data());
-  const std::string name = exports::CsvOutputName(folder + "/capture.kss");
+  const test_support::TempFolder folder;
+  const std::string name = exports::CsvOutputName(folder / "capture.kss");
   std::string error;
   for (auto _ : state)
     error = exports::WriteFileSafely(name, exports::CsvContent(history));
   if (!error.empty()) state.SkipWithError(error.c_str());
-  unlink((folder + "/capture.csv").c_str());
-  rmdir(folder.c_str());
 }
 BENCHMARK(BM_WriteCsvFile)->Unit(benchmark::kMillisecond);
 

@@ -3,8 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,8 @@
 #include "presentation/tests/quiet_view.h"
 #include "shell/station.h"
 #include "shell/tests/station_test_access.h"
+#include "tests/support/beacons.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -31,38 +31,8 @@ using presentation::NoKeys;
 
 using presentation::NoTurns;
 
-std::string Beacon(int seed) {
-  std::string octets(272, '\0');
-  for (std::size_t i = 0; i < octets.size(); ++i) {
-    octets[i] = static_cast<char>((i * 31 + static_cast<std::size_t>(seed)) & 0xFF);
-  }
-  return octets;
-}
-
-std::string Hex(const std::string& octets) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const char c : octets) {
-    hex.push_back(kDigits[static_cast<unsigned char>(c) >> 4]);
-    hex.push_back(kDigits[static_cast<unsigned char>(c) & 0x0F]);
-  }
-  return hex;
-}
-
-// A file in the temporary folder, removed at the end of the program.
-class TempFile {
- public:
-  TempFile(const std::string& name, const std::string& bytes)
-      : path_((std::filesystem::temp_directory_path() / name).string()) {
-    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
-  }
-  ~TempFile() { std::remove(path_.c_str()); }
-  const std::string& path() const { return path_; }
-  std::size_t size() const { return std::filesystem::file_size(path_); }
-
- private:
-  std::string path_;
-};
+using test_support::BeaconOctets;
+using test_support::Hex;
 
 std::string CaptureBytes() {
   std::string bytes;
@@ -74,7 +44,7 @@ std::string CaptureBytes() {
     bytes += '\x09';
     bytes += stamp;
     bytes += intake::FEND;
-    bytes += intake::KissFrameOf(Beacon(i));
+    bytes += intake::KissFrameOf(BeaconOctets(i));
   }
   return bytes;
 }
@@ -86,7 +56,7 @@ std::string SatnogsBytes() {
     std::snprintf(stamp, sizeof stamp, "2022-02-17 %02d:%02d:%02d|", i / 3600 % 24, i / 60 % 60,
                   i % 60);
     bytes += stamp;
-    bytes += Hex(Beacon(i));
+    bytes += Hex(BeaconOctets(i));
     bytes += "\r\n";
   }
   return bytes;
@@ -95,7 +65,8 @@ std::string SatnogsBytes() {
 // One import command over a file of the given bytes, from an empty history each time.
 template <void (shell::Station::*Import)(const std::vector<std::string>&)>
 void BM_Import(benchmark::State& bench, const char* name, const std::string& bytes) {
-  const TempFile file(name, bytes);
+  const test_support::TempFolder folder;
+  const std::string path = folder.Write(name, bytes);
   NullView view;
   NoKeys keys;
   NoTurns pump;
@@ -104,11 +75,11 @@ void BM_Import(benchmark::State& bench, const char* name, const std::string& byt
   for (auto _ : bench) {
     shell::History(station).ResetHistory();
     view.ClearDump();
-    (station.*Import)({file.path()});
+    (station.*Import)({path});
     benchmark::DoNotOptimize(view.dump_bytes);
   }
-  bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * file.size()));
-  bench.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
+  bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * bytes.size()));
+  bench.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
   bench.counters["dump_MB"] = static_cast<double>(view.dump_bytes) / 1e6;
 }
 
@@ -127,7 +98,7 @@ void BM_Deframer(benchmark::State& bench) {
   const auto read_size = static_cast<std::size_t>(bench.range(0));
   std::string stream;
   for (int i = 0; i < 10'000; ++i)
-    stream += intake::KissFrameOf(Beacon(i));
+    stream += intake::KissFrameOf(BeaconOctets(i));
   for (auto _ : bench) {
     intake::KissDeframer deframer;
     std::size_t octets = 0;

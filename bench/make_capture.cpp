@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "shell/tests/beacon_capture.h"
+#include "tests/support/capture_files.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 3) return 2;
@@ -11,7 +11,7 @@ int main(int argc, char* argv[]) {
   constexpr int kBatch = 1000;
   for (int first = 1; first <= frames; first += kBatch) {
     const int last = first + kBatch - 1 < frames ? first + kBatch - 1 : frames;
-    file << orvante::shell::CaptureBytes(first, last);
+    file << orvante::test_support::CaptureBytes(first, last);
   }
   return file ? 0 : 1;
 }

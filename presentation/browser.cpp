@@ -15,7 +15,9 @@ constexpr FieldIndex kGroupStarts[] = {40, 69, 73, 76, 79};
 }  // namespace
 
 std::string CounterText(int position, int maximum) {
-  return "#" + std::to_string(position) + " / " + std::to_string(maximum);
+  std::string text = "#";
+  text.append(std::to_string(position)).append(" / ").append(std::to_string(maximum));
+  return text;
 }
 
 int MovedPosition(int position, int maximum) {

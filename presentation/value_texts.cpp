@@ -1,5 +1,6 @@
 #include "presentation/value_texts.h"
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -27,39 +28,101 @@ enum class Rule {
 
 using enum Rule;
 
-// Display rule of every field, one per field in field order.
-constexpr std::array<Rule, decoding::FieldCount> kRules = {
-    General,    General,    General,    General,    General,                             // 0-4
-    Opcode,     Opcode,     FailCode,   General,    SunEclipse,                          // 5-9
-    OffOn,      OffOn,      OffOn,      OffOn,      OffOn,      OffOn,      OffOn,       // 10-16
-    General,    General,    General,    General,    General,    General,    General,     // 17-23
-    General,    General,    General,    General,    General,    General,    General,     // 24-30
-    OffOn,                                                                               // 31
-    DeadAlive,  DeadAlive,  DeadAlive,  DeadAlive,  DeadAlive,  DeadAlive,  DeadAlive,   // 32-38
-    General,                                                                             // 39
-    TwoDecimal, TwoDecimal, TwoDecimal, TwoDecimal,                                      // 40-43
-    General,    General,                                                                 // 44-45
-    OffOn,      Readback,   OffOn,      OffOn,      OffOn,      Channel,                 // 46-51
-    TwoDecimal, TwoDecimal, TwoDecimal, TwoDecimal, TwoDecimal, TwoDecimal,              // 52-57
-    General,    General,    General,    General,    General,    General,    General,     // 58-64
-    SunFine,    NoYes,      SunPoint,                                                    // 65-67
-    TwoDecimal, TwoDecimal, TwoDecimal, TwoDecimal, TwoDecimal, TwoDecimal, TwoDecimal,  // 68-74
-    TwoDecimal, TwoDecimal, TwoDecimal, TwoDecimal, TwoDecimal, TwoDecimal, TwoDecimal,  // 75-81
-    General,    General,    General,    General,    General,    General,    General,
-    General,     // 82-89
-    TwoDecimal,  // 90
-    General,    General,    General,    General,    General,    General,    General,
-    General,    General,    General,  // 91-100
-    General,    General,    General,    General,    General,    General,    General,
-    General,    General,    General,  // 101-110
-    TwoDecimal,                       // 111
-    General,    General,    General,    General,    General,    General,    General,
-    General,    General,    General,                                         // 112-121
-    General,    General,    General,                                         // 122-124
-    TwoDecimal, TwoDecimal, TwoDecimal, TwoDecimal, TwoDecimal, TwoDecimal,  // 125-130
-    TwoDecimal, TwoDecimal, TwoDecimal, TwoDecimal, TwoDecimal,              // 131-135
-    SystemMode,                                                              // 136
+struct RuleRow {
+  decoding::FieldIndex field;
+  Rule rule;
 };
+
+// The fields that do not show general number text, in field order; the comment is the
+// field's caption.
+constexpr RuleRow kRuleRows[] = {
+    {5, Opcode},        // Cmd succs opcode
+    {6, Opcode},        // Cmd failed opcode
+    {7, FailCode},      // Cmd fail code
+    {9, SunEclipse},    // Eclipse State ADCS
+    {10, OffOn},        // SD Card1 Pwr State
+    {11, OffOn},        // SD Card0 Pwr State
+    {12, OffOn},        // Bat Heater Pw State
+    {13, OffOn},        // SBAND Power State
+    {14, OffOn},        // ADCS Power State
+    {15, OffOn},        // CIP Power State
+    {16, OffOn},        // DAXSS Power State
+    {31, OffOn},        // State of CLT Fault
+    {32, DeadAlive},    // DAXSS Alive State
+    {33, DeadAlive},    // CIP Alive State
+    {34, DeadAlive},    // ADCS Alive State
+    {35, DeadAlive},    // SBAND Alive State
+    {36, DeadAlive},    // UHF Alive State
+    {37, DeadAlive},    // SD Card 1 Alive
+    {38, DeadAlive},    // SD Card 0 Alive
+    {40, TwoDecimal},   // CIP temp 1
+    {41, TwoDecimal},   // CIP temp 2
+    {42, TwoDecimal},   // CIP temp 3
+    {43, TwoDecimal},   // UHF Temperature
+    {46, OffOn},        // UHF Locked
+    {47, Readback},     // UHF Readback
+    {48, OffOn},        // UHF SWD Mode
+    {49, OffOn},        // UHF AFC Mode
+    {50, OffOn},        // UHF Echo Mode
+    {51, Channel},      // UHF Channel
+    {52, TwoDecimal},   // SBand PA Curr
+    {53, TwoDecimal},   // SBand PA Volt
+    {54, TwoDecimal},   // SBand RF Pwr
+    {55, TwoDecimal},   // SBand PA Temp
+    {56, TwoDecimal},   // SBAND Top Temp
+    {57, TwoDecimal},   // SBAND Bott Temp
+    {65, SunFine},      // ADCS Mode
+    {66, NoYes},        // ADCS Rec SunPoint
+    {67, SunPoint},     // ADCS SunPointState
+    {68, TwoDecimal},   // ADCS ST Temp
+    {69, TwoDecimal},   // ADCS WheelTemp1
+    {70, TwoDecimal},   // ADCS WheelTemp2
+    {71, TwoDecimal},   // ADCS WheelTemp3
+    {72, TwoDecimal},   // ADCS Digi Bus Volt
+    {73, TwoDecimal},   // ADCS SunVector1
+    {74, TwoDecimal},   // ADCS SunVector2
+    {75, TwoDecimal},   // ADCS SunVector3
+    {76, TwoDecimal},   // ADCS WheelSpeed1
+    {77, TwoDecimal},   // ADCS WheelSpeed2
+    {78, TwoDecimal},   // ADCS WheelSpeed3
+    {79, TwoDecimal},   // ADCS BodyFr Rate1
+    {80, TwoDecimal},   // ADCS BodyFr Rate2
+    {81, TwoDecimal},   // ADCS BodyFr Rate3
+    {90, TwoDecimal},   // DAXSS CDH Temp
+    {111, TwoDecimal},  // SP0 Voltage
+    {125, TwoDecimal},  // OBC Temperature 1
+    {126, TwoDecimal},  // EPS Temperature
+    {127, TwoDecimal},  // Interface Temp
+    {128, TwoDecimal},  // SP0 Temperature
+    {129, TwoDecimal},  // Battery 0 Temp
+    {130, TwoDecimal},  // SP1 Temperature
+    {131, TwoDecimal},  // Bat 1 Temperature
+    {132, TwoDecimal},  // SP2 Temperature
+    {133, TwoDecimal},  // Battery Gauge 3
+    {134, TwoDecimal},  // Bat Temp0 conv.
+    {135, TwoDecimal},  // Bat Temp1 conv.
+    {136, SystemMode},  // curr System Mode
+};
+
+constexpr bool RowsInFieldOrder() {
+  decoding::FieldIndex previous = -1;
+  for (const RuleRow& row : kRuleRows) {
+    if (row.field <= previous || row.field >= decoding::FieldCount) return false;
+    previous = row.field;
+  }
+  return true;
+}
+static_assert(RowsInFieldOrder(), "one row per field, in field order");
+
+constexpr std::array<Rule, decoding::FieldCount> RulesByField() {
+  std::array<Rule, decoding::FieldCount> rules{};
+  rules.fill(General);
+  for (const RuleRow& row : kRuleRows)
+    rules[static_cast<std::size_t>(row.field)] = row.rule;
+  return rules;
+}
+
+constexpr std::array<Rule, decoding::FieldCount> kRules = RulesByField();
 
 struct StateName {
   double value;

@@ -160,8 +160,8 @@ std::string SimulatorUsage() {
          "It serves one client at a time and prints the port it listens on.\n";
 }
 
-ParsedOptions ParseSimulatorOptions(const std::vector<std::string>& arguments) {
-  ParsedOptions parsed;
+ParsedSimulatorOptions ParseSimulatorOptions(const std::vector<std::string>& arguments) {
+  ParsedSimulatorOptions parsed;
   SimulatorOptions& o = parsed.options;
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     const std::string& name = arguments[k];

@@ -28,12 +28,12 @@ struct SimulatorOptions {
 
 // Options from the command line (without the program name). On failure, error holds a
 // message; help is set for --help.
-struct ParsedOptions {
+struct ParsedSimulatorOptions {
   SimulatorOptions options;
   bool help = false;
   std::string error;
 };
-ParsedOptions ParseSimulatorOptions(const std::vector<std::string>& arguments);
+ParsedSimulatorOptions ParseSimulatorOptions(const std::vector<std::string>& arguments);
 
 std::string SimulatorUsage();
 

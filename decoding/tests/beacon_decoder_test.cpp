@@ -7,8 +7,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "tests/support/hex.h"
+
 namespace orvante::decoding {
 namespace {
+
+using test_support::OctetsOfHex;
 
 struct Octets {
   int position;
@@ -54,31 +58,31 @@ TEST(AddressLine, Ax25CallsignsAndSsids) {
 
 TEST(DecodeBeacon, FieldsFromTheirOctets) {
   const struct {
-    Octets octets;
+    int position;
+    const char* octets;  // hexadecimal
     std::vector<std::pair<FieldIndex, double>> values;
   } cases[] = {
-      {{35, {0xA5}},
-       {{8, 165}, {9, 1}, {10, 0}, {11, 1}, {12, 0}, {13, 0}, {14, 1}, {15, 0}, {16, 1}}},
-      {{100, {0xE3}}, {{45, 227}, {46, 1}, {47, 3}, {48, 0}, {49, 0}, {50, 0}, {51, 3}}},
-      {{119, {0x0D}}, {{61, 13}, {66, 1}, {67, 5}}},
-      {{186, {0x00, 0x64}}, {{95, 99}}},  // 25600 * 0.003906 = 99.9936
-      {{107, {0x00, 0x00}}, {{55, -50}}},
-      {{93, {0x80, 0xFF}}, {{40, -128 * 0.007813}}},
-      {{99, {0xF6}}, {{43, -10}}},
-      {{120, {0xF6}}, {{68, -10 * 0.8}}},
-      {{101, {0x10, 0x27}}, {{52, 10000 * 4e-5 * 1000}}},
-      {{216, {0x10, 0x27, 0x10, 0x27}}, {{110, 10000 * 0.00125 * 1000}, {111, 10000 * 0.00125}}},
-      {{246, {0x00, 0x00}}, {{125, 91.394}}},
-      {{254, {0x00, 0x00}}, {{129, -259.74}}},
-      {{264, {0x00, 0x00, 0x80, 0x3F}}, {{134, 1.0}}},
-      {{141, {0xFF, 0xFF, 0xFF, 0xFF}}, {{79, -1}}},
-      {{272, {0x03}}, {{136, 3}}},
+      {35, "A5", {{8, 165}, {9, 1}, {10, 0}, {11, 1}, {12, 0}, {13, 0}, {14, 1}, {15, 0}, {16, 1}}},
+      {100, "E3", {{45, 227}, {46, 1}, {47, 3}, {48, 0}, {49, 0}, {50, 0}, {51, 3}}},
+      {119, "0D", {{61, 13}, {66, 1}, {67, 5}}},
+      {186, "0064", {{95, 99}}},  // 25600 * 0.003906 = 99.9936
+      {107, "0000", {{55, -50}}},
+      {93, "80FF", {{40, -128 * 0.007813}}},
+      {99, "F6", {{43, -10}}},
+      {120, "F6", {{68, -10 * 0.8}}},
+      {101, "1027", {{52, 10000 * 4e-5 * 1000}}},
+      {216, "10271027", {{110, 10000 * 0.00125 * 1000}, {111, 10000 * 0.00125}}},
+      {246, "0000", {{125, 91.394}}},
+      {254, "0000", {{129, -259.74}}},
+      {264, "0000803F", {{134, 1.0}}},
+      {141, "FFFFFFFF", {{79, -1}}},
+      {272, "03", {{136, 3}}},
   };
   for (const auto& c : cases) {
-    const TelemetryRecord record = Decode(Frame({c.octets}));
+    const TelemetryRecord record = Decode(Frame({{c.position, OctetsOfHex(c.octets)}}));
     for (const auto& [field, value] : c.values) {
       EXPECT_EQ(record.Values[static_cast<std::size_t>(field)], value)
-          << "field " << field << " from position " << c.octets.position;
+          << "field " << field << " from position " << c.position;
     }
   }
 }

@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "export/output_names.h"
-#include "export/tests/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvante::exports {
 namespace {
+
+using test_support::TempFolder;
+using test_support::WriteFile;
 
 struct NameCase {
   const char* input;

@@ -16,10 +16,14 @@
 #include <gtest/gtest.h>
 
 #include "export/safe_file.h"
-#include "export/tests/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvante::exports {
 namespace {
+
+using test_support::ReadFile;
+using test_support::TempFolder;
+using test_support::WriteFile;
 
 std::size_t EntriesIn(const std::filesystem::path& folder) {
   std::size_t n = 0;

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "intake/kiss.h"
-#include "intake/tests/temp_dir.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvante::intake {
 namespace {
 
 using namespace std::string_literals;
+using test_support::ReadFile;
+using test_support::TempFolder;
 
 const std::string F(1, FEND);
 
@@ -54,27 +56,27 @@ ReadBack ReadAll(std::string bytes, std::string start = "before") {
 }
 
 TEST(AppendCapture, WritesAStampRecordAndTheChunkToTheDaysFile) {
-  TempDir dir;
+  TempFolder dir;
   FakeClock clock(At(2022, 2, 17, 21, 56, 40, 123));
   clock.step_nanoseconds = 1'000'000;
   std::string chunk =
       FEND + std::string(1, '\0') + std::string(271, 'a') + Bytes({0xDB, 0xDC}) + FEND;
   std::string rx = "old";
 
-  const CaptureResult result = AppendCapture(dir.Path(), chunk, clock, rx);
+  const CaptureResult result = AppendCapture(dir.path().string(), chunk, clock, rx);
 
-  const std::string path = dir.File("2022-02-17_orvante.kss");
+  const std::string path = dir / "2022-02-17_orvante.kss";
   EXPECT_TRUE(result.written);
   EXPECT_EQ(result.path, path);
   EXPECT_EQ(result.status, "276 bytes has been added to " + path);
   // The file's day and the record's stamp are two readings of the clock.
   EXPECT_EQ(rx, "2022-02-17 21:56:40.124 UTC");
-  EXPECT_EQ(TempDir::Read(path), FEND + std::string(1, '\x09') + rx + FEND + chunk);
+  EXPECT_EQ(ReadFile(path), FEND + std::string(1, '\x09') + rx + FEND + chunk);
 
-  AppendCapture(dir.Path(), "xyz", clock, rx);
-  EXPECT_EQ(TempDir::Read(path).size(), 2 * 30 + 276 + 3u);
+  AppendCapture(dir.path().string(), "xyz", clock, rx);
+  EXPECT_EQ(ReadFile(path).size(), 2 * 30 + 276 + 3u);
 
-  const ReadBack back = ReadAll(TempDir::Read(path));
+  const ReadBack back = ReadAll(ReadFile(path));
   ASSERT_EQ(back.records.size(), 1u);
   EXPECT_EQ(back.stamps[0], "2022-02-17 21:56:40.124 UTC");
   EXPECT_EQ(back.records[0], std::string(1, '\0') + std::string(271, 'a') + FEND);
@@ -82,8 +84,8 @@ TEST(AppendCapture, WritesAStampRecordAndTheChunkToTheDaysFile) {
 }
 
 TEST(AppendCapture, ReportsAFailedWriteWithPathAndReason) {
-  TempDir dir;
-  const std::string missing = dir.File("missing");
+  TempFolder dir;
+  const std::string missing = dir / "missing";
   FakeClock clock(At(2022, 2, 17, 21, 56, 40, 0));
   std::string rx;
   const CaptureResult result = AppendCapture(missing, "abc", clock, rx);
@@ -96,12 +98,12 @@ TEST(AppendCapture, ReportsAFailedWriteWithPathAndReason) {
 // A disk that fills up in the middle of an entry: the file size limit makes the write stop
 // part way (EFBIG) the way a full disk would (ENOSPC).
 TEST(AppendCapture, AnEntryCutShortIsTakenBackWhole) {
-  TempDir dir;
+  TempFolder dir;
   FakeClock clock(At(2022, 2, 17, 21, 56, 40, 0));
   std::string rx;
-  ASSERT_TRUE(AppendCapture(dir.Path(), "first entry", clock, rx).written);
-  const std::string path = dir.File("2022-02-17_orvante.kss");
-  const std::string before = TempDir::Read(path);
+  ASSERT_TRUE(AppendCapture(dir.path().string(), "first entry", clock, rx).written);
+  const std::string path = dir / "2022-02-17_orvante.kss";
+  const std::string before = ReadFile(path);
 
   rlimit old_limit{};
   getrlimit(RLIMIT_FSIZE, &old_limit);
@@ -109,25 +111,25 @@ TEST(AppendCapture, AnEntryCutShortIsTakenBackWhole) {
   small.rlim_cur = before.size() + 40;  // room for the stamp record, not for the chunk
   const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &small);
-  const CaptureResult result = AppendCapture(dir.Path(), std::string(300, 'x'), clock, rx);
+  const CaptureResult result = AppendCapture(dir.path().string(), std::string(300, 'x'), clock, rx);
   setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
 
   EXPECT_FALSE(result.written);
   EXPECT_EQ(result.status, "300 bytes could not be added to " + path + ": File too large");
-  EXPECT_EQ(TempDir::Read(path), before);
+  EXPECT_EQ(ReadFile(path), before);
 }
 
 // The day's file may be a device: it is written in place, and its failure told.
 TEST(AppendCapture, ADeviceIsWrittenInPlace) {
-  TempDir dir;
-  const std::string path = dir.File("2022-02-17_orvante.kss");
+  TempFolder dir;
+  const std::string path = dir / "2022-02-17_orvante.kss";
   if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
     GTEST_SKIP() << "mknod is not permitted here: " << std::strerror(errno);
   }
   FakeClock clock(At(2022, 2, 17, 21, 56, 40, 0));
   std::string rx;
-  const CaptureResult result = AppendCapture(dir.Path(), "abc", clock, rx);
+  const CaptureResult result = AppendCapture(dir.path().string(), "abc", clock, rx);
   EXPECT_EQ(result.status, "3 bytes could not be added to " + path + ": No space left on device");
   struct stat info {};
   ASSERT_EQ(lstat(path.c_str(), &info), 0);
@@ -232,7 +234,7 @@ TEST(CaptureReader, TimeStampRecords) {
 }
 
 TEST(ReadCaptureRecords, SetsTheReceiveTimeBeforeEachRecordAndKeepsTheLast) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.Write("a.kss", F +
                                                   "\x00"
                                                   "one"s +
@@ -258,13 +260,13 @@ TEST(ReadCaptureRecords, SetsTheReceiveTimeBeforeEachRecordAndKeepsTheLast) {
   EXPECT_EQ(rx, "2022-02-17 21:57:00.000 UTC");
 
   EXPECT_FALSE(
-      ReadCaptureRecords(dir.File("missing.kss"), rx, error, [](std::string_view) { FAIL(); }));
+      ReadCaptureRecords(dir / "missing.kss", rx, error, [](std::string_view) { FAIL(); }));
   EXPECT_EQ(error, "No such file or directory");
   EXPECT_EQ(rx, "2022-02-17 21:57:00.000 UTC");
 }
 
 TEST(ReadWholeFile, ReadsBytesAndNamesTheReasonOfAFailure) {
-  TempDir dir;
+  TempFolder dir;
   std::string bytes, error;
   const std::string all_bytes = [] {
     std::string b;
@@ -277,9 +279,9 @@ TEST(ReadWholeFile, ReadsBytesAndNamesTheReasonOfAFailure) {
   EXPECT_TRUE(ReadWholeFile(dir.Write("empty.kss", ""), bytes, error));
   EXPECT_EQ(bytes, "");
 
-  EXPECT_FALSE(ReadWholeFile(dir.File("missing.kss"), bytes, error));
+  EXPECT_FALSE(ReadWholeFile(dir / "missing.kss", bytes, error));
   EXPECT_EQ(error, "No such file or directory");
-  EXPECT_FALSE(ReadWholeFile(dir.Path(), bytes, error));
+  EXPECT_FALSE(ReadWholeFile(dir.path().string(), bytes, error));
   EXPECT_EQ(error, "not a regular file");
   if (geteuid() != 0) {
     const std::string locked = dir.Write("locked.kss", "x");

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/beacons.h"
+
 namespace orvante::intake {
 namespace {
 
@@ -16,13 +18,9 @@ std::string Bytes(std::initializer_list<int> values) {
   return bytes;
 }
 
-std::string Beacon(int seed) {
-  std::string data(272, '\0');
-  // Below 0xC0, so that no octet needs an escape.
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    data[i] = static_cast<char>((i * 7 + static_cast<std::size_t>(seed)) % 0xC0);
-  }
-  return data;
+// A beacon in which no octet needs an escape.
+std::string Beacon(int n) {
+  return test_support::BeaconOctets(n, test_support::KissEscapes::None);
 }
 
 TEST(KissUnescape, UndoesEscapesInTwoPasses) {

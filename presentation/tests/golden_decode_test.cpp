@@ -9,22 +9,17 @@
 #include "decoding/field_catalogue.h"
 #include "presentation/number_text.h"
 #include "presentation/value_texts.h"
+#include "tests/support/hex.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvante::presentation {
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Every value of a few whole frames: the exact double, its general number text and the
 // text of its cell, against a file checked by hand and by an independent calculation.
 TEST(GoldenDecode, WholeFramesGiveTheExpectedValuesAndTexts) {
   const std::string dir = ORVANTE_TEST_DATA_DIR "/decoding/";
-  std::istringstream frames(ReadText(dir + "beacons.hex"));
+  std::istringstream frames(test_support::ReadFile(dir + "beacons.hex"));
   decoding::FrameHistory history;
   std::string actual;
   std::string hex;
@@ -32,10 +27,7 @@ TEST(GoldenDecode, WholeFramesGiveTheExpectedValuesAndTexts) {
   while (std::getline(frames, hex)) {
     ASSERT_EQ(hex.size(), 2u * decoding::BeaconLength);
     decoding::FrameBuffer frame;
-    for (int p = 1; p <= decoding::BeaconLength; ++p) {
-      const std::size_t at = static_cast<std::size_t>(p - 1) * 2;
-      frame.Store(p, static_cast<std::uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16)));
-    }
+    frame.StoreRun(test_support::OctetsOfHex(hex), 1);
     const decoding::DecodeResult result = decoding::DecodeBeacon(frame, "rx", history);
     const decoding::TelemetryRecord& record = history.RecordAt(result.count);
     actual += "frame " + std::to_string(++n) + "\n";
@@ -49,7 +41,7 @@ TEST(GoldenDecode, WholeFramesGiveTheExpectedValuesAndTexts) {
                 exact + ";" + GeneralNumberText(value) + ";" + ValueText(field, value) + "\n";
     }
   }
-  const std::string expected = ReadText(dir + "beacons.expected");
+  const std::string expected = test_support::ReadFile(dir + "beacons.expected");
   if (actual != expected) {
     std::ofstream("beacons.actual", std::ios::binary) << actual;
   }

@@ -74,8 +74,7 @@ QLineEdit* StatusBox(QWidget* parent, const char* name, QRect rect, const QColor
 void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field, int left_twips,
                int top_twips) {
   const auto i = static_cast<std::size_t>(field);
-  const std::string suffix = "_" + std::to_string(field);
-  const QString index = QString::fromLatin1(suffix);
+  const QString index = QStringLiteral("_") + QString::number(field);
 
   auto* option = new QRadioButton(parent);
   option->setObjectName(Name("Option1") + index);

@@ -10,11 +10,11 @@
 #include "intake/capture_file.h"
 #include "intake/qt/tcp_client.h"
 #include "intake/qt/tests/sim_process.h"
-#include "intake/tests/temp_dir.h"
 #include "presentation/tests/quiet_view.h"
 #include "presentation/tests/recording_view.h"
 #include "shell/live_connection.h"
 #include "shell/station.h"
+#include "tests/support/temp_folder.h"
 #include "tools/beacon_encoder.h"
 #include "tools/beacon_simulation.h"
 
@@ -22,8 +22,9 @@ namespace orvante::shell {
 namespace {
 
 using intake::SimProcess;
-using intake::TempDir;
 using intake::WaitUntil;
+using test_support::ReadFile;
+using test_support::TempFolder;
 
 constexpr std::uint64_t kSeed = 11;
 
@@ -50,7 +51,7 @@ struct QtTimer : Timer {
 // folder is a temporary one.
 struct LiveProgram : testing::Test {
   LiveProgram() {
-    station.SetCaptureFolder(dir.Path());
+    station.SetCaptureFolder(dir.path().string());
     client.SetReceiver([this](std::string_view bytes) { station.OnLiveBytes(bytes); });
   }
 
@@ -67,11 +68,11 @@ struct LiveProgram : testing::Test {
   decoding::FrameHistory CapturedFrames(int& frame_records) {
     decoding::FrameHistory captured;
     frame_records = 0;
-    const auto files = std::distance(std::filesystem::directory_iterator(dir.Path()),
+    const auto files = std::distance(std::filesystem::directory_iterator(dir.path().string()),
                                      std::filesystem::directory_iterator());
     EXPECT_EQ(files, 1);
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-      intake::CaptureReader reader(TempDir::Read(entry.path().string()), "");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path().string())) {
+      intake::CaptureReader reader(ReadFile(entry.path().string()), "");
       while (const auto frame = reader.Next()) {
         ++frame_records;
         if (frame->record.size() != 273) continue;
@@ -84,7 +85,7 @@ struct LiveProgram : testing::Test {
     return captured;
   }
 
-  TempDir dir;
+  TempFolder dir;
   presentation::RecordingView view;
   presentation::FakeKeyState keys;
   presentation::NoTurns pump;

@@ -8,6 +8,7 @@
 #include "intake/kiss.h"
 #include "presentation/tests/recording_view.h"
 #include "presentation/view.h"
+#include "tests/support/beacons.h"
 
 namespace orvante::shell {
 
@@ -38,25 +39,8 @@ class FakePump : public presentation::EventPump {
   presentation::RecordingView& view_;
 };
 
-// 272 octets of a beacon, with octets that need KISS escapes (0xC0, 0xDB) among them.
-inline std::string BeaconOctets(int seed) {
-  std::string octets(272, '\0');
-  for (std::size_t i = 0; i < octets.size(); ++i) {
-    octets[i] = static_cast<char>((i * 37 + static_cast<std::size_t>(seed) * 11) & 0xFF);
-  }
-  return octets;
-}
-
 using intake::KissFrameOf;
-
-inline std::string Hex(std::string_view octets) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (const char c : octets) {
-    hex.push_back(kDigits[static_cast<unsigned char>(c) >> 4]);
-    hex.push_back(kDigits[static_cast<unsigned char>(c) & 0x0F]);
-  }
-  return hex;
-}
+using test_support::BeaconOctets;
+using test_support::Hex;
 
 }  // namespace orvante::shell

@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "archive/tests/archive_fixture.h"
-#include "intake/tests/temp_dir.h"
 #include "shell/tests/shell_test_support.h"
 #include "shell/tests/station_test_access.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvante::shell {
 namespace {
 
-using intake::TempDir;
+using test_support::ReadFile;
+using test_support::TempFolder;
 
 // Answers the dialog with a range, after asking for its count as the real one does.
 class FakeArchiveDialog : public ArchiveRangeDialog {
@@ -26,7 +27,7 @@ class FakeArchiveDialog : public ArchiveRangeDialog {
 class StationArchiveTest : public testing::Test {
  protected:
   StationArchiveTest() : clock(Noon()) {
-    station.SetCaptureFolder(dir.Path());
+    station.SetCaptureFolder(dir.path().string());
     station.SetArchive(std::make_unique<ArchiveRoad>(path), "127.0.0.1:8001");
   }
 
@@ -48,8 +49,8 @@ class StationArchiveTest : public testing::Test {
 
   archive::Summary Summary() { return archive::Archive(path).GetSummary(); }
 
-  TempDir dir;
-  std::string path = dir.File("a.sqlite");
+  TempFolder dir;
+  std::string path = dir / "a.sqlite";
   CountingView view;
   presentation::FakeKeyState keys;
   FakePump pump{view};
@@ -65,7 +66,7 @@ TEST_F(StationArchiveTest, EveryRoadWritesIntoTheArchiveAndAFrameIsKeptOnce) {
   EXPECT_EQ(Summary().receptions, 2);
 
   // The day's capture file holds the live frames with the times they were archived with.
-  const std::string capture = dir.File("2022-02-17_orvante.kss");
+  const std::string capture = dir / "2022-02-17_orvante.kss";
   station.ImportKissFiles({capture});
   // The same beacon in a SatNOGS export: heard again at another time.
   const std::string export_path =
@@ -131,7 +132,7 @@ TEST_F(StationArchiveTest, WithoutAnArchiveTheStationDecodesAndCapturesAndSaysWh
 
   station.OnLiveBytes(KissFrameOf(BeaconOctets(1)));
   EXPECT_EQ(station.history().Count(), 1);
-  EXPECT_NE(TempDir::Read(dir.File("2022-02-17_orvante.kss")), "");
+  EXPECT_NE(ReadFile(dir / "2022-02-17_orvante.kss"), "");
 
   FakeArchiveDialog dialog;
   dialog.range = archive::TimeRange{};

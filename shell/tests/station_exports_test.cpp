@@ -7,22 +7,22 @@
 
 #include "export/csv_export.h"
 #include "export/safe_file.h"
-#include "export/tests/temp_folder.h"
 #include "export/text_report.h"
 #include "presentation/tests/quiet_view.h"
 #include "presentation/tests/recording_view.h"
 #include "shell/tests/shell_test_support.h"
 #include "shell/tests/station_test_access.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvante::shell {
 namespace {
 
 using exports::CsvContent;
 using exports::CsvHeaderLine;
-using exports::ReadFile;
-using exports::TempFolder;
 using exports::TextReport;
-using exports::WriteFile;
+using test_support::ReadFile;
+using test_support::TempFolder;
+using test_support::WriteFile;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

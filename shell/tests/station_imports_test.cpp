@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "export/csv_export.h"
-#include "intake/tests/temp_dir.h"
 #include "shell/tests/shell_test_support.h"
 #include "shell/tests/station_test_access.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvante::shell {
 namespace {
 
-using intake::TempDir;
+using test_support::ReadFile;
+using test_support::TempFolder;
 using namespace std::string_literals;
 
 const std::string F(1, intake::FEND);
@@ -21,7 +22,7 @@ std::string StampRecord(const std::string& stamp) {
 
 class ImportTest : public testing::Test {
  protected:
-  TempDir dir;
+  TempFolder dir;
   CountingView view;
   presentation::FakeKeyState keys;
   FakePump pump{view};
@@ -110,8 +111,8 @@ TEST_F(ImportTest, ForgedStampCharactersReachNoOutputAsThemselves) {
 TEST_F(ImportTest, KissFilesWithoutFramesOrUnreadableStillClose) {
   const std::string stamps_only = dir.Write("a.kss", StampRecord("2022-02-17 21:56:40.123"));
   const std::string csv = dir.Write("b.csv", "timestamp,frame\r\n2022-02-17 21:56:40,00\r\n");
-  const std::string missing = dir.File("c.kss");
-  const std::string folder = dir.Path();
+  const std::string missing = dir / "c.kss";
+  const std::string folder = dir.path().string();
   const std::string good = dir.Write("d.kss", KissFrameOf(BeaconOctets(3)));
 
   station.ImportKissFiles({stamps_only, csv, missing, folder, good});
@@ -179,7 +180,7 @@ TEST_F(ImportTest, SatnogsLfFileIsReadButNeverWritten) {
   station.ImportSatnogsFiles({path});
   EXPECT_EQ(view.dump, "records from SatNOGS: 2\r\nafter removing duplicates: 2\r\n\r\n");
   EXPECT_EQ(station.history().Count(), 2);  // the last line has no line end and is imported too
-  EXPECT_EQ(TempDir::Read(path), bytes);
+  EXPECT_EQ(ReadFile(path), bytes);
 }
 
 TEST_F(ImportTest, SatnogsEmptyAndHeaderOnlyFilesShowTheirCounts) {
@@ -193,7 +194,7 @@ TEST_F(ImportTest, SatnogsEmptyAndHeaderOnlyFilesShowTheirCounts) {
 
 TEST_F(ImportTest, SatnogsUnreadableFileEndsTheCommand) {
   const std::string good = dir.Write("a.csv", "h\r\n" + SatnogsLine(1, 1) + "\r\n");
-  const std::string missing = dir.File("b.csv");
+  const std::string missing = dir / "b.csv";
   station.ImportSatnogsFiles({good, missing, good});
   EXPECT_EQ(station.history().Count(), 1);
   EXPECT_EQ(view.status, "Cannot read " + missing + ": No such file or directory");
@@ -206,7 +207,7 @@ TEST_F(ImportTest, SatnogsTurnsEveryHundredthLineAndLetsALiveFrameIn) {
   for (int i = 1; i <= 250; ++i)
     bytes += SatnogsLine(i % 60, i) + "\r\n";
   std::vector<std::string> counters;
-  station.SetCaptureFolder(dir.Path());
+  station.SetCaptureFolder(dir.path().string());
   pump.on_turn = [&] {
     counters.push_back(view.counter);
     if (pump.turns() == 2) station.OnLiveBytes(KissFrameOf(BeaconOctets(999)));

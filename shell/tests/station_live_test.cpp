@@ -4,14 +4,15 @@
 
 #include "decoding/beacon_decoder.h"
 #include "intake/capture_file.h"
-#include "intake/tests/temp_dir.h"
 #include "shell/tests/shell_test_support.h"
 #include "shell/tests/station_test_access.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvante::shell {
 namespace {
 
-using intake::TempDir;
+using test_support::ReadFile;
+using test_support::TempFolder;
 
 intake::ClockReading Noon() {
   intake::ClockReading reading;
@@ -22,11 +23,11 @@ intake::ClockReading Noon() {
 
 class LiveRoadTest : public testing::Test {
  protected:
-  LiveRoadTest() : clock(Noon()) { station.SetCaptureFolder(dir.Path()); }
+  LiveRoadTest() : clock(Noon()) { station.SetCaptureFolder(dir.path().string()); }
 
-  std::string CapturePath() const { return dir.File("2022-02-17_orvante.kss"); }
+  std::string CapturePath() const { return dir / "2022-02-17_orvante.kss"; }
 
-  TempDir dir;
+  TempFolder dir;
   CountingView view;
   presentation::FakeKeyState keys;
   FakePump pump{view};
@@ -54,7 +55,7 @@ TEST_F(LiveRoadTest, ABeaconIsStampedListedDecodedSelectedAndCaptured) {
   EXPECT_EQ(view.charts_drawn, 1);
   EXPECT_EQ(view.status,
             std::to_string(frame.size()) + " bytes has been added to " + CapturePath());
-  EXPECT_EQ(TempDir::Read(CapturePath()),
+  EXPECT_EQ(ReadFile(CapturePath()),
             "\xC0\x09"
             "2022-02-17 12:00:00.250 UTC\xC0" +
                 frame);
@@ -68,7 +69,7 @@ TEST_F(LiveRoadTest, FramesAreCutFromTheStreamWhateverTheReads) {
   EXPECT_EQ(station.history().Count(), 1);
   station.OnLiveBytes(second.substr(100) + KissFrameOf(BeaconOctets(3)));
   EXPECT_EQ(station.history().Count(), 3);
-  EXPECT_EQ(TempDir::Read(CapturePath()).size(),
+  EXPECT_EQ(ReadFile(CapturePath()).size(),
             3 * 30 + first.size() + second.size() + KissFrameOf(BeaconOctets(3)).size());
 }
 
@@ -90,10 +91,10 @@ TEST_F(LiveRoadTest, FramesOf45OctetsLeaveNoTraceAnd46AreNotDecoded) {
 }
 
 TEST_F(LiveRoadTest, LongFramesFillTheBufferTo280AndAFailedCaptureIsReported) {
-  station.SetCaptureFolder(dir.File("no_such_folder"));
+  station.SetCaptureFolder(dir / "no_such_folder");
   station.OnLiveBytes(KissFrameOf(std::string(300, '\x33')));
   EXPECT_EQ(station.frame_buffer().At(280), 0x33);
-  EXPECT_EQ(view.status, "303 bytes could not be added to " + dir.File("no_such_folder") +
+  EXPECT_EQ(view.status, "303 bytes could not be added to " + dir / "no_such_folder" +
                              "/2022-02-17_orvante.kss: No such file or directory");
   station.OnLiveBytes(KissFrameOf(BeaconOctets(4)));
   EXPECT_EQ(station.history().Count(), 1);

@@ -149,13 +149,7 @@ TEST_F(WindowImport, CancelAtTheFirstUseReadsNothing) {
 TEST_F(WindowImport, SatnogsFileIsReadFromTheBottomUp) {
   std::string csv = "timestamp|frame\r\n";
   for (const int n : {1, 2, 3}) {
-    csv += BeaconStamp(n).substr(0, 19) + "|";
-    for (const std::uint8_t octet : BeaconOctets(n)) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      csv += kHex[octet >> 4];
-      csv += kHex[octet & 15];
-    }
-    csv += "\r\n";
+    csv += BeaconStamp(n).substr(0, 19) + "|" + test_support::Hex(BeaconOctets(n)) + "\r\n";
   }
   dialog_.Choose({WriteFile("obs.csv", csv)});
   form().open_server_log->trigger();

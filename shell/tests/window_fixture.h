@@ -5,16 +5,22 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "presentation/tests/recording_view.h"
 #include "shell/qt/main_window.h"
-#include "shell/tests/beacon_capture.h"
 #include "shell/tests/fake_platform.h"
 #include "shell/tests/station_test_access.h"
+#include "tests/support/capture_files.h"
 
 namespace orvante::shell {
+
+using test_support::BeaconOctets;
+using test_support::BeaconStamp;
+using test_support::CaptureBytes;
 
 class CountingEventPump : public presentation::EventPump {
  public:
@@ -27,8 +33,8 @@ class CountingEventPump : public presentation::EventPump {
 
 // Stores beacon n with its receive time and decodes it, as an intake would.
 inline void StoreBeacon(Station& station, int n) {
-  const auto octets = BeaconOctets(n);
-  Buffer(station).StoreRun(octets, 1);
+  const std::string octets = BeaconOctets(n);
+  Buffer(station).StoreRun(std::vector<std::uint8_t>(octets.begin(), octets.end()), 1);
   SetCurrentRxTimestamp(station, BeaconStamp(n));
   station.DecodeCurrentFrame();
 }

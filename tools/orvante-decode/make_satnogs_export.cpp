@@ -5,7 +5,7 @@
 #include <fstream>
 #include <random>
 
-#include "tools/orvante-decode/sample_inputs.h"
+#include "tests/support/beacons.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
   std::ofstream out(argv[2], std::ios::binary);
   out << "timestamp|frame\r\n";
   for (long i = 0; i < lines; ++i) {
-    const auto line = orvante::tools::samples::SatnogsLine(
-        orvante::tools::samples::Stamp(static_cast<int>(i % 86400)),
-        orvante::tools::samples::Beacon(random));
+    const auto line = orvante::test_support::SatnogsLine(
+        orvante::test_support::Stamp(static_cast<int>(i % 86400)),
+        orvante::test_support::RandomBeaconOctets(random));
     out << line << "\r\n";
   }
   return out ? 0 : 1;

@@ -14,23 +14,18 @@
 #include "presentation/tests/quiet_view.h"
 #include "presentation/tests/recording_view.h"
 #include "shell/station.h"
+#include "tests/support/beacons.h"
+#include "tests/support/temp_folder.h"
 #include "tools/orvante-decode/batch_decoder.h"
 #include "tools/orvante-decode/decode_command.h"
-#include "tools/orvante-decode/sample_inputs.h"
 
 namespace orvante::tools {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Write(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 using presentation::NoTurns;
 
@@ -41,13 +36,7 @@ int Decode(std::vector<std::string> args) {
 
 class DecodeCommandTest : public testing::Test {
  protected:
-  DecodeCommandTest() {
-    std::string pattern = (fs::temp_directory_path() / "orvante_decode_XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-  }
-  ~DecodeCommandTest() override { fs::remove_all(folder_); }
-
-  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  std::string Path(const std::string& name) const { return folder_ / name; }
 
   // Copies a golden input into the scratch folder.
   std::string Golden(const std::string& name) const {
@@ -76,9 +65,9 @@ class DecodeCommandTest : public testing::Test {
     std::mt19937 random(5);
     std::string text = "timestamp|frame";
     for (int i = 0; i < n; ++i) {
-      std::string octets = samples::Beacon(random);
+      std::string octets = test_support::RandomBeaconOctets(random);
       if (i % 17 == 5) octets.pop_back();
-      const std::string line = samples::SatnogsLine(samples::Stamp(i), octets);
+      const std::string line = test_support::SatnogsLine(test_support::Stamp(i), octets);
       for (unsigned r = random() % 3; r < 3; ++r)
         text.append(eol).append(line);
     }
@@ -86,30 +75,30 @@ class DecodeCommandTest : public testing::Test {
     return text;
   }
 
-  fs::path folder_;
+  test_support::TempFolder folder_;
 };
 
 TEST_F(DecodeCommandTest, OutputIsWhatTheProgramWritesAfterTheImport) {
   const std::vector<std::string> kiss = {Golden("2022-02-17_orvante.kss"),
                                          Golden("2022-02-18_orvante.kss")};
   EXPECT_EQ(Decode({"-o", Path("kiss.csv"), kiss[1], kiss[0]}), 0);
-  EXPECT_EQ(Read(Path("kiss.csv")), ProgramCsv(kiss, false));
+  EXPECT_EQ(ReadFile(Path("kiss.csv")), ProgramCsv(kiss, false));
 
   const std::vector<std::string> satnogs = {Golden("pass_a.csv"), Golden("Pass_b.csv")};
   EXPECT_EQ(Decode({"-o", Path("satnogs.csv"), satnogs[1], satnogs[0]}), 0);
-  EXPECT_EQ(Read(Path("satnogs.csv")), ProgramCsv(satnogs, true));
+  EXPECT_EQ(ReadFile(Path("satnogs.csv")), ProgramCsv(satnogs, true));
 }
 
 TEST_F(DecodeCommandTest, KeepsTheFirstThousandRecordsUnlessAll) {
   const std::string input = Path("big.csv");
-  Write(input, RepetitiveExport(1200, "\r\n", true));
+  WriteFile(input, RepetitiveExport(1200, "\r\n", true));
   EXPECT_EQ(Decode({"-o", Path("limited.csv"), input}), 0);
-  const std::string limited = Read(Path("limited.csv"));
+  const std::string limited = ReadFile(Path("limited.csv"));
   EXPECT_EQ(limited, ProgramCsv({input}, true));
   EXPECT_EQ(std::count(limited.begin(), limited.end(), '\n'), 1001);
 
   EXPECT_EQ(Decode({"--all", "-o", Path("all.csv"), input}), 0);
-  const std::string all = Read(Path("all.csv"));
+  const std::string all = ReadFile(Path("all.csv"));
   int beacons = 0;
   for (int i = 0; i < 1200; ++i)
     beacons += i % 17 == 5 ? 0 : 1;
@@ -128,7 +117,7 @@ TEST_F(DecodeCommandTest, BlocksGiveWhatTheWholeFileGives) {
        {Shape{"\r\n", true}, Shape{"\r\n", false}, Shape{"\n", true}, Shape{"\n", false}}) {
     const std::string text = RepetitiveExport(60, shape.eol, shape.final_eol);
     const std::string input = Path("blocks.csv");
-    Write(input, text);
+    WriteFile(input, text);
     // The whole file through the reader, every record kept.
     std::string expected = exports::CsvHeaderLine();
     intake::SatnogsReader reader(text);
@@ -150,10 +139,10 @@ TEST_F(DecodeCommandTest, BlocksGiveWhatTheWholeFileGives) {
         ASSERT_TRUE(decoder.DecodeFile(input, InputFormat::Satnogs, progress, error)) << error;
         ASSERT_TRUE(out.Finish());
       }
-      EXPECT_EQ(Read(Path("out.csv")), expected)
+      EXPECT_EQ(ReadFile(Path("out.csv")), expected)
           << "block " << block << " eol " << shape.eol.size() << " final " << shape.final_eol;
     }
-    EXPECT_EQ(Read(input), text);
+    EXPECT_EQ(ReadFile(input), text);
   }
 }
 
@@ -169,7 +158,7 @@ TEST_F(DecodeCommandTest, CaptureFilesReadInBlocksGiveTheSameRecords) {
       ASSERT_TRUE(decoder.DecodeFile(input, InputFormat::Kiss, progress, error)) << error;
       ASSERT_TRUE(out.Finish());
     }
-    EXPECT_EQ(Read(Path("out.csv")), expected) << "block " << block;
+    EXPECT_EQ(ReadFile(Path("out.csv")), expected) << "block " << block;
   }
 }
 
@@ -180,7 +169,7 @@ TEST_F(DecodeCommandTest, UnreadableInputIsNamedAndTheOthersStillDecoded) {
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find(Path("missing.csv") + ": No such file or directory"), std::string::npos)
       << errors;
-  EXPECT_EQ(Read(Path("out.csv")), ProgramCsv({good}, true));
+  EXPECT_EQ(ReadFile(Path("out.csv")), ProgramCsv({good}, true));
 
   // An output that cannot be created is told before anything is read.
   testing::internal::CaptureStderr();
@@ -199,7 +188,7 @@ TEST_F(DecodeCommandTest, UnreadableInputIsNamedAndTheOthersStillDecoded) {
 TEST_F(DecodeCommandTest, UsageErrorsExitWithTwoAndWriteNothing) {
   const std::string kss = Golden("2022-02-17_orvante.kss");
   const std::string csv = Golden("pass_a.csv");
-  const std::string before = Read(csv);
+  const std::string before = ReadFile(csv);
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"--bogus", kss},
@@ -222,8 +211,8 @@ TEST_F(DecodeCommandTest, UsageErrorsExitWithTwoAndWriteNothing) {
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("Try 'orvante-decode --help'"), std::string::npos) << errors;
   }
-  EXPECT_EQ(Read(csv), before);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
+  EXPECT_EQ(ReadFile(csv), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 2);
 }
 
 TEST_F(DecodeCommandTest, HelpGoesToStandardOutput) {
