@@ -16,8 +16,8 @@ using orvante::tools::InputFormat;
 
 bool Same(const DecodeOptions& a, const DecodeOptions& b) {
   return a.format == b.format && a.output == b.output && a.report == b.report &&
-         a.report_output == b.report_output && a.all == b.all && a.help == b.help &&
-         a.files == b.files;
+         a.report_output == b.report_output && a.all == b.all && a.jobs == b.jobs &&
+         a.help == b.help && a.version == b.version && a.files == b.files;
 }
 
 // The options as a command line with every value after "=" and the files after "--".
@@ -29,6 +29,7 @@ std::vector<std::string> Plain(const DecodeOptions& o) {
   if (o.report) args.push_back("--report=" + std::to_string(*o.report));
   if (!o.report_output.empty()) args.push_back("--report-output=" + o.report_output);
   if (o.all) args.emplace_back("--all");
+  if (o.jobs != 0) args.push_back("--jobs=" + std::to_string(o.jobs));
   args.emplace_back("--");
   args.insert(args.end(), o.files.begin(), o.files.end());
   return args;
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const tools::ParsedOptions parsed = tools::ParseOptions(args);
   const DecodeOptions& o = parsed.options;
-  if (!parsed.error.empty() || o.help) return 0;
+  if (!parsed.error.empty() || o.help || o.version) return 0;
 
   fuzz::Check(!o.files.empty());
   fuzz::Check(!o.report || *o.report >= 1);
