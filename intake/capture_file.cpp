@@ -56,30 +56,42 @@ int AppendWhole(int fd, std::string_view entry) {
 
 }  // namespace
 
-CaptureResult AppendCapture(const std::string& folder, std::string_view chunk, Clock& clock,
-                            std::string& rx_timestamp) {
+CaptureResult CaptureWriter::Append(const std::string& folder, std::string_view chunk, Clock& clock,
+                                    std::string& rx_timestamp) {
   CaptureResult result;
   result.path = (std::filesystem::path(folder) / CaptureFileName(UtcStamp(clock))).string();
   const std::string count = std::to_string(chunk.size());
+  if (fd_ >= 0 && (result.path != path_ || !StillAtPath())) Close();
 
-  // The folder is made when the first capture needs it.
-  std::error_code folder_error;
-  std::filesystem::create_directories(folder, folder_error);
-  if (folder_error) {
-    TimeStampRecord(clock, rx_timestamp);
-    result.status = count + " bytes could not be added to " + result.path + ": the folder " +
-                    folder + " could not be created: " + folder_error.message();
-    return result;
+  int error = 0;
+  if (fd_ < 0) {
+    // The folder is made when the first capture needs it.
+    std::error_code folder_error;
+    std::filesystem::create_directories(folder, folder_error);
+    if (folder_error) {
+      TimeStampRecord(clock, rx_timestamp);
+      result.status = count + " bytes could not be added to " + result.path + ": the folder " +
+                      folder + " could not be created: " + folder_error.message();
+      return result;
+    }
+    fd_ = open(result.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    struct stat info {};
+    if (fd_ < 0 || fstat(fd_, &info) != 0) {
+      error = errno;
+      Close();
+    } else {
+      path_ = result.path;
+      device_ = static_cast<std::uint64_t>(info.st_dev);
+      inode_ = static_cast<std::uint64_t>(info.st_ino);
+      ++opens_;
+    }
   }
-
-  const int fd =
-      open(result.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-  int error = fd < 0 ? errno : 0;
   std::string entry = TimeStampRecord(clock, rx_timestamp);
-  if (fd >= 0) {
+  if (fd_ >= 0) {
     entry.append(chunk);
-    error = AppendWhole(fd, entry);
-    if (close(fd) != 0 && error == 0) error = errno;
+    error = AppendWhole(fd_, entry);
+    // The next entry starts from a fresh open.
+    if (error != 0) Close();
   }
   result.written = error == 0;
   if (result.written) {
@@ -89,6 +101,24 @@ CaptureResult AppendCapture(const std::string& folder, std::string_view chunk, C
         count + " bytes could not be added to " + result.path + ": " + std::strerror(error);
   }
   return result;
+}
+
+bool CaptureWriter::StillAtPath() const {
+  struct stat info {};
+  return stat(path_.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_dev) == device_ &&
+         static_cast<std::uint64_t>(info.st_ino) == inode_;
+}
+
+void CaptureWriter::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  path_.clear();
+}
+
+CaptureResult AppendCapture(const std::string& folder, std::string_view chunk, Clock& clock,
+                            std::string& rx_timestamp) {
+  CaptureWriter writer;
+  return writer.Append(folder, chunk, clock, rx_timestamp);
 }
 
 bool IsRegularFile(const std::string& path, std::string& error) {

@@ -24,12 +24,41 @@ struct CaptureResult {
   std::string status;
 };
 
-// Appends one entry to the day's capture file in `folder` (opened, appended to and closed
-// again; the folder and its parents are made when missing): a time-stamp record, then the chunk
-// byte for byte. An entry the file takes only part of (a full disk) is taken back again, so the
-// file never ends in half an entry. The file's day comes from one clock reading and the time-stamp
-// record from another, so near midnight UTC they can differ. rx_timestamp is set to the record's
-// stamp text even when the write fails.
+// Appends entries to the day's capture file in `folder`, keeping the file open from one entry
+// to the next. Each entry is one write to the file, so it is in the file (for any reader, and
+// after a crash of the program) as soon as Append returns. The file is opened again when the
+// day's file name changes, when the file at that name is no longer the one open (moved or
+// removed), and after a failed write.
+class CaptureWriter {
+ public:
+  CaptureWriter() = default;
+  ~CaptureWriter() { Close(); }
+  CaptureWriter(const CaptureWriter&) = delete;
+  CaptureWriter& operator=(const CaptureWriter&) = delete;
+
+  // Appends one entry (the folder and its parents are made when missing): a time-stamp
+  // record, then the chunk byte for byte. An entry the file takes only part of (a full disk)
+  // is taken back again, so the file never ends in half an entry. The file's day comes from
+  // one clock reading and the time-stamp record from another, so near midnight UTC they can
+  // differ. rx_timestamp is set to the record's stamp text even when the write fails.
+  CaptureResult Append(const std::string& folder, std::string_view chunk, Clock& clock,
+                       std::string& rx_timestamp);
+  void Close();
+
+  // How many times a file has been opened.
+  int opens() const { return opens_; }
+
+ private:
+  bool StillAtPath() const;
+
+  int fd_ = -1;
+  std::string path_;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
+  int opens_ = 0;
+};
+
+// One entry appended as CaptureWriter::Append does, the file opened and closed again.
 CaptureResult AppendCapture(const std::string& folder, std::string_view chunk, Clock& clock,
                             std::string& rx_timestamp);
 

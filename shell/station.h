@@ -12,6 +12,7 @@
 #include "decoding/frame_history.h"
 #include "export/output_names.h"
 #include "export/window_snapshot.h"
+#include "intake/capture_file.h"
 #include "intake/kiss.h"
 #include "intake/utc_clock.h"
 #include "presentation/value_texts.h"
@@ -114,8 +115,10 @@ class Station {
   // outcome).
   void OnLiveBytes(std::string_view bytes);
   // A new connection begins: a frame cut off by the last one is not continued, but counted.
+  // The capture file is opened again for the first frame of the connection.
   void OnLiveConnectionStarted() {
     if (deframer_.Reset()) ++counters_.cut_off;
+    capture_writer_.Close();
   }
   // "Follow newest frame": while on, each live frame moves the browser to the newest record.
   void SetFollowNewest(bool on) { follow_newest_ = on; }
@@ -193,6 +196,8 @@ class Station {
   // The capture file the last live frame went to, and the last write error (empty if none).
   const std::string& capture_path() const { return capture_path_; }
   const std::string& capture_error() const { return capture_error_; }
+  // How many times a capture file has been opened for live frames.
+  int capture_opens() const { return capture_writer_.opens(); }
   // Texts the value cells show now, as the report copies them.
   const presentation::CellTexts& cell_texts() const { return cell_texts_; }
   // Why frames are not archived now (no archive, or the last write failed); empty while
@@ -260,6 +265,8 @@ class Station {
   intake::KissDeframer deframer_;
   std::string live_line_;
   StationCounters counters_;
+  // The day's capture file, kept open from one live frame to the next.
+  intake::CaptureWriter capture_writer_;
   std::string capture_path_;
   std::string capture_error_;
   bool follow_newest_ = false;

@@ -5,7 +5,7 @@
 
 #include "decoding/beacon_decoder.h"
 #include "intake/capture_file.h"
-#include "intake/satnogs.h"
+#include "intake/satnogs_file.h"
 #include "shell/import_command.h"
 #include "shell/station.h"
 
@@ -118,11 +118,13 @@ void Station::ImportKissFiles(const std::vector<std::string>& paths) {
 
 void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
   imported_files_ = paths;
+  using SteadyClock = std::chrono::steady_clock;
   for (const std::string& path : paths) {
     CurrentInputPath = path;
     view_.SetStatus(path);
-    std::string bytes, error;
-    if (!intake::ReadWholeFile(path, bytes, error)) {
+    intake::SatnogsFile file;
+    std::string error;
+    if (!file.Open(path, error)) {
       view_.SetStatus(CannotRead(path, error));
       return;
     }
@@ -130,28 +132,40 @@ void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
     view_.SetBusy(true);
     dump_.Flush();
     pump_.Turn();
-    intake::SatnogsReader reader(std::move(bytes));
-    dump_.Append("records from SatNOGS: ").AppendNumber(reader.LastLineNumber()).EndLine();
     // The counter follows the line numbers at most ten times a second (a file of millions of
-    // short lines would otherwise spend minutes redrawing it) and ends on the last one.
-    using SteadyClock = std::chrono::steady_clock;
+    // short lines would otherwise spend minutes redrawing it) and ends on the last one; the
+    // window answers at each change.
     auto next_counter = SteadyClock::now();
     int shown = 0;
     int examined = 0;
-    const int kept = reader.RemoveRepeatedLines([&](int line_number) {
+    const bool counted = file.RemoveRepeatedLines([&](int line_number) {
       examined = line_number;
       // The clock is read every 1024th line only.
       if (line_number % 1024 != 2 || SteadyClock::now() < next_counter) return;
       view_.SetCounter(std::to_string(line_number));
       shown = line_number;
+      pump_.Turn();
       next_counter = SteadyClock::now() + std::chrono::milliseconds(100);
     });
+    if (!counted) {
+      view_.SetBusy(false);
+      view_.SetStatus(CannotRead(path, file.error()));
+      return;
+    }
     if (examined != shown) view_.SetCounter(std::to_string(examined));
-    dump_.Append("after removing duplicates: ").AppendNumber(kept).EndLine();
+    dump_.Append("records from SatNOGS: ").AppendNumber(file.LastLineNumber()).EndLine();
+    dump_.Append("after removing duplicates: ").AppendNumber(file.KeptLines()).EndLine();
     dump_.EndLine();
 
     importing_ = true;
-    while (const auto frame = reader.Next()) {
+    auto next_turn = SteadyClock::now() + std::chrono::milliseconds(50);
+    // A long run of repeated lines imports nothing; the window still answers meanwhile.
+    const auto passing = [&](int) {
+      if (SteadyClock::now() < next_turn) return;
+      pump_.Turn();
+      next_turn = SteadyClock::now() + std::chrono::milliseconds(50);
+    };
+    while (const auto frame = file.Next(passing)) {
       if (frame->line_number % 100 == 0) {
         view_.SetCounter(std::to_string(frame->line_number));
         dump_.Flush();
@@ -168,6 +182,7 @@ void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
       }
     }
     SettleImportTexts();
+    if (!file.error().empty()) view_.SetStatus(CannotRead(path, file.error()));
     FinishArchiving();
     dump_.Flush();
     CloseImportedFile();

@@ -73,7 +73,7 @@ void Station::OnLiveFrame(const intake::KissFrame& frame) {
     DrawLiveState();
   }
   const intake::CaptureResult capture =
-      intake::AppendCapture(capture_folder_, frame.raw, clock_, CurrentRxTimestamp);
+      capture_writer_.Append(capture_folder_, frame.raw, clock_, CurrentRxTimestamp);
   capture_path_ = capture.path;
   capture_error_ = capture.written ? std::string() : capture.status;
   // A full history stays visible beside the capture's outcome.

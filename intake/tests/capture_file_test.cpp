@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,65 @@ TEST(AppendCapture, ADeviceIsWrittenInPlace) {
   struct stat info {};
   ASSERT_EQ(lstat(path.c_str(), &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+TEST(CaptureWriter, KeepsTheFileOpenAndEveryEntryReadableAtOnce) {
+  TempFolder dir;
+  FakeClock clock(At(2022, 2, 17, 23, 59, 59, 0));
+  clock.step_nanoseconds = 1'000'000;
+  CaptureWriter writer;
+  std::string rx;
+  const std::string path = dir / "2022-02-17_orvante.kss";
+  std::string written;
+  for (int i = 0; i < 200; ++i) {
+    const std::string chunk = FEND + std::string(1, '\0') + std::to_string(i) + FEND;
+    ASSERT_TRUE(writer.Append(dir.path().string(), chunk, clock, rx).written);
+    written += FEND + std::string(1, '\x09') + rx + FEND + chunk;
+    // Another reader finds the entry as soon as it has been reported.
+    ASSERT_EQ(ReadFile(path), written) << i;
+  }
+  EXPECT_EQ(writer.opens(), 1);
+
+  // A new day's name opens the next file.
+  clock.reading = At(2022, 2, 18, 0, 0, 1, 0);
+  ASSERT_TRUE(writer.Append(dir.path().string(), "abc", clock, rx).written);
+  EXPECT_EQ(writer.opens(), 2);
+  EXPECT_EQ(ReadFile(dir / "2022-02-18_orvante.kss").size(), 30u + 3u);
+
+  // A file moved away while open: the next entry goes to a new file at the name.
+  std::filesystem::rename(dir / "2022-02-18_orvante.kss", dir / "moved.kss");
+  ASSERT_TRUE(writer.Append(dir.path().string(), "def", clock, rx).written);
+  EXPECT_EQ(writer.opens(), 3);
+  EXPECT_EQ(ReadFile(dir / "2022-02-18_orvante.kss").size(), 30u + 3u);
+  EXPECT_EQ(ReadFile(dir / "moved.kss").size(), 30u + 3u);
+}
+
+// An entry the open file takes only part of is cut back, and the file opened again for the
+// next one.
+TEST(CaptureWriter, AnEntryCutShortIsTakenBackAndTheFileOpenedAgain) {
+  TempFolder dir;
+  FakeClock clock(At(2022, 2, 17, 21, 56, 40, 0));
+  CaptureWriter writer;
+  std::string rx;
+  ASSERT_TRUE(writer.Append(dir.path().string(), "first entry", clock, rx).written);
+  const std::string path = dir / "2022-02-17_orvante.kss";
+  const std::string before = ReadFile(path);
+
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = before.size() + 40;
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  const CaptureResult result = writer.Append(dir.path().string(), std::string(300, 'x'), clock, rx);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(result.status, "300 bytes could not be added to " + path + ": File too large");
+  EXPECT_EQ(ReadFile(path), before);
+  ASSERT_TRUE(writer.Append(dir.path().string(), "after", clock, rx).written);
+  EXPECT_EQ(writer.opens(), 2);
+  EXPECT_EQ(ReadFile(path).size(), before.size() + 30u + 5u);
 }
 
 TEST(CaptureReader, SplitsAtEveryFendAndPairsFramesWithStamps) {

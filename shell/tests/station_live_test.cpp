@@ -103,6 +103,23 @@ TEST_F(LiveRoadTest, LongFramesFillTheBufferTo280AndAFailedCaptureIsReported) {
   EXPECT_EQ(station.history().Count(), 1);
 }
 
+TEST_F(LiveRoadTest, ManyFramesGoToOneOpenCaptureFileEachReadableAtOnce) {
+  std::size_t size = 0;
+  for (int i = 0; i < 50; ++i) {
+    const std::string frame = KissFrameOf(BeaconOctets(i));
+    station.OnLiveBytes(frame);
+    size += 30 + frame.size();
+    const std::string bytes = ReadFile(CapturePath());
+    ASSERT_EQ(bytes.size(), size) << i;
+    ASSERT_TRUE(bytes.ends_with(frame)) << i;
+  }
+  EXPECT_EQ(station.capture_opens(), 1);
+  // A new connection opens the file again.
+  station.OnLiveConnectionStarted();
+  station.OnLiveBytes(KissFrameOf(BeaconOctets(1)));
+  EXPECT_EQ(station.capture_opens(), 2);
+}
+
 TEST_F(LiveRoadTest, CapturedFramesReadBackByTheKissImportGiveTheSameRecords) {
   clock.step_nanoseconds = 7'000'000;
   std::string stream;
