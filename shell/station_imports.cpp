@@ -133,8 +133,7 @@ void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
     dump_.Flush();
     pump_.Turn();
     // The counter follows the line numbers at most ten times a second (a file of millions of
-    // short lines would otherwise spend minutes redrawing it) and ends on the last one; the
-    // window answers at each change.
+    // short lines would otherwise spend minutes redrawing it) and ends on the last one.
     auto next_counter = SteadyClock::now();
     int shown = 0;
     int examined = 0;
@@ -143,8 +142,9 @@ void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
       // The clock is read every 1024th line only.
       if (line_number % 1024 != 2 || SteadyClock::now() < next_counter) return;
       view_.SetCounter(std::to_string(line_number));
+      // The window answers at each change after the first, which follows a turn at once.
+      if (shown != 0) pump_.Turn();
       shown = line_number;
-      pump_.Turn();
       next_counter = SteadyClock::now() + std::chrono::milliseconds(100);
     });
     if (!counted) {
