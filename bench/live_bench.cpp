@@ -82,6 +82,7 @@ struct Program {
     });
   }
   int DumpLines() {
+    window.controls().tabs->setCurrentIndex(3);
     const QString text = window.controls().dump_box->toPlainText();
     return text.isEmpty() ? 0 : static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
   }

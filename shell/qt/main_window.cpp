@@ -99,6 +99,12 @@ void MainWindow::ConnectControls() {
   connect(form_.write_csv_file, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
   connect(form_.write_tlm_file, &QAction::triggered, this, &MainWindow::OnWriteTlmFile);
   connect(form_.about, &QAction::triggered, this, &MainWindow::OnShowAbout);
+  connect(form_.tabs, &QTabWidget::currentChanged, this, [this] {
+    // Opened, the dump shows the start of its lines (the time stamps) also after the lines
+    // held back while it was closed.
+    ShowDumpIfSeen();
+    if (form_.dump_box->isVisibleTo(this)) form_.dump_box->horizontalScrollBar()->setValue(0);
+  });
 }
 
 void MainWindow::Form_Load(const StartupConfiguration& startup) {
@@ -248,15 +254,23 @@ void MainWindow::SetAddressLine(const std::string& text) {
 }
 
 void MainWindow::AppendDump(std::string_view text) {
-  // The station hands over whole batches of lines.
+  // The station hands over whole batches of lines; the store keeps the newest of them, and
+  // the box, slow to take lines, gets them only while it can be seen.
   dump_lines_.Append(text);
-  ApplyDumpUpdate(*form_.dump_box, dump_lines_.Take());
+  ShowDumpIfSeen();
 }
 
 void MainWindow::ClearDump() {
   // Frames of an import are all in its input files; live frames in the capture file.
   dump_lines_.Clear(importing_ ? DumpLines::Origin::InputFile : DumpLines::Origin::CaptureFile);
   ApplyDumpUpdate(*form_.dump_box, dump_lines_.Take());
+}
+
+void MainWindow::ShowDumpIfSeen() {
+  if (!form_.dump_box->isVisibleTo(this)) return;
+  const DumpLines::Update update = dump_lines_.Take();
+  if (update.empty()) return;
+  ApplyDumpUpdate(*form_.dump_box, update);
 }
 
 void MainWindow::SetConnectionState(const std::string& text, presentation::Rgb lamp) {

@@ -71,6 +71,8 @@ class MainWindow : public QMainWindow, public presentation::View {
   void SetAddressLine(const std::string& text) override;
   void AppendDump(std::string_view text) override;
   void ClearDump() override;
+  // Hands the dump lines not yet shown to the box when the dump tab is open.
+  void ShowDumpIfSeen();
   void SetConnectionState(const std::string& text, presentation::Rgb lamp) override;
   void SetBusy(bool busy) override;
 

@@ -99,6 +99,7 @@ TEST(LiveWindow, TickingTheBoxReceivesFramesUntilThePeerCloses) {
   EXPECT_EQ(live.form().connection_line->text(), QStringLiteral("Peer is closing the connection"));
   EXPECT_EQ(live.Lamp(), QColor(255, 255, 0));
   QCoreApplication::processEvents();
+  live.form().tabs->setCurrentIndex(3);
   EXPECT_EQ(live.form().dump_box->toPlainText().count(QLatin1Char('\n')), 2);  // three lines
 
   live.form().tcp_client_box->click();

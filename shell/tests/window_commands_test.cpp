@@ -95,7 +95,11 @@ class WindowImport : public WindowTest {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  QStringList DumpLines() const { return form().dump_box->toPlainText().split(QLatin1Char('\n')); }
+  // The dump as the user sees it, with its tab open.
+  QStringList DumpLines() const {
+    form().tabs->setCurrentIndex(3);
+    return form().dump_box->toPlainText().split(QLatin1Char('\n'));
+  }
 };
 
 TEST_F(WindowImport, KissFilesAreReadInSortedOrderIntoGridDumpAndChart) {
@@ -197,7 +201,10 @@ TEST_F(WindowImport, ExportsFromTheMenuWriteBesideTheInputFile) {
 class WindowDumpBound : public WindowTest {
  protected:
   WindowDumpBound() : WindowTest("TCP_SERVER=127.0.0.1\r\nTCP_PORT=1\r\nDUMP_LINES=5\r\n") {}
-  QStringList Shown() const { return form().dump_box->toPlainText().split(QLatin1Char('\n')); }
+  QStringList Shown() const {
+    form().tabs->setCurrentIndex(3);
+    return form().dump_box->toPlainText().split(QLatin1Char('\n'));
+  }
 };
 
 TEST_F(WindowDumpBound, ImportsAndLiveFramesKeepTheNewestLinesUnderANote) {
