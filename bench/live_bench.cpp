@@ -5,6 +5,9 @@
 //                                        decoded it and repainted its grid and chart
 //   live_bench stream [seconds] [rate]   orvante-sim at rate frames/s: backlog, memory and
 //                                        whether every frame was decoded and captured
+//   live_bench flood [seconds] [octets]  an in-process server sends frames of that many
+//                                        octets as fast as the socket takes them: how long
+//                                        the window goes without answering, frames handled
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -300,6 +303,82 @@ int Stream(int seconds, double rate) {
   return captured == frames && matching == frames ? 0 : 1;
 }
 
+// A local server that writes frames of `octets` octets as fast as the socket takes them for
+// the given time, then closes; the window's event loop meanwhile runs a 10 ms timer, whose
+// late ticks tell how long input would have waited.
+int Flood(int seconds, int octets) {
+  Program program;
+  program.paint_each_read = false;
+  std::string frame(tools::AsBytes(tools::EncodeBeacon(tools::SimulatedBeacon(7, 1))));
+  frame.resize(static_cast<std::size_t>(octets), '\x55');
+  const std::string one = intake::KissFrameOf(frame);
+  std::string burst;
+  for (int i = 0; i < 64; ++i)
+    burst += one;
+  std::atomic<long long> sent{0};
+  std::promise<int> port_promise;
+  std::thread server([&] {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 1);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port_promise.set_value(ntohs(address.sin_port));
+    const int client = ::accept(listener, nullptr, nullptr);
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end) {
+      std::size_t done = 0;
+      while (done < burst.size()) {
+        const ssize_t n = ::send(client, burst.data() + done, burst.size() - done, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      if (done < burst.size()) break;
+      sent += 64;
+    }
+    ::close(client);
+    ::close(listener);
+  });
+
+  std::size_t bytes = 0;
+  program.after_read = [&](std::string_view read) { bytes += read.size(); };
+  std::vector<double> gaps;
+  auto last_tick = Clock::now();
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const auto now = Clock::now();
+    gaps.push_back(Milliseconds(now - last_tick));
+    last_tick = now;
+  });
+  const long start_kb = ResidentKilobytes();
+  const auto start = Clock::now();
+  ticker.start(10);
+  program.client.SetRemote("127.0.0.1",
+                           static_cast<std::uint16_t>(port_promise.get_future().get()));
+  program.client.Connect();
+  intake::WaitUntil([&] { return program.client.State() == intake::SocketState::PeerClosing; },
+                    (seconds + 120) * 1000);
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  ticker.stop();
+  server.join();
+  const long long handled = static_cast<long long>(bytes / one.size());
+  std::printf("flood, %d-octet frames as fast as the socket takes them for %d s:\n", octets,
+              seconds);
+  std::printf("  frames sent %lld, handled %lld in %.1f s (%.0f frames/s), reads %zu\n",
+              sent.load(), handled, elapsed, static_cast<double>(handled) / elapsed,
+              program.road_ms.size());
+  std::printf(
+      "  window unanswered, gaps between 10 ms timer ticks: median %.1f ms, p99 %.1f ms, max "
+      "%.1f ms\n",
+      Percentile(gaps, 0.5), Percentile(gaps, 0.99), Percentile(gaps, 1.0));
+  std::printf("  resident memory: %ld kB at the start, %ld kB at the end\n", start_kb,
+              ResidentKilobytes());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -309,6 +388,11 @@ int main(int argc, char* argv[]) {
   if (what == "stream") {
     return Stream(argc > 2 ? std::atoi(argv[2]) : 60, argc > 3 ? std::atof(argv[3]) : 50);
   }
-  std::fprintf(stderr, "usage: live_bench latency [frames] | stream [seconds] [rate]\n");
+  if (what == "flood") {
+    return Flood(argc > 2 ? std::atoi(argv[2]) : 10, argc > 3 ? std::atoi(argv[3]) : 272);
+  }
+  std::fprintf(stderr,
+               "usage: live_bench latency [frames] | stream [seconds] [rate] | flood [seconds] "
+               "[octets]\n");
   return 2;
 }

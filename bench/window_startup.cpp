@@ -1,13 +1,21 @@
 // Start-up and import figures of the real window, for bench/window_figures.sh:
-//   window_startup [capture-file]
+//   window_startup [--satnogs] [file]
 // prints the wall-clock time (ns since the epoch) when the window is first on screen, then,
-// with a capture file, imports it through "Open KISS File" and prints how long the command
-// took until the window was idle again and the peak memory of the process.
+// with a file, imports it through "Open KISS File" (or the SatNOGS command) and prints how
+// long the command took until the window was idle again, the process's CPU time in it, the
+// peak memory of the process, and what opening the dump tab afterwards adds. While the
+// import runs, a 10 ms timer measures how long the window goes without answering.
+#include <sys/resource.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTabWidget>
+#include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -23,19 +31,28 @@ long long WallClockNanoseconds() {
   return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-std::string PeakMemory() {
+long Kilobytes(const char* key) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return line;
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key)));
   }
-  return "VmHWM: unknown";
+  return -1;
+}
+
+long long CpuMilliseconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1000LL + t.tv_usec / 1000; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  const bool satnogs = argc > 1 && std::strcmp(argv[1], "--satnogs") == 0;
+  const char* file = argc > (satnogs ? 2 : 1) ? argv[satnogs ? 2 : 1] : nullptr;
   orvante::shell::FakeFileDialog dialog;
   orvante::shell::MainWindow window(QCoreApplication::applicationDirPath(),
                                     {nullptr, &dialog, nullptr, nullptr});
@@ -45,15 +62,33 @@ int main(int argc, char* argv[]) {
   }
   QCoreApplication::processEvents();
   std::printf("shown_at_ns %lld\n", WallClockNanoseconds());
-  if (argc < 2) return 0;
+  if (file == nullptr) return 0;
 
-  dialog.Choose({argv[1]});
+  // The longest time between two ticks: how long input would have waited.
+  QElapsedTimer since_tick;
+  qint64 longest_gap = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout,
+                   [&] { longest_gap = std::max(longest_gap, since_tick.restart()); });
+  dialog.Choose({file});
+  const long long cpu_before = CpuMilliseconds();
   QElapsedTimer import_time;
   import_time.start();
-  window.controls().open_kiss_file->trigger();
+  since_tick.start();
+  ticker.start(10);
+  (satnogs ? window.controls().open_server_log : window.controls().open_kiss_file)->trigger();
   QCoreApplication::processEvents();
+  longest_gap = std::max(longest_gap, since_tick.elapsed());
+  ticker.stop();
   std::printf("import_ms %lld\n", static_cast<long long>(import_time.elapsed()));
+  std::printf("import_cpu_ms %lld\n", CpuMilliseconds() - cpu_before);
+  std::printf("longest_unanswered_ms %lld\n", static_cast<long long>(longest_gap));
   std::printf("records %d\n", window.station().history().Count());
-  std::printf("%s\n", PeakMemory().c_str());
+  std::printf("peak_kB %ld\n", Kilobytes("VmHWM:"));
+  const long resident = Kilobytes("VmRSS:");
+  window.controls().tabs->setCurrentIndex(3);
+  QCoreApplication::processEvents();
+  std::printf("dump_tab_adds_kB %ld\n", Kilobytes("VmRSS:") - resident);
+  std::printf("peak_after_dump_tab_kB %ld\n", Kilobytes("VmHWM:"));
   return 0;
 }
