@@ -61,6 +61,7 @@ bool SatnogsFile::FindLineEnds() {
     }
     previous = read.back();
     offset += length;
+    if (idle_) idle_();
   }
   return true;
 }
@@ -97,7 +98,7 @@ bool SatnogsFile::RemoveRepeatedLines(const LineProgress& progress) {
   // data holds the bytes from the start of the line not yet ended on.
   std::string data;
   std::size_t searched = 0;
-  for (std::uint64_t offset = 0; offset < size_;) {
+  for (std::uint64_t offset = 0; offset < size_; idle_ ? idle_() : void()) {
     const auto length =
         static_cast<std::size_t>(std::min<std::uint64_t>(block_size_, size_ - offset));
     const std::size_t old = data.size();
@@ -128,7 +129,7 @@ bool SatnogsFile::RemoveRepeatedLines(const LineProgress& progress) {
   return true;
 }
 
-bool SatnogsFile::LineAbove(std::string& line) {
+bool SatnogsFile::LineAbove(std::string_view& line) {
   const bool crlf = eol_.size() == 2;
   for (;;) {
     const auto limit = static_cast<std::size_t>(end_ - window_start_);
@@ -153,15 +154,16 @@ bool SatnogsFile::LineAbove(std::string& line) {
     }
     if (eol) {
       const std::size_t start = *eol + eol_.size();
-      line.assign(base + start, limit - start);
+      line = std::string_view(base + start, limit - start);
       end_ = window_start_ + *eol;
       return true;
     }
     if (window_start_ == 0 && !need_more) {
-      line.assign(base, limit);
+      line = std::string_view(base, limit);
       end_ = 0;
       return true;
     }
+    if (idle_) idle_();
     // Read further up: at least as much as is held, so that a long line costs linear time.
     const auto more = static_cast<std::size_t>(
         std::min<std::uint64_t>(window_start_, std::max(block_size_, limit)));
@@ -173,24 +175,25 @@ bool SatnogsFile::LineAbove(std::string& line) {
   }
 }
 
-std::optional<SatnogsFrame> SatnogsFile::Next(const LineProgress& passing) {
+std::optional<SatnogsFrame> SatnogsFile::Next() {
   if (!counted_) RemoveRepeatedLines();
   if (!error_.empty()) return std::nullopt;
+  std::string_view above;
   if (!started_) {
     started_ = true;
     line_ = last_line_;
     number_ = kept_;
     window_.clear();
     window_start_ = end_ = size_;
-    if (line_ < 1 || !LineAbove(line_text_)) return std::nullopt;
+    if (line_ < 1 || !LineAbove(above)) return std::nullopt;
+    line_text_.assign(above);
   }
-  int passed = 0;
   while (line_ >= 1 && number_ >= 1) {
     // A line is kept unless it repeats the line above it; line 1 always is.
     bool kept = true;
     if (line_ >= 2) {
-      if (!LineAbove(above_)) return std::nullopt;
-      kept = above_ != line_text_;
+      if (!LineAbove(above)) return std::nullopt;
+      kept = above != line_text_;
     }
     const int number = number_;
     // The last kept line is imported only when it holds something: a file that ends with
@@ -202,10 +205,10 @@ std::optional<SatnogsFrame> SatnogsFile::Next(const LineProgress& passing) {
       HexTextToOctets(text.size() > 20 ? text.substr(20) : std::string_view(), octets_);
       AssignReceiveTime(rx_timestamp_, text.substr(0, 19));
     }
-    line_text_.swap(above_);
+    // A repeated line is already held.
+    if (kept) line_text_.assign(above);
     --line_;
     if (import) return SatnogsFrame{number, rx_timestamp_, octets_};
-    if (passing && ++passed % kPassingEvery == 0) passing(line_ + 1);
   }
   return std::nullopt;
 }

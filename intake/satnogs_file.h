@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,14 +21,16 @@ namespace orvante::intake {
 class SatnogsFile {
  public:
   static constexpr std::size_t kBlockSize = 1 << 20;
-  // Next() tells its `passing` progress every this many lines it reads past.
-  static constexpr int kPassingEvery = 4096;
 
   explicit SatnogsFile(std::size_t block_size = kBlockSize)
       : block_size_(block_size < 2 ? 2 : block_size) {}
   ~SatnogsFile();
   SatnogsFile(const SatnogsFile&) = delete;
   SatnogsFile& operator=(const SatnogsFile&) = delete;
+
+  // Called after each block is read and gone through, so that a long file lets the window
+  // answer between blocks whatever its lines.
+  void SetIdle(std::function<void()> idle) { idle_ = std::move(idle); }
 
   // False, with the reason in error, for a file that is not regular or cannot be opened.
   bool Open(const std::string& path, std::string& error);
@@ -42,10 +45,8 @@ class SatnogsFile {
   int KeptLines() const { return kept_; }
 
   // The next line to import, in SatnogsReader's order; nullopt after line 1 or on a read
-  // error. `passing` is told the number of every kPassingEvery-th line read past (a
-  // repeated line or an empty last line), so that a long run of them can let the window
-  // answer. The views stay valid until the next call.
-  std::optional<SatnogsFrame> Next(const LineProgress& passing = {});
+  // error. The views stay valid until the next call.
+  std::optional<SatnogsFrame> Next();
 
   const std::string& error() const { return error_; }
 
@@ -53,10 +54,12 @@ class SatnogsFile {
   bool ReadAt(char* bytes, std::size_t size, std::uint64_t offset);
   bool FindLineEnds();
   // The line that ends at end_ (its line end not included), read backwards; moves end_ to
-  // the start of the line end above it. False on a read error.
-  bool LineAbove(std::string& line);
+  // the start of the line end above it. The view is valid until the next call. False on a
+  // read error.
+  bool LineAbove(std::string_view& line);
 
   std::size_t block_size_;
+  std::function<void()> idle_;
   int fd_ = -1;
   std::uint64_t size_ = 0;
   std::string eol_;
@@ -74,7 +77,6 @@ class SatnogsFile {
   int line_ = 0;    // the file's number of line_text_
   int number_ = 0;  // its number among the kept lines
   std::string line_text_;
-  std::string above_;
   std::vector<std::uint8_t> octets_;
   std::string rx_timestamp_;
 };

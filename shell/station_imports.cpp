@@ -15,6 +15,9 @@ namespace {
 // A capture frame record holds the command byte and the 272 octets of a beacon.
 constexpr std::size_t kBeaconRecordLength = decoding::BeaconLength + 1;
 
+// How often a long import lets the window answer.
+constexpr auto kImportTurnInterval = std::chrono::milliseconds(50);
+
 // The position whose octet the KISS import lists: the first octet behind the 16-octet
 // AX.25 header.
 constexpr int kListedPosition = 17;
@@ -85,6 +88,7 @@ void Station::CloseImportedFile() {
 }
 
 void Station::ImportKissFiles(const std::vector<std::string>& paths) {
+  using SteadyClock = std::chrono::steady_clock;
   imported_files_ = paths;
   for (const std::string& path : paths) {
     CurrentInputPath = path;
@@ -94,8 +98,17 @@ void Station::ImportKissFiles(const std::vector<std::string>& paths) {
 
     std::string error;
     importing_ = true;
-    const bool read = intake::ReadCaptureRecords(
-        path, CurrentRxTimestamp, error, [this, &path](std::string_view record) {
+    // A long file lets the window answer, at most twenty times a second.
+    int records = 0;
+    auto next_turn = SteadyClock::now() + kImportTurnInterval;
+    const bool read =
+        intake::ReadCaptureRecords(path, CurrentRxTimestamp, error, [&](std::string_view record) {
+          // The clock is read every 1024th record only.
+          if (++records % 1024 == 0 && SteadyClock::now() >= next_turn) {
+            dump_.Flush();
+            pump_.Turn();
+            next_turn = SteadyClock::now() + kImportTurnInterval;
+          }
           // Record byte k goes to position k - 1: the command byte to position 0.
           frame_buffer_.StoreRun(Octets(record), 0);
           if (archive_) {
@@ -123,6 +136,14 @@ void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
     CurrentInputPath = path;
     view_.SetStatus(path);
     intake::SatnogsFile file;
+    // Between blocks of a long file the window answers, at most twenty times a second.
+    auto next_turn = SteadyClock::now() + kImportTurnInterval;
+    file.SetIdle([&] {
+      if (SteadyClock::now() < next_turn) return;
+      dump_.Flush();
+      pump_.Turn();
+      next_turn = SteadyClock::now() + kImportTurnInterval;
+    });
     std::string error;
     if (!file.Open(path, error)) {
       view_.SetStatus(CannotRead(path, error));
@@ -142,8 +163,6 @@ void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
       // The clock is read every 1024th line only.
       if (line_number % 1024 != 2 || SteadyClock::now() < next_counter) return;
       view_.SetCounter(std::to_string(line_number));
-      // The window answers at each change after the first, which follows a turn at once.
-      if (shown != 0) pump_.Turn();
       shown = line_number;
       next_counter = SteadyClock::now() + std::chrono::milliseconds(100);
     });
@@ -158,14 +177,7 @@ void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
     dump_.EndLine();
 
     importing_ = true;
-    auto next_turn = SteadyClock::now() + std::chrono::milliseconds(50);
-    // A long run of repeated lines imports nothing; the window still answers meanwhile.
-    const auto passing = [&](int) {
-      if (SteadyClock::now() < next_turn) return;
-      pump_.Turn();
-      next_turn = SteadyClock::now() + std::chrono::milliseconds(50);
-    };
-    while (const auto frame = file.Next(passing)) {
+    while (const auto frame = file.Next()) {
       if (frame->line_number % 100 == 0) {
         view_.SetCounter(std::to_string(frame->line_number));
         dump_.Flush();

@@ -101,19 +101,22 @@ TEST(SatnogsFile, GivesWhatTheReaderOfTheWholeTextGivesForAnyBlockSize) {
   }
 }
 
-TEST(SatnogsFile, ARunOfRepeatedLinesIsPassedWithProgressAndNothingImported) {
+TEST(SatnogsFile, ARunOfRepeatedLinesLetsTheCallerInAfterEveryBlock) {
   TempFolder dir;
   const std::string path = dir.Write("feeds.csv", std::string(100000, '\n'));
   SatnogsFile file(4096);
+  int idle = 0;
+  file.SetIdle([&] { ++idle; });
   std::string error;
   ASSERT_TRUE(file.Open(path, error));
   ASSERT_TRUE(file.RemoveRepeatedLines());
   EXPECT_EQ(file.LastLineNumber(), 100000);
   EXPECT_EQ(file.KeptLines(), 1);
-  std::vector<int> passing;
-  EXPECT_FALSE(file.Next([&](int line) { passing.push_back(line); }));
-  ASSERT_EQ(passing.size(), 100000u / SatnogsFile::kPassingEvery);
-  EXPECT_EQ(passing.front(), 100000 - SatnogsFile::kPassingEvery + 1);
+  // Blocks read looking for CR LF and counting the lines.
+  const int blocks = (100000 + 4095) / 4096;
+  EXPECT_EQ(idle, 2 * blocks);
+  EXPECT_FALSE(file.Next());
+  EXPECT_GE(idle, 3 * blocks - 1);
 }
 
 TEST(SatnogsFile, NamesWhyAFileCannotBeRead) {
