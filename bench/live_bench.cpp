@@ -255,6 +255,8 @@ int Stream(int seconds, double rate) {
   // Every frame in the capture file, and each decodes to what was sent.
   long long captured = 0, matching = 0;
   for (const auto& entry : std::filesystem::directory_iterator(program.folder)) {
+    // The capture files only, not the archive beside them.
+    if (!entry.path().filename().string().ends_with("_orvante.kss")) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     intake::CaptureReader reader(std::string(std::istreambuf_iterator<char>(in), {}), "");
     while (const auto frame = reader.Next()) {
@@ -297,9 +299,16 @@ int Stream(int seconds, double rate) {
       "  event loop, gaps between 10 ms timer ticks: median %.1f ms, p99 %.1f ms, max %.1f ms\n",
       Percentile(gaps, 0.5), Percentile(gaps, 0.99), Percentile(gaps, 1.0));
   std::printf("  resident memory (s: kB):");
-  for (const auto& [at, kb] : memory)
+  long low = 0, high = 0;
+  for (const auto& [at, kb] : memory) {
     std::printf(" %.0f: %ld", at, kb);
-  std::printf("\n");
+    // The history is full after its first 1000 frames.
+    if (static_cast<double>(at) * rate < 1000) continue;
+    low = low == 0 ? kb : std::min(low, kb);
+    high = std::max(high, kb);
+  }
+  std::printf("\n  resident memory once the history is full: %ld to %ld kB (%+ld kB)\n", low, high,
+              high - low);
   return captured == frames && matching == frames ? 0 : 1;
 }
 

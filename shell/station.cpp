@@ -51,12 +51,16 @@ void Station::DecodeCurrentFrame() {
       decoding::DecodeBeacon(frame_buffer_, CurrentRxTimestamp, history_);
   if (importing_) {
     import_address_.Set(result.address_line);
+  } else if (HoldingLiveTexts()) {
+    held_address_ = result.address_line;
   } else {
     view_.SetAddressLine(result.address_line);
   }
   if (!result.stored) {
     if (importing_) {
       import_status_.Set(kHistoryFull);
+    } else if (HoldingLiveTexts()) {
+      held_status_ = kHistoryFull;
     } else {
       view_.SetStatus(kHistoryFull);
     }

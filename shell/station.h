@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -216,6 +217,9 @@ class Station {
   // Commits an imported file's frames to the archive; a failure goes to the status line.
   void FinishArchiving();
   void OnLiveFrame(const intake::KissFrame& frame);
+  // With deferred redraws, a live frame's status and address line wait for the redraw.
+  bool HoldingLiveTexts() const { return in_live_frame_ && defer_live_redraws_; }
+  void ShowLiveStatus(std::string text);
   // Grid and chart after live frames: the selection drawn again, the browser on the newest
   // record while following it.
   void DrawLiveState();
@@ -272,6 +276,9 @@ class Station {
   bool follow_newest_ = false;
   bool defer_live_redraws_ = false;
   bool live_redraw_due_ = false;
+  bool in_live_frame_ = false;
+  std::optional<std::string> held_address_;
+  std::optional<std::string> held_status_;
 
   std::unique_ptr<ArchiveRoad> archive_;
   std::string live_source_;

@@ -35,7 +35,19 @@ void Station::RedrawLive() {
   DrawLiveState();
 }
 
+void Station::ShowLiveStatus(std::string text) {
+  if (HoldingLiveTexts()) {
+    held_status_ = std::move(text);
+  } else {
+    view_.SetStatus(text);
+  }
+}
+
 void Station::DrawLiveState() {
+  if (held_address_) view_.SetAddressLine(*held_address_);
+  if (held_status_) view_.SetStatus(*held_status_);
+  held_address_.reset();
+  held_status_.reset();
   SelectField(SelectedField);
   if (follow_newest_ && history_.Count() > 0) {
     browser_position_ = presentation::MovedPosition(history_.Count(), browser_maximum_);
@@ -60,6 +72,9 @@ void Station::OnLiveFrame(const intake::KissFrame& frame) {
   AppendFrameLine(CurrentRxTimestamp, {reinterpret_cast<const std::uint8_t*>(frame.octets.data()),
                                        frame.octets.size()});
 
+  // Drawn with the grid: a status and address line set for every frame of a fast server
+  // would cost more than the frame itself.
+  in_live_frame_ = true;
   bool history_full = false;
   if (beacon) {
     const int before = history_.Count();
@@ -77,15 +92,16 @@ void Station::OnLiveFrame(const intake::KissFrame& frame) {
   capture_path_ = capture.path;
   capture_error_ = capture.written ? std::string() : capture.status;
   // A full history stays visible beside the capture's outcome.
-  view_.SetStatus(history_full ? capture.status + "; " + kHistoryFull : capture.status);
+  ShowLiveStatus(history_full ? capture.status + "; " + kHistoryFull : capture.status);
   // After the capture file: a failing archive never costs a capture. The receive time is
   // the one the capture file holds, so a later import of that file finds it known.
   if (archive_) {
     const std::string told = archive_->WriteLive(
         {reinterpret_cast<const std::uint8_t*>(frame.octets.data()), frame.octets.size()},
         CurrentRxTimestamp, live_source_);
-    if (!told.empty()) view_.SetStatus(told);
+    if (!told.empty()) ShowLiveStatus(told);
   }
+  in_live_frame_ = false;
 }
 
 void Station::AppendFrameLine(std::string_view stamp, std::span<const std::uint8_t> octets) {

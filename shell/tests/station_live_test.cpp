@@ -216,10 +216,17 @@ TEST_F(LiveRoadTest, DeferredRedrawsDrawTheLastStateOnce) {
   EXPECT_TRUE(station.live_redraw_due());
   EXPECT_EQ(std::count(view.dump.begin(), view.dump.end(), '\n'), 5);
   EXPECT_NE(ReadFile(CapturePath()).find(KissFrameOf(BeaconOctets(4))), std::string::npos);
+  // The status and address lines wait for the redraw too, which shows the last frame's.
+  EXPECT_TRUE(view.statuses.empty());
+  EXPECT_EQ(view.address_line, "");
 
   station.RedrawLive();
   EXPECT_EQ(view.charts_drawn, 1);
   EXPECT_FALSE(station.live_redraw_due());
+  EXPECT_EQ(view.statuses,
+            std::vector<std::string>{std::to_string(KissFrameOf(BeaconOctets(4)).size()) +
+                                     " bytes has been added to " + CapturePath()});
+  EXPECT_NE(view.address_line, "");
   // What a selection of the field would show now.
   const auto shown = view.cells;
   station.SelectField(station.selected_field());
