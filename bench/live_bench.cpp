@@ -20,8 +20,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <numeric>
 #include <string>
@@ -120,6 +122,41 @@ struct FrameCounter {
   std::size_t completed = 0;
 };
 
+// Ends a run that has not finished by its deadline: a window that takes everything the
+// server sends may spend minutes in one turn of its event loop, where no timer can end it.
+// Prints what is known then: how long the event loop has not turned, frames handled, memory.
+class Watchdog {
+ public:
+  Watchdog(double seconds, std::function<long long()> handled)
+      : handled_(std::move(handled)), thread_([this, seconds] { Watch(seconds); }) {}
+  ~Watchdog() {
+    done_ = true;
+    thread_.join();
+  }
+  // Called from the event loop.
+  void Tick() { last_turn_ns_ = Clock::now().time_since_epoch().count(); }
+
+ private:
+  void Watch(double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done_ && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (done_) return;
+    const auto since_turn = Clock::now().time_since_epoch().count() - last_turn_ns_.load();
+    std::printf(
+        "  cut off after %.0f s: frames handled %lld, the event loop has not turned for %.0f ms,"
+        " resident memory %ld kB\n",
+        seconds, handled_(), static_cast<double>(since_turn) / 1e6, ResidentKilobytes());
+    std::fflush(stdout);
+    std::_Exit(3);
+  }
+
+  std::function<long long()> handled_;
+  std::atomic<bool> done_{false};
+  std::atomic<long long> last_turn_ns_{Clock::now().time_since_epoch().count()};
+  std::thread thread_;
+};
+
 int Latency(int frames) {
   Program program;
   // 1000 records in the history, as after a long pass.
@@ -207,12 +244,15 @@ int Stream(int seconds, double rate) {
   FrameCounter counter(lengths);
   program.paint_each_read = false;
   std::vector<Clock::time_point> handled;
+  std::atomic<long long> handled_count{0};
   program.after_read = [&](std::string_view bytes) {
     const auto now = Clock::now();
     const auto done = counter.Add(bytes.size());
     while (handled.size() < done)
       handled.push_back(now);
+    handled_count = static_cast<long long>(done);
   };
+  Watchdog watchdog(seconds + 60.0, [&] { return handled_count.load(); });
   std::vector<std::pair<double, long>> memory;
   const auto start = Clock::now();
   QTimer sampler;
@@ -229,6 +269,7 @@ int Stream(int seconds, double rate) {
     const auto now = Clock::now();
     gaps.push_back(Milliseconds(now - last_tick));
     last_tick = now;
+    watchdog.Tick();
   });
   ticker.start(10);
 
@@ -352,8 +393,10 @@ int Flood(int seconds, int octets) {
     ::close(listener);
   });
 
-  std::size_t bytes = 0;
+  std::atomic<std::size_t> bytes{0};
   program.after_read = [&](std::string_view read) { bytes += read.size(); };
+  Watchdog watchdog(seconds + 60.0,
+                    [&] { return static_cast<long long>(bytes.load() / one.size()); });
   std::vector<double> gaps;
   auto last_tick = Clock::now();
   QTimer ticker;
@@ -361,6 +404,7 @@ int Flood(int seconds, int octets) {
     const auto now = Clock::now();
     gaps.push_back(Milliseconds(now - last_tick));
     last_tick = now;
+    watchdog.Tick();
   });
   const long start_kb = ResidentKilobytes();
   const auto start = Clock::now();
@@ -373,7 +417,7 @@ int Flood(int seconds, int octets) {
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   ticker.stop();
   server.join();
-  const long long handled = static_cast<long long>(bytes / one.size());
+  const long long handled = static_cast<long long>(bytes.load() / one.size());
   std::printf("flood, %d-octet frames as fast as the socket takes them for %d s:\n", octets,
               seconds);
   std::printf("  frames sent %lld, handled %lld in %.1f s (%.0f frames/s), reads %zu\n",

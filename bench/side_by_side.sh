@@ -27,6 +27,11 @@ make_data() {
     "$after/tools/orvante-decode/make_satnogs_export" 1000000 "$data/sat_1m_crlf.csv"
   fi
   [ -s "$data/sat_1m_lf.csv" ] || tr -d '\r' < "$data/sat_1m_crlf.csv" > "$data/sat_1m_lf.csv"
+  if [ ! -s "$data/sat_1m_same.csv" ]; then
+    line=$(sed -n 2p "$data/sat_1m_crlf.csv")
+    { sed -n 1p "$data/sat_1m_crlf.csv"; yes "$line" | head -n 1000000; } > "$data/sat_1m_same.csv"
+    head -n 1001 "$data/sat_1m_crlf.csv" > "$data/sat_1k.csv"
+  fi
   if [ ! -s "$data/lf_50mb.csv" ]; then
     head -c 52428800 /dev/zero | tr '\0' '\n' > "$data/lf_50mb.csv"
   fi
@@ -60,6 +65,7 @@ imports() {
   load
   for case in "capture 100k:cap_100k.kss" "capture 1M:cap_1m.kss" \
     "SatNOGS 1M CR LF:--satnogs sat_1m_crlf.csv" "SatNOGS 1M LF:--satnogs sat_1m_lf.csv" \
+    "SatNOGS 1k lines:--satnogs sat_1k.csv" "SatNOGS 1M equal lines:--satnogs sat_1m_same.csv" \
     "SatNOGS 50 MB of LF:--satnogs lf_50mb.csv"; do
     name=${case%%:*}
     args=${case#*:}
@@ -75,16 +81,21 @@ imports() {
 }
 
 live() {
-  # The same simulator drives both builds: the after build's, copied over the before's.
+  # The same simulator drives both builds: the after build's, copied over the before's. The
+  # harness itself encodes every frame it checks with the build's own encoder, which was slow
+  # before: the stream of "before" lasts $BEFORE_STREAM_SECONDS (default 10) s, not 60.
   cp "$after/tools/orvante-sim" "$before/tools/orvante-sim"
   for side in before after; do
     eval build=\$$side
+    seconds=60
+    [ $side = before ] && seconds=${BEFORE_STREAM_SECONDS:-10}
     echo "== live road, $side"
     load
     /usr/bin/time -f "  (process CPU: %U s user, %S s sys)" \
       "$build/bench/live_bench" latency 100 2>&1 | grep -v "^QStandardPaths\|propagateSizeHints"
     /usr/bin/time -f "  (process CPU: %U s user, %S s sys)" \
-      "$build/bench/live_bench" stream 60 2000 2>&1 | grep -v "^QStandardPaths\|propagateSizeHints"
+      "$build/bench/live_bench" stream $seconds 2000 2>&1 |
+      grep -v "^QStandardPaths\|propagateSizeHints"
     for octets in 272 46; do
       /usr/bin/time -f "  (process CPU: %U s user, %S s sys)" \
         "$build/bench/live_bench" flood 10 $octets 2>&1 |
