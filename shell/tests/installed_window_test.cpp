@@ -98,6 +98,7 @@ TEST_F(InstalledUse, WritesTheDefaultsAndCapturesInTheUsersFolders) {
   const std::string captures = (dir_ / "data/orvante/captures");
   EXPECT_EQ(window->station().image_path(), captures + "/");
   window->station().OnLiveBytes(LiveFrame(1));
+  window->station().RedrawLive();  // the status line is drawn with the grid
   EXPECT_EQ(window->station().history().Count(), 1);
   EXPECT_NE(Status(*window).find(" bytes has been added to " + captures + "/"), std::string::npos)
       << Status(*window);
@@ -120,6 +121,7 @@ TEST_F(InstalledUse, AnUnwritableCaptureFolderIsNamedAndDecodingGoesOn) {
   const auto window = Start();
   window->station().OnLiveBytes(LiveFrame(1));
   window->station().OnLiveBytes(LiveFrame(2));
+  window->station().RedrawLive();
   EXPECT_EQ(window->station().history().Count(), 2);
   EXPECT_NE(Status(*window).find("the folder " + blocked +
                                  "/captures could not be created: Not a directory"),
