@@ -105,6 +105,10 @@ TEST_F(StationArchiveTest, RestoreHistoryRefillsFromAFilledArchiveOnly) {
   ASSERT_EQ(station.history().Count(), 5);
   EXPECT_EQ(station.history().RecordAt(5).RxTimestamp, archive::Stamp(5));
   EXPECT_EQ(view.status, "5 records from the archive");
+
+  // At start-up the settings line and the count are one text.
+  station.RestoreHistory("Settings read from /x/conf.ini");
+  EXPECT_EQ(view.status, "Settings read from /x/conf.ini; 5 records from the archive");
 }
 
 TEST_F(StationArchiveTest, WithoutAnArchiveTheStationDecodesAndCapturesAndSaysWhy) {
