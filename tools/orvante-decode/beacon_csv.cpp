@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 #include "decoding/beacon_layout.h"
@@ -134,13 +135,51 @@ template <int Places>
   return out;
 }
 
+// The general number texts of a thermistor curve for every count, written once: eight
+// fields of every line would otherwise need the general text, the slowest to write.
+class CurveTexts {
+ public:
+  explicit CurveTexts(const CurveTable& curve) : entries_(std::make_unique<Entry[]>(curve.size())) {
+    char text[presentation::kGeneralNumberTextMax];
+    for (std::size_t raw = 0; raw < curve.size(); ++raw) {
+      const char* end = presentation::WriteGeneralNumberText(text, curve[raw]);
+      // The longest general text has 22 characters.
+      std::memcpy(entries_[raw].text, text, sizeof entries_[raw].text);
+      entries_[raw].size = static_cast<std::uint8_t>(end - text);
+    }
+  }
+
+  const void* At(std::int64_t raw) const { return &entries_[static_cast<std::size_t>(raw)]; }
+
+  // Writes the text of the count raw; the 31 bytes from out on may be written.
+  char* Write(char* out, std::int64_t raw) const {
+    const Entry& entry = entries_[static_cast<std::size_t>(raw)];
+    std::memcpy(out, entry.text, sizeof entry.text);
+    return out + entry.size;
+  }
+
+ private:
+  // One entry a half cache line.
+  struct Entry {
+    char text[31];
+    std::uint8_t size;
+  };
+  std::unique_ptr<Entry[]> entries_;
+};
+
+struct Texts {
+  Curves curves;
+  CurveTexts board{curves.board};
+  CurveTexts battery{curves.battery};
+};
+
 // The fields before L that have no row (never decoded) hold 0.
 template <std::size_t I>
 constexpr int kSkippedBefore = kBeaconLayout[I].field -
                                (I == 0 ? 0 : kBeaconLayout[I - 1].field + 1);
 
 template <std::size_t I>
-char* WriteField(char* out, const FrameBuffer& frame, const Curves& curves) {
+char* WriteField(char* out, const FrameBuffer& frame, const Texts& texts) {
   constexpr FieldLayout L = kBeaconLayout[I];
   for (int k = 0; k < kSkippedBefore<I>; ++k) {
     *out++ = '0';
@@ -153,34 +192,36 @@ char* WriteField(char* out, const FrameBuffer& frame, const Curves& curves) {
     out = WriteWhole<IsSmall(L)>(out, ReadWhole<L>(frame));
   } else if constexpr (GivesWhole(L)) {
     out = WriteWhole<IsSmall(L)>(out, WholeValue<L>(frame));
+  } else if constexpr (L.calibration == Board || L.calibration == Battery) {
+    out = (L.calibration == Board ? texts.board : texts.battery).Write(out, ReadWhole<L>(frame));
   } else if constexpr (kScale.places >= 0) {
     static_assert(65536 * static_cast<std::uint64_t>(kScale.mantissa) <
                       100000000 * presentation::digits::kPowersOfTen[kScale.places],
                   "the whole part has at most eight digits");
     out = WriteScaled<kScale.places>(out, ReadWhole<L>(frame) * kScale.mantissa);
   } else {
-    out = presentation::WriteGeneralNumberText(out, Calibrate<L>(ReadRaw<L>(frame), curves));
+    out = presentation::WriteGeneralNumberText(out, Calibrate<L>(ReadRaw<L>(frame), texts.curves));
   }
   *out++ = ';';
   return out;
 }
 
-// Asks for the curve entries of the thermistor fields ahead of their turn: the tables are
+// Asks for the curve texts of the thermistor fields ahead of their turn: the tables are
 // large, and each lookup would otherwise wait for memory on its own.
 template <std::size_t I>
-void Prefetch(const FrameBuffer& frame, const Curves& curves) {
+void Prefetch(const FrameBuffer& frame, const Texts& texts) {
   constexpr FieldLayout L = kBeaconLayout[I];
   if constexpr (L.calibration == Board || L.calibration == Battery) {
-    const CurveTable& table = L.calibration == Board ? curves.board : curves.battery;
-    __builtin_prefetch(&table[static_cast<std::size_t>(ReadRaw<L>(frame))]);
+    __builtin_prefetch(
+        (L.calibration == Board ? texts.board : texts.battery).At(ReadWhole<L>(frame)));
   }
 }
 
 template <std::size_t... I>
-char* WriteFields(char* out, const FrameBuffer& frame, const Curves& curves,
+char* WriteFields(char* out, const FrameBuffer& frame, const Texts& texts,
                   std::index_sequence<I...>) {
-  (Prefetch<I>(frame, curves), ...);
-  ((out = WriteField<I>(out, frame, curves)), ...);
+  (Prefetch<I>(frame, texts), ...);
+  ((out = WriteField<I>(out, frame, texts)), ...);
   return out;
 }
 
@@ -190,11 +231,11 @@ static_assert(std::end(kBeaconLayout)[-1].field == decoding::FieldCount - 1,
 }  // namespace
 
 char* WriteBeaconCsvLine(char* out, std::string_view rx_timestamp, const FrameBuffer& frame) {
-  static const Curves curves{BoardCurve(), BatteryCurve()};
+  static const Texts texts{{BoardCurve(), BatteryCurve()}};
   std::memcpy(out, rx_timestamp.data(), rx_timestamp.size());
   out += rx_timestamp.size();
   *out++ = ';';
-  out = WriteFields(out, frame, curves, std::make_index_sequence<std::size(kBeaconLayout)>());
+  out = WriteFields(out, frame, texts, std::make_index_sequence<std::size(kBeaconLayout)>());
   *out++ = '\r';
   *out++ = '\n';
   return out;
