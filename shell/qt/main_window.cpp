@@ -126,7 +126,7 @@ void MainWindow::Form_Load(const StartupConfiguration& startup) {
   station_.SetArchive(
       std::make_unique<ArchiveRoad>(ArchivePath(configuration_.archive, startup.data_folder)),
       std::move(live_source));
-  if (configuration_.restore_history) station_.RestoreHistory();
+  if (configuration_.restore_history) station_.RestoreHistory(startup.status);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
