@@ -16,9 +16,11 @@
 #include "intake/utc_clock.h"
 #include "presentation/value_texts.h"
 #include "presentation/view.h"
+#include "shell/archive_outbox.h"
 #include "shell/archive_road.h"
 #include "shell/dump_buffer.h"
 #include "shell/platform.h"
+#include "shell/sharing.h"
 #include "shell/station_counters.h"
 #include "shell/throttled_text.h"
 
@@ -133,6 +135,11 @@ class Station {
   // At start-up (RESTORE_HISTORY=YES): the newest records of the whole archive, loaded the
   // same way; nothing happens with an empty archive or none.
   void RestoreHistory();
+  // Start-up of frame sharing, after SetArchive: judges the conf.ini keys and, when they are
+  // good, forwards live beacons from the archive's outbox through poster (which outlives the
+  // station). A key that keeps sharing off is named in the status line, as is a missing
+  // archive.
+  void StartSharing(const ForwardingKeys& keys, std::string version, FramePoster& poster);
 
   // The user selected a field's button.
   void SelectField(decoding::FieldIndex field);
@@ -198,6 +205,7 @@ class Station {
   // Why frames are not archived now (no archive, or the last write failed); empty while
   // every frame is archived or no archive is wanted.
   const std::string& archive_problem() const;
+  Sharing& sharing() { return sharing_; }
 
  private:
   // Tests arrange a history or a selection directly.
@@ -268,6 +276,9 @@ class Station {
 
   std::unique_ptr<ArchiveRoad> archive_;
   std::string live_source_;
+  // Over archive_; sharing_ forwards from it.
+  std::unique_ptr<ArchiveOutbox> outbox_;
+  Sharing sharing_;
 };
 
 }  // namespace orvante::shell

@@ -1,0 +1,105 @@
+// Frame sharing as the window starts it from conf.ini and the live road feeds it.
+#include <QDeadlineTimer>
+#include <QLineEdit>
+
+#include "archive/outbox.h"
+#include "archive/tests/archive_fixture.h"
+#include "intake/kiss.h"
+#include "shell/qt/sharing_wiring.h"
+#include "shell/tests/recording_http_server.h"
+#include "shell/tests/window_fixture.h"
+
+namespace orvante::shell {
+namespace {
+
+constexpr const char* kGoodKeys = "CALLSIGN=DL1ABC\r\nLATITUDE=48.1\r\nLONGITUDE=11.5\r\n";
+
+// The window started with sharing to a recording server; extra_keys end the conf.ini.
+class WindowSharing : public testing::Test {
+ protected:
+  void Start(const std::string& extra_keys) {
+    ASSERT_TRUE(server_.Start());
+    std::ofstream(folder_.filePath(QStringLiteral("conf.ini")).toStdString(), std::ios::binary)
+        << "TCP_SERVER=127.0.0.1\r\nTCP_PORT=8001\r\nSIDS=YES\r\nSIDS_URL="
+        << server_.Url().toStdString() << "\r\n"
+        << extra_keys;
+    Platform platform{&keys_, &dialog_, &messages_, &pump_};
+    window_ = std::make_unique<MainWindow>(folder_.path(), platform);
+  }
+
+  Station& station() { return window_->station(); }
+  std::string Status() const { return window_->controls().status_line->text().toStdString(); }
+
+  // A live frame of the given length, as the KISS server sends it.
+  void ReceiveLive(std::size_t length, int n) {
+    auto octets = BeaconOctets(n);
+    const std::string frame(reinterpret_cast<const char*>(octets.data()), length);
+    station().OnLiveBytes(intake::KissFrameOf(frame));
+  }
+
+  // Runs the event loop until done() holds or timeout_ms pass.
+  template <typename Done>
+  static bool WaitUntil(Done done, int timeout_ms = 5000) {
+    const QDeadlineTimer deadline(timeout_ms);
+    while (!done() && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return done();
+  }
+
+  RecordingHttpServer server_;
+  QTemporaryDir folder_;
+  presentation::FakeKeyState keys_;
+  FakeFileDialog dialog_;
+  FakeMessageBox messages_;
+  CountingEventPump pump_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(WindowSharing, LiveBeaconsAreSentAndNothingElse) {
+  Start(std::string(kGoodKeys) + "NORAD_ID=99999\r\n");
+  ASSERT_TRUE(station().sharing().on()) << Status();
+  ReceiveLive(272, 1);
+  ReceiveLive(100, 2);
+  ReceiveLive(272, 3);
+  ASSERT_TRUE(WaitUntil([&] { return server_.requests.size() == 2; }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return station().sharing().Counts(SharingWiring::Now()).delivered_today == 2; }));
+  EXPECT_EQ(station().sharing().Counts(SharingWiring::Now()).queued, 0u);
+  // Frames of a capture file are earlier receptions: they are archived, not sent.
+  const std::string capture = folder_.filePath(QStringLiteral("old.kss")).toStdString();
+  std::ofstream(capture, std::ios::binary) << archive::CaptureOf(10, 12);
+  station().ImportKissFiles({capture});
+  WaitUntil([] { return false; }, 300);
+  EXPECT_EQ(server_.requests.size(), 2u);
+  EXPECT_EQ(station().history().Count(), 5);
+}
+
+TEST_F(WindowSharing, BadKeySendsNothingAndTheStatusLineNamesIt) {
+  Start(std::string(kGoodKeys) + "NORAD_ID=0\r\n");
+  EXPECT_FALSE(station().sharing().on());
+  EXPECT_EQ(Status(), "Frame sharing off: NORAD_ID \"0\" is not a positive whole number");
+  EXPECT_EQ(station().sharing().Lines(SharingWiring::Now())[0],
+            "Frame sharing: off (NORAD_ID \"0\" is not a positive whole number)");
+  ReceiveLive(272, 1);
+  WaitUntil([] { return false; }, 300);
+  EXPECT_TRUE(server_.requests.empty());
+  archive::Archive archive(
+      folder_.filePath(QStringLiteral("orvante_archive.sqlite")).toStdString());
+  EXPECT_EQ(archive::Outbox(archive).WaitingCount(), 0);
+  EXPECT_EQ(archive.GetSummary().receptions, 1) << "the frame itself is archived";
+}
+
+TEST_F(WindowSharing, WithoutAnArchiveSharingIsOffAndSaysWhy) {
+  Start(std::string(kGoodKeys) + "NORAD_ID=99999\r\nARCHIVE=NO\r\n");
+  EXPECT_FALSE(station().sharing().on());
+  EXPECT_EQ(Status(), "Frame sharing off: no frame archive to keep the outbox in");
+}
+
+TEST_F(WindowTest, WithoutTheKeySharingIsOffAndSilent) {
+  EXPECT_FALSE(station().sharing().on());
+  EXPECT_EQ(station().sharing().ProblemText(), "");
+}
+
+}  // namespace
+}  // namespace orvante::shell
