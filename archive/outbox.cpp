@@ -2,13 +2,15 @@
 
 namespace orvante::archive {
 
-Outbox::Outbox(Archive& archive)
-    : archive_(archive),
-      oldest_(archive.connection(),
+Outbox::Outbox(const std::string& path, int busy_timeout_ms)
+    : archive_(path, busy_timeout_ms),
+      oldest_(archive_.connection(),
               "SELECT o.id, o.rx_time, f.octets FROM outbox o JOIN frames f ON f.id = o.frame_id "
               "WHERE o.status = 0 ORDER BY o.id LIMIT ?1"),
-      delete_(archive.connection(), "DELETE FROM outbox WHERE id = ?1"),
-      reject_(archive.connection(), "UPDATE outbox SET status = ?2, answer = ?3 WHERE id = ?1") {}
+      delete_(archive_.connection(), "DELETE FROM outbox WHERE id = ?1"),
+      reject_(archive_.connection(), "UPDATE outbox SET status = ?2, answer = ?3 WHERE id = ?1") {
+  archive_.connection().Execute("PRAGMA synchronous = FULL");
+}
 
 std::vector<OutboxEntry> Outbox::Oldest(std::int64_t limit) {
   std::vector<OutboxEntry> entries;

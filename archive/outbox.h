@@ -26,9 +26,15 @@ struct RejectedEntry {
 // The outbox of the archive: receptions that ArchiveWriter::Add wrote with to_outbox, in the
 // reception's own transaction. A delivered one leaves; a rejected one stays with the
 // server's status and answer and is no longer waiting. Every failure throws ArchiveError.
+//
+// The outbox keeps a connection of its own to the archive file, so that each change is a
+// transaction of its own, never part of a batch a writer has open on another connection,
+// and on disk when the call returns (synchronous FULL, a power cut included): a frame
+// the server took is not found waiting again after a crash. A change waits (up to the
+// busy timeout) while another connection holds the archive's write lock.
 class Outbox {
  public:
-  explicit Outbox(Archive& archive);
+  explicit Outbox(const std::string& path, int busy_timeout_ms = Archive::kBusyTimeoutMs);
 
   // The oldest waiting entries, oldest first.
   std::vector<OutboxEntry> Oldest(std::int64_t limit);
@@ -40,7 +46,7 @@ class Outbox {
   void Rejected(std::int64_t id, int status, std::string_view answer);
 
  private:
-  Archive& archive_;
+  Archive archive_;
   Statement oldest_;
   Statement delete_;
   Statement reject_;

@@ -68,6 +68,16 @@ void ArchiveRoad::AddImported(std::span<const std::uint8_t> octets, std::string_
   }
 }
 
+std::string ArchiveRoad::CommitBatch() {
+  if (!writer_ || writer_->pending_frames() == 0) return {};
+  try {
+    writer_->Commit();
+  } catch (const archive::ArchiveError& error) {
+    return Failed(error);
+  }
+  return {};
+}
+
 std::string ArchiveRoad::FinishImport() {
   std::string status = std::move(import_problem_);
   const bool failed = import_failed_;

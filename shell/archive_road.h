@@ -61,6 +61,10 @@ class ArchiveRoad {
   // not written (it would fail again, or wait for a lock at every frame).
   void AddImported(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
                    archive::Road road, std::string_view path);
+  // Commits the batch an import has open, so that another connection to the archive (the
+  // outbox's) can write without waiting for it. Gives the status line text of a failure, as
+  // WriteLive does.
+  std::string CommitBatch();
   // Commits the import's last batch. Gives the status line text of a failure during the
   // import, or the empty text.
   std::string FinishImport();

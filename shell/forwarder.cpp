@@ -1,7 +1,6 @@
 #include "shell/forwarder.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "shell/sids_form.h"
@@ -57,6 +56,10 @@ void Forwarder::Pump(ForwardingTime now) {
 void Forwarder::OnAnswer(std::int64_t id, const PostAnswer& answer, ForwardingTime now) {
   if (in_flight_.erase(id) == 0) return;
   last_answer_ = AnswerSummary(answer);
+  if (!Delivers(answer.status)) {
+    last_error_ = last_answer_;
+    last_error_time_ = now;
+  }
   if (Delivers(answer.status)) {
     outbox_.Delivered(id);
     if (Day(now) != delivered_day_) {
@@ -64,6 +67,8 @@ void Forwarder::OnAnswer(std::int64_t id, const PostAnswer& answer, ForwardingTi
       delivered_today_ = 0;
     }
     ++delivered_today_;
+    ++delivered_;
+    last_delivery_ = now;
     failed_rounds_ = 0;
     next_retry_.reset();
   } else if (RejectsForGood(answer.status)) {
@@ -85,8 +90,12 @@ ForwardingCounts Forwarder::Counts(ForwardingTime now) {
   counts.on = true;
   counts.queued = outbox_.WaitingCount();
   counts.delivered_today = Day(now) == delivered_day_ ? delivered_today_ : 0;
+  counts.delivered = delivered_;
   counts.failed = outbox_.RejectedCount();
   counts.last_answer = last_answer_;
+  counts.last_delivery = last_delivery_;
+  counts.last_error = last_error_;
+  counts.last_error_time = last_error_time_;
   if (next_retry_ && now < *next_retry_) counts.next_retry = next_retry_;
   return counts;
 }
@@ -105,34 +114,6 @@ std::string AnswerSummary(const PostAnswer& answer) {
   std::string summary = std::to_string(answer.status);
   if (!Delivers(answer.status) && !text.empty()) summary += " " + text;
   return summary;
-}
-
-std::string UtcClockText(ForwardingTime time) {
-  const auto seconds_of_day =
-      std::chrono::floor<std::chrono::seconds>(time - std::chrono::floor<std::chrono::days>(time))
-          .count();
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds_of_day / 3600),
-                static_cast<int>(seconds_of_day / 60 % 60), static_cast<int>(seconds_of_day % 60));
-  return text;
-}
-
-std::vector<std::string> ForwardingLines(const ForwardingCounts& counts,
-                                         const std::vector<std::string>& problems) {
-  std::string state = counts.on ? "Frame sharing: on" : "Frame sharing: off";
-  for (std::size_t i = 0; i < problems.size(); ++i) {
-    state.append(i == 0 ? " (" : "; ").append(problems[i]);
-  }
-  if (!problems.empty()) state.push_back(')');
-  return {
-      state,
-      "Frames queued: " + std::to_string(counts.queued),
-      "Delivered today: " + std::to_string(counts.delivered_today),
-      "Failed: " + std::to_string(counts.failed),
-      "Last answer: " + (counts.last_answer.empty() ? std::string("-") : counts.last_answer),
-      "Next retry: " +
-          (counts.next_retry ? UtcClockText(*counts.next_retry) + " UTC" : std::string("-")),
-  };
 }
 
 }  // namespace orvante::shell

@@ -54,9 +54,14 @@ struct PostAnswer {
 struct ForwardingCounts {
   bool on = false;
   std::size_t queued = 0;
-  std::size_t delivered_today = 0;
-  std::size_t failed = 0;
-  std::string last_answer;  // empty before the first answer
+  std::size_t delivered_today = 0;  // since 00:00 UTC
+  std::size_t delivered = 0;        // since the start of the program
+  std::size_t failed = 0;           // refused for good, kept in the outbox
+  std::string last_answer;          // empty before the first answer
+  std::optional<ForwardingTime> last_delivery;
+  // The last answer that did not deliver its frame, and when it came.
+  std::string last_error;
+  std::optional<ForwardingTime> last_error_time;
   std::optional<ForwardingTime> next_retry;
 };
 
@@ -97,7 +102,11 @@ class Forwarder {
   std::optional<ForwardingTime> next_retry_;
   std::int64_t delivered_day_ = 0;
   std::size_t delivered_today_ = 0;
+  std::size_t delivered_ = 0;
   std::string last_answer_;
+  std::optional<ForwardingTime> last_delivery_;
+  std::string last_error_;
+  std::optional<ForwardingTime> last_error_time_;
 };
 
 // The first kKeptAnswerLength characters of an answer (UTF-8 sequences kept whole), on one
@@ -106,13 +115,5 @@ std::string KeptAnswer(std::string_view answer);
 
 // "201", "500 <text>", "no answer: <text>" for the line "Last answer".
 std::string AnswerSummary(const PostAnswer& answer);
-
-// "hh:mm:ss" in UTC.
-std::string UtcClockText(ForwardingTime time);
-
-// The station window's lines about sharing: on or off (with the problems that keep
-// it off), frames queued, delivered today, failed, the last answer and the next retry time.
-std::vector<std::string> ForwardingLines(const ForwardingCounts& counts,
-                                         const std::vector<std::string>& problems = {});
 
 }  // namespace orvante::shell

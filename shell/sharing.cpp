@@ -27,8 +27,10 @@ ForwardingCounts Sharing::Counts(ForwardingTime now) {
   return forwarder_ ? forwarder_->Counts(now) : ForwardingCounts{};
 }
 
-std::vector<std::string> Sharing::Lines(ForwardingTime now) {
-  return ForwardingLines(Counts(now), check_.problems);
+void Sharing::Unavailable(std::string reason) {
+  forwarder_.reset();
+  check_.settings.reset();
+  check_.problems.push_back(std::move(reason));
 }
 
 }  // namespace orvante::shell

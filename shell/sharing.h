@@ -37,6 +37,10 @@ class Sharing {
   }
 
   bool on() const { return forwarder_.has_value(); }
+  // The verdict on the keys, with anything else that keeps sharing off among its problems.
+  const ForwardingCheck& check() const { return check_; }
+  // Sharing cannot run for a reason beyond the keys; Start will not begin it.
+  void Unavailable(std::string reason);
   // Whether a live frame of this many octets goes into the outbox.
   bool SharesLiveFrame(std::size_t octets) const { return on() && octets == kSharedFrameLength; }
 
@@ -49,8 +53,7 @@ class Sharing {
 
   // The status line text when sharing was asked for and cannot run; "" otherwise.
   std::string ProblemText() const;
-  // The station window's lines.
-  std::vector<std::string> Lines(ForwardingTime now);
+  // What the station window shows; all zero while sharing is off.
   ForwardingCounts Counts(ForwardingTime now);
 
  private:

@@ -102,8 +102,15 @@ void Station::AppendFrameLine(std::string_view stamp, std::span<const std::uint8
 
 void Station::StartSharing(const ForwardingKeys& keys, std::string version, FramePoster& poster) {
   sharing_.Configure(keys, std::move(version));
-  if (archive_ && archive_->archive() && !outbox_) {
-    outbox_ = std::make_unique<ArchiveOutbox>(*archive_->archive());
+  if (sharing_.check().settings && archive_ && archive_->archive() && !outbox_) {
+    try {
+      outbox_ = std::make_unique<ArchiveOutbox>(archive_->archive()->path(), [this] {
+        const std::string told = archive_->CommitBatch();
+        if (!told.empty()) view_.SetStatus(told);
+      });
+    } catch (const archive::ArchiveError& error) {
+      sharing_.Unavailable(std::string("outbox not usable: ") + error.what());
+    }
   }
   sharing_.Start(outbox_.get(), poster);
   const std::string problem = sharing_.ProblemText();

@@ -22,18 +22,16 @@ std::vector<std::string> WaitingTimes(Outbox& outbox) {
 TEST(Outbox, OnlyNewReceptionsMarkedForItEnterAndOnlyWhenCommitted) {
   ArchiveFolder folder;
   Archive archive(folder / "a.sqlite");
-  Archive second_program(folder / "a.sqlite");
-  Outbox outbox(archive);
-  Outbox seen_elsewhere(second_program);
+  Outbox outbox(folder / "a.sqlite");
   ArchiveWriter writer(archive, 100);
   writer.Add(Beacon(1), Stamp(1), Road::Live, "s:1", true);
   writer.Add(Beacon(2), Stamp(2), Road::KissImport, "/c/a.kss");
   writer.Add(Beacon(1), Stamp(1), Road::KissImport, "/c/a.kss", true);  // the same reception
   writer.Add(Beacon(3), Stamp(3), Road::Live, "s:1", true);
   writer.Add(Beacon(1), Stamp(4), Road::Live, "s:1", true);  // the same frame heard again
-  EXPECT_EQ(seen_elsewhere.WaitingCount(), 0) << "visible before its reception is committed";
+  EXPECT_EQ(outbox.WaitingCount(), 0) << "visible before its reception is committed";
   writer.Commit();
-  EXPECT_EQ(seen_elsewhere.WaitingCount(), 3);
+  EXPECT_EQ(outbox.WaitingCount(), 3);
   EXPECT_EQ(WaitingTimes(outbox), (std::vector<std::string>{Stamp(1), Stamp(3), Stamp(4)}));
   const std::vector<OutboxEntry> oldest = outbox.Oldest(1);
   ASSERT_EQ(oldest.size(), 1u);
@@ -50,7 +48,7 @@ TEST(Outbox, DeliveredEntriesLeaveAndRejectedOnesStayWithTheAnswer) {
     for (int n = 1; n <= 4; ++n)
       writer.Add(Beacon(n), Stamp(n), Road::Live, "s:1", true);
     writer.Commit();
-    Outbox outbox(archive);
+    Outbox outbox(folder / "a.sqlite");
     const std::vector<OutboxEntry> oldest = outbox.Oldest(2);
     ASSERT_EQ(oldest.size(), 2u);
     outbox.Delivered(oldest[1].id);
@@ -59,7 +57,7 @@ TEST(Outbox, DeliveredEntriesLeaveAndRejectedOnesStayWithTheAnswer) {
   }
   // What a restart of the program finds.
   Archive archive(folder / "a.sqlite");
-  Outbox outbox(archive);
+  Outbox outbox(folder / "a.sqlite");
   EXPECT_EQ(outbox.WaitingCount(), 2);
   EXPECT_EQ(outbox.RejectedCount(), 1);
   const std::vector<RejectedEntry> rejected = outbox.Rejections(10);
@@ -86,11 +84,45 @@ TEST(Outbox, ArchiveOfTheFirstVersionGainsAnEmptyOutbox) {
   Archive archive(path);
   EXPECT_EQ(archive.connection().QueryInteger("PRAGMA user_version"), CurrentSchemaVersion());
   EXPECT_EQ(archive.GetSummary().receptions, 1);
-  Outbox outbox(archive);
+  Outbox outbox(path);
   EXPECT_EQ(outbox.WaitingCount(), 0);
   ArchiveWriter writer(archive, 1);
   writer.Add(Beacon(1), Stamp(1), Road::Live, "s:1", true);
   EXPECT_EQ(outbox.WaitingCount(), 1);
+}
+
+// The outbox's changes are transactions of their own on their own connection: one made
+// while the archive's writer has a batch open waits for that batch instead of joining it,
+// and one made while the archive's connection reads is on file before that read ends.
+TEST(Outbox, ChangesStandApartFromTransactionsOnTheArchivesConnection) {
+  ArchiveFolder folder;
+  const std::string path = folder / "a.sqlite";
+  Archive archive(path);
+  ArchiveWriter writer(archive, 100);
+  writer.Add(Beacon(1), Stamp(1), Road::Live, "s:1", true);
+  writer.Add(Beacon(2), Stamp(2), Road::Live, "s:1", true);
+  writer.Commit();
+  Outbox outbox(path, 50);
+  const std::vector<OutboxEntry> oldest = outbox.Oldest(2);
+  ASSERT_EQ(oldest.size(), 2u);
+
+  writer.Add(Beacon(3), Stamp(3), Road::KissImport, "/c/a.kss");  // an import's open batch
+  try {
+    outbox.Delivered(oldest[0].id);
+    ADD_FAILURE() << "the change joined or ignored the open batch";
+  } catch (const ArchiveError& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::Locked) << error.what();
+  }
+  writer.Commit();
+  outbox.Delivered(oldest[0].id);
+
+  archive.connection().Execute("BEGIN");
+  EXPECT_EQ(archive.connection().QueryInteger("SELECT count(*) FROM outbox"), 1);
+  outbox.Delivered(oldest[1].id);
+  EXPECT_EQ(Outbox(path).WaitingCount(), 0) << "another program sees the change at once";
+  archive.connection().Execute("ROLLBACK");
+  EXPECT_EQ(Outbox(path).WaitingCount(), 0);
+  EXPECT_EQ(archive.GetSummary().receptions, 3);
 }
 
 // A child process writes one live reception for the outbox and is killed with SIGKILL
@@ -126,7 +158,7 @@ TEST(Outbox, SurvivesAKillBetweenReceptionAndDelivery) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
     Archive archive(path);
-    Outbox outbox(archive);
+    Outbox outbox(path);
     EXPECT_EQ(WaitingTimes(outbox), std::vector<std::string>{Stamp(1)}) << committed;
     EXPECT_EQ(archive.GetSummary().receptions, 1) << committed;
   }

@@ -206,26 +206,30 @@ TEST_F(ForwarderTest, UnknownAnswersChangeNothing) {
   EXPECT_EQ(forwarder.Counts(now).last_answer, "");
 }
 
-TEST(ForwarderTexts, ClockTextIsUtcTimeOfDay) {
-  EXPECT_EQ(UtcClockText(At(9, 5, 7) + std::chrono::milliseconds(999)), "09:05:07");
-}
-
-TEST_F(ForwarderTest, LinesShowTheCountsAndWhySharingIsOff) {
-  Receive(1);
-  Receive(2);
-  Receive(3);
+TEST_F(ForwarderTest, CountsTellTheDeliveriesAndTheLastAnswerThatDidNotDeliver) {
+  for (int n = 1; n <= 4; ++n)
+    Receive(n);
   forwarder.Pump(now);
   forwarder.OnAnswer(1, {201, ""}, now);
-  forwarder.OnAnswer(2, {404, "no such satellite"}, now);
-  forwarder.OnAnswer(3, {0, "Connection refused"}, now);
-  EXPECT_EQ(ForwardingLines(forwarder.Counts(now)),
-            (std::vector<std::string>{"Frame sharing: on", "Frames queued: 1", "Delivered today: 1",
-                                      "Failed: 1", "Last answer: no answer: Connection refused",
-                                      "Next retry: 10:00:30 UTC"}));
-  EXPECT_EQ(ForwardingLines(ForwardingCounts{}, {"CALLSIGN is missing", "NORAD_ID is missing"}),
-            (std::vector<std::string>{
-                "Frame sharing: off (CALLSIGN is missing; NORAD_ID is missing)", "Frames queued: 0",
-                "Delivered today: 0", "Failed: 0", "Last answer: -", "Next retry: -"}));
+  forwarder.OnAnswer(2, {404, "no such satellite"}, now + seconds(1));
+  forwarder.OnAnswer(3, {0, "Connection refused"}, now + seconds(2));
+  ForwardingCounts counts = forwarder.Counts(now + seconds(2));
+  EXPECT_EQ(counts.queued, 2u);
+  EXPECT_EQ(counts.delivered, 1u);
+  EXPECT_EQ(counts.failed, 1u);
+  EXPECT_EQ(counts.last_delivery, now);
+  EXPECT_EQ(counts.last_error, "no answer: Connection refused");
+  EXPECT_EQ(counts.last_error_time, now + seconds(2));
+  EXPECT_EQ(counts.next_retry, now + seconds(32));
+
+  forwarder.Pump(now + seconds(32));
+  forwarder.OnAnswer(3, {200, ""}, now + seconds(33));
+  counts = forwarder.Counts(now + seconds(33));
+  EXPECT_EQ(counts.delivered, 2u);
+  EXPECT_EQ(counts.last_delivery, now + seconds(33));
+  EXPECT_EQ(counts.last_answer, "200");
+  EXPECT_EQ(counts.last_error, "no answer: Connection refused") << "kept after a success";
+  EXPECT_FALSE(counts.next_retry.has_value());
 }
 
 }  // namespace

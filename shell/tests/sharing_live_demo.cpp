@@ -1,7 +1,7 @@
 // The whole program, offscreen, as an operator runs it for a live pass with frame sharing:
 // starts the main window from the conf.ini in <folder>, ticks "TCP client", and prints the
-// station's sharing lines every <every> seconds until <seconds> have passed or, once the
-// KISS server has closed, the outbox is empty.
+// station window's section "Frame sharing" every <every> seconds until <seconds> have passed or,
+// once the KISS server has closed, the outbox is empty.
 //   sharing-live-demo <folder> <seconds> [every]
 #include <QApplication>
 #include <QCheckBox>
@@ -34,8 +34,10 @@ int main(int argc, char* argv[]) {
     std::printf("t=%3llds  status: %s\n",
                 static_cast<long long>(QDateTime::currentSecsSinceEpoch() - start),
                 window.controls().status_line->text().toLatin1().constData());
-    for (const std::string& line : window.station().sharing().Lines(SharingWiring::Now())) {
-      std::printf("        %s\n", line.c_str());
+    for (const orvante::shell::ReportSection& section : window.StationReportNow()) {
+      if (section.title != "Frame sharing") continue;
+      for (const orvante::shell::ReportRow& row : section.rows)
+        std::printf("        %s: %s\n", row.label.c_str(), row.value.c_str());
     }
     std::fflush(stdout);
   };

@@ -37,7 +37,7 @@ QByteArray Timestamp(const RecordingHttpServer::Request& request) {
 // adapter, started as the program starts them.
 struct ProgramRun {
   ProgramRun(const std::string& path, const QByteArray& url)
-      : archive(path), outbox(archive), sharing(Keys(url), "0.1"), wiring(sharing, kTimeout) {
+      : archive(path), outbox(path), sharing(Keys(url), "0.1"), wiring(sharing, kTimeout) {
     sharing.Start(&outbox, wiring.poster());
     wiring.Run();
   }

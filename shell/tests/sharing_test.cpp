@@ -36,8 +36,9 @@ TEST(Sharing, BadKeySendsNothingAndEveryPlaceSaysWhichKey) {
   EXPECT_FALSE(sharing.SharesLiveFrame(272));
   EXPECT_EQ(sharing.ProblemText(),
             "Frame sharing off: LATITUDE \"91\" is not decimal degrees from -90 to 90");
-  EXPECT_EQ(sharing.Lines(kNow)[0],
-            "Frame sharing: off (LATITUDE \"91\" is not decimal degrees from -90 to 90)");
+  EXPECT_TRUE(sharing.check().requested);
+  EXPECT_EQ(sharing.check().problems,
+            std::vector<std::string>{"LATITUDE \"91\" is not decimal degrees from -90 to 90"});
 }
 
 TEST(Sharing, GoodKeysShareOnlyLiveBeaconsAndNeedTheArchive) {
@@ -45,8 +46,15 @@ TEST(Sharing, GoodKeysShareOnlyLiveBeaconsAndNeedTheArchive) {
   Sharing without_archive(Keys("48.1"), "0.1");
   without_archive.Start(nullptr, poster);
   EXPECT_FALSE(without_archive.SharesLiveFrame(272));
-  EXPECT_EQ(without_archive.Lines(kNow)[0],
-            "Frame sharing: off (no frame archive to keep the outbox in)");
+  EXPECT_EQ(without_archive.check().problems,
+            std::vector<std::string>{"no frame archive to keep the outbox in"});
+  EXPECT_EQ(without_archive.Counts(kNow).on, false);
+  Sharing unusable(Keys("48.1"), "0.1");
+  MemoryOutbox unused;
+  unusable.Unavailable("outbox not usable: locked");
+  unusable.Start(&unused, poster);
+  EXPECT_FALSE(unusable.on());
+  EXPECT_EQ(unusable.ProblemText(), "Frame sharing off: outbox not usable: locked");
 
   MemoryOutbox outbox;
   Sharing sharing(Keys("48.1"), "0.1");
@@ -59,7 +67,7 @@ TEST(Sharing, GoodKeysShareOnlyLiveBeaconsAndNeedTheArchive) {
   outbox.Add("2026-12-13 10:00:00.000", std::string(272, 'x'));
   sharing.Pump(kNow);
   EXPECT_EQ(poster.posts, 1);
-  EXPECT_EQ(sharing.Lines(kNow)[0], "Frame sharing: on");
+  EXPECT_TRUE(sharing.Counts(kNow).on);
   EXPECT_EQ(sharing.Counts(kNow).queued, 1u);
 }
 
@@ -70,7 +78,8 @@ TEST(Sharing, OffWithoutTheKeyAndSilentAboutIt) {
   sharing.Start(&outbox, poster);
   EXPECT_FALSE(sharing.on());
   EXPECT_EQ(sharing.ProblemText(), "");
-  EXPECT_EQ(sharing.Lines(kNow)[0], "Frame sharing: off");
+  EXPECT_FALSE(sharing.check().requested);
+  EXPECT_TRUE(sharing.check().problems.empty());
 }
 
 }  // namespace

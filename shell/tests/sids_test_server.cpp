@@ -1,6 +1,6 @@
 // A recording frame-sharing server for trying the program by hand: listens on 127.0.0.1,
 // answers every POST as told and prints one line per request:
-//   <n> <timestamp> <source> <frame octets> <first octets of the frame in hex>
+//   <n> <timestamp> <source> <frame octets> <the frame in hex>
 #include <QCoreApplication>
 #include <QStringList>
 #include <QUrlQuery>
@@ -62,7 +62,7 @@ int main(int argc, char* argv[]) {
     std::printf("%zu %s %s %lld %s\n", server.requests.size(),
                 Field(request.body, "timestamp").constData(),
                 Field(request.body, "source").constData(), static_cast<long long>(frame.size() / 2),
-                frame.left(16).constData());
+                frame.constData());
     std::fflush(stdout);
   };
   return QCoreApplication::exec();

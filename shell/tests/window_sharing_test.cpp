@@ -28,6 +28,13 @@ class WindowSharing : public testing::Test {
   }
 
   Station& station() { return window_->station(); }
+  const Form1Controls& form() const { return window_->controls(); }
+  // A value of the station window's section "Frame sharing", as it is now.
+  QString StationValue(const char* label) const {
+    window_->station_window()->Refresh();
+    return window_->station_window()->ValueOf(QStringLiteral("Frame sharing"),
+                                              QString::fromLatin1(label));
+  }
   std::string Status() const { return window_->controls().status_line->text().toStdString(); }
 
   // A live frame of the given length, as the KISS server sends it.
@@ -79,15 +86,44 @@ TEST_F(WindowSharing, BadKeySendsNothingAndTheStatusLineNamesIt) {
   Start(std::string(kGoodKeys) + "NORAD_ID=0\r\n");
   EXPECT_FALSE(station().sharing().on());
   EXPECT_EQ(Status(), "Frame sharing off: NORAD_ID \"0\" is not a positive whole number");
-  EXPECT_EQ(station().sharing().Lines(SharingWiring::Now())[0],
-            "Frame sharing: off (NORAD_ID \"0\" is not a positive whole number)");
+  form().show_station->trigger();
+  EXPECT_EQ(StationValue("State"),
+            QStringLiteral("off: NORAD_ID \"0\" is not a positive whole number"));
   ReceiveLive(272, 1);
   WaitUntil([] { return false; }, 300);
   EXPECT_TRUE(server_.requests.empty());
-  archive::Archive archive(
-      folder_.filePath(QStringLiteral("orvante_archive.sqlite")).toStdString());
-  EXPECT_EQ(archive::Outbox(archive).WaitingCount(), 0);
+  const std::string path = folder_.filePath(QStringLiteral("orvante_archive.sqlite")).toStdString();
+  archive::Archive archive(path);
+  EXPECT_EQ(archive::Outbox(path).WaitingCount(), 0);
   EXPECT_EQ(archive.GetSummary().receptions, 1) << "the frame itself is archived";
+}
+
+TEST_F(WindowSharing, StationWindowShowsTheOutboxAndTheServersAnswers) {
+  Start(std::string(kGoodKeys) + "NORAD_ID=99999\r\n");
+  window_->show();
+  form().show_station->trigger();
+  EXPECT_EQ(StationValue("State"), QStringLiteral("on, to ") + QString::fromLatin1(server_.Url()));
+  EXPECT_EQ(StationValue("Last delivery"), QStringLiteral("none yet"));
+  ReceiveLive(272, 1);
+  ASSERT_TRUE(
+      WaitUntil([&] { return station().sharing().Counts(SharingWiring::Now()).delivered; }));
+  EXPECT_EQ(StationValue("Delivered"), QStringLiteral("1 today (UTC), 1 since start"));
+  EXPECT_TRUE(StationValue("Last delivery").endsWith(QStringLiteral(" s ago)")));
+  server_.SetReply(RecordingHttpServer::Reply::kServerError);
+  ReceiveLive(272, 2);
+  ASSERT_TRUE(WaitUntil(
+      [&] { return station().sharing().Counts(SharingWiring::Now()).next_retry.has_value(); }));
+  EXPECT_EQ(StationValue("Waiting in the outbox"), QStringLiteral("1"));
+  EXPECT_TRUE(StationValue("Retrying").startsWith(QStringLiteral("next try ")));
+  EXPECT_TRUE(StationValue("Last error").startsWith(QStringLiteral("500 database busy (")));
+  EXPECT_EQ(StationValue("Refused by the server"), QStringLiteral("0"));
+
+  // Writes the station window in this state to $ORVANTE_SHARING_SCREENSHOT when it is set.
+  const QString screenshot = qEnvironmentVariable("ORVANTE_SHARING_SCREENSHOT");
+  if (!screenshot.isEmpty()) {
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window_->station_window()->grab().save(screenshot));
+  }
 }
 
 TEST_F(WindowSharing, WithoutAnArchiveSharingIsOffAndSaysWhy) {
