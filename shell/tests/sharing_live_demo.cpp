@@ -3,6 +3,7 @@
 // station window's section "Frame sharing" every <every> seconds until <seconds> have passed or,
 // once the KISS server has closed, the outbox is empty.
 //   sharing-live-demo <folder> <seconds> [every]
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
@@ -17,16 +18,19 @@
 
 int main(int argc, char* argv[]) {
   using orvante::shell::SharingWiring;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   QApplication app(argc, argv);
   const QStringList arguments = QCoreApplication::arguments();
   if (arguments.size() < 3) {
-    std::fputs("usage: sharing-live-demo <folder> <seconds> [every]\n", stderr);
+    std::fputs("usage: sharing-live-demo <folder> <seconds> [every [png]]\n", stderr);
     return 2;
   }
   orvante::shell::MainWindow window(arguments[1]);
   const int seconds = arguments[2].toInt();
   const int every = arguments.size() > 3 ? arguments[3].toInt() : 10;
+  const QString screenshot = arguments.size() > 4 ? arguments[4] : QString();
   const qint64 start = QDateTime::currentSecsSinceEpoch();
   window.controls().tcp_client_box->click();
 
@@ -47,6 +51,15 @@ int main(int argc, char* argv[]) {
     const bool closed = window.live().client().State() != orvante::intake::SocketState::Connected;
     const bool empty = window.station().sharing().Counts(SharingWiring::Now()).queued == 0;
     if ((closed && empty) || QDateTime::currentSecsSinceEpoch() - start >= seconds) {
+      if (!screenshot.isEmpty()) {
+        window.show();
+        window.controls().show_station->trigger();
+        window.station_window()->Refresh();
+        QCoreApplication::processEvents();
+        if (!window.station_window()->grab().save(screenshot)) {
+          std::fprintf(stderr, "cannot write %s\n", screenshot.toLocal8Bit().constData());
+        }
+      }
       QCoreApplication::quit();
     }
   });
