@@ -115,6 +115,8 @@ ReportSection SharingSection(const SharingFacts& sharing, long long now) {
                        ? "next try " + UtcText(*sharing.next_retry) + " (in " +
                              std::to_string(std::max(*sharing.next_retry - now, 0LL)) + " s)"
                        : std::string("no")});
+  section.rows.push_back(
+      {"Last answer", sharing.last_answer.empty() ? std::string("none yet") : sharing.last_answer});
   section.rows.push_back({"Last delivery", sharing.last_delivery
                                                ? UtcText(*sharing.last_delivery) + " (" +
                                                      SecondsAgo(*sharing.last_delivery, now) + ")"

@@ -55,6 +55,7 @@ struct SharingFacts {
   std::size_t delivered = 0;  // since the start
   std::size_t refused = 0;
   std::optional<long long> next_retry;
+  std::string last_answer;  // "201", "500 <text>", "no answer: <why>"; empty before any
   std::optional<long long> last_delivery;
   std::string last_error;
   std::optional<long long> last_error_time;

@@ -46,6 +46,7 @@ SharingFacts SharingFactsNow(Sharing& sharing) {
   facts.refused = counts.failed;
   if (counts.next_retry) facts.next_retry = seconds(*counts.next_retry);
   if (counts.last_delivery) facts.last_delivery = seconds(*counts.last_delivery);
+  facts.last_answer = counts.last_answer;
   facts.last_error = counts.last_error;
   if (counts.last_error_time) facts.last_error_time = seconds(*counts.last_error_time);
   return facts;

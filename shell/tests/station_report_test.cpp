@@ -76,6 +76,7 @@ TEST(StationReport, SharingSectionSaysWhyItIsOffOrCountsTheOutbox) {
   on.delivered = 12;
   on.refused = 1;
   on.next_retry = kNow + 25;
+  on.last_answer = "no answer: Connection refused";
   on.last_delivery = kNow - 90;
   on.last_error = "no answer: Connection refused";
   on.last_error_time = kNow - 5;
@@ -88,6 +89,7 @@ TEST(StationReport, SharingSectionSaysWhyItIsOffOrCountsTheOutbox) {
                 {"Delivered", "3 today (UTC), 12 since start"},
                 {"Refused by the server", "1"},
                 {"Retrying", "next try 2022-02-17 12:00:25 UTC (in 25 s)"},
+                {"Last answer", "no answer: Connection refused"},
                 {"Last delivery", "2022-02-17 11:58:30 UTC (90 s ago)"},
                 {"Last error", "no answer: Connection refused (2022-02-17 11:59:55 UTC)"}}));
 
@@ -96,8 +98,9 @@ TEST(StationReport, SharingSectionSaysWhyItIsOffOrCountsTheOutbox) {
   started.on = true;
   const ReportSection fresh = SharingSection(started, kNow);
   EXPECT_EQ(fresh.rows[4], (ReportRow{"Retrying", "no"}));
-  EXPECT_EQ(fresh.rows[5], (ReportRow{"Last delivery", "none yet"}));
-  EXPECT_EQ(fresh.rows[6], (ReportRow{"Last error", "none"}));
+  EXPECT_EQ(fresh.rows[5], (ReportRow{"Last answer", "none yet"}));
+  EXPECT_EQ(fresh.rows[6], (ReportRow{"Last delivery", "none yet"}));
+  EXPECT_EQ(fresh.rows[7], (ReportRow{"Last error", "none"}));
 }
 
 }  // namespace

@@ -116,6 +116,7 @@ TEST_F(WindowSharing, StationWindowShowsTheOutboxAndTheServersAnswers) {
   EXPECT_EQ(StationValue("Waiting in the outbox"), QStringLiteral("1"));
   EXPECT_TRUE(StationValue("Retrying").startsWith(QStringLiteral("next try ")));
   EXPECT_TRUE(StationValue("Last error").startsWith(QStringLiteral("500 database busy (")));
+  EXPECT_EQ(StationValue("Last answer"), QStringLiteral("500 database busy"));
   EXPECT_EQ(StationValue("Refused by the server"), QStringLiteral("0"));
 
   // Writes the station window in this state to $ORVANTE_SHARING_SCREENSHOT when it is set.
