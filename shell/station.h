@@ -138,7 +138,7 @@ class Station {
   // Start-up of frame sharing, after SetArchive: judges the conf.ini keys and, when they are
   // good, forwards live beacons from the archive's outbox through poster (which outlives the
   // station). A key that keeps sharing off is named in the status line, as is a missing
-  // archive.
+  // archive or an outbox that cannot be opened.
   void StartSharing(const ForwardingKeys& keys, std::string version, FramePoster& poster);
 
   // The user selected a field's button.
@@ -276,7 +276,8 @@ class Station {
 
   std::unique_ptr<ArchiveRoad> archive_;
   std::string live_source_;
-  // Over archive_; sharing_ forwards from it.
+  // The outbox in archive_'s file, on a connection of its own; before each of its writes
+  // archive_ commits an open import batch. sharing_ forwards from it.
   std::unique_ptr<ArchiveOutbox> outbox_;
   Sharing sharing_;
 };
