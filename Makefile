@@ -1,7 +1,7 @@
 # Two commands set up everything on a fresh Debian 12 machine:
 #   make run    installs what is missing, builds and starts the program
-#   make test   installs what is missing, builds every preset (dev, release, ASan+UBSan, fuzz),
-#               checks the formatting and runs every test in the dev, release and ASan builds
+#   make test   installs what is missing, checks the formatting, builds the release, ASan+UBSan
+#               and fuzz presets and runs every test in the release and ASan builds
 
 PACKAGES := qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libgl-dev libqt6svg6 \
             libgtest-dev libgmock-dev libbenchmark-dev \
@@ -15,6 +15,13 @@ PACKAGE_LDFLAGS := -Wl,-z,relro -Wl,-z,now
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PROGRAM := build/dev/shell/orvante
+JOBS := $(shell nproc)
+
+# A compiler cache, where one is installed, makes rebuilds cheap.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+ifneq ($(CCACHE),)
+export CMAKE_CXX_COMPILER_LAUNCHER ?= $(CCACHE)
+endif
 
 .PHONY: run test deps build build-release build-asan build-fuzz check-format bench fuzz package clean
 
@@ -27,10 +34,11 @@ run: build
 	fi
 	$(PROGRAM)
 
-test: check-format build build-release build-asan build-fuzz
-	ctest --preset dev
-	ctest --preset release
-	ctest --preset asan
+# The dev preset (what `make run` builds) is the release build's twin at -O2 with debug
+# information; the release build's tests stand for both.
+test: check-format build-release build-asan build-fuzz
+	ctest --preset release -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
 
 deps:
 	@missing=""; \

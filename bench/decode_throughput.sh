@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Throughput of `orvante-decode --all` on one and on all cores, on a SatNOGS export of
 # random beacons, beside the time `xxd -r -p` takes to turn the same hexadecimal text into
-# bytes; with a second build folder, that build's decoder is measured in the same run and
-# its output compared byte for byte (also on a capture file of as many frames).
+# bytes; both write to standard output thrown away, and the decoder once more into a file.
+# Frames per second are given per wall-clock second and per second of CPU time (user plus
+# system), the figure that holds on a machine shared with other work. With a second build
+# folder, that build's decoder is measured in the same run and its output compared byte for
+# byte (also on a capture file of as many frames).
 #   bench/decode_throughput.sh [BUILD_DIR] [LINES] [OTHER_BUILD_DIR]
 set -euo pipefail
 
@@ -40,23 +43,29 @@ best() {
 }
 
 read -r xxd_real xxd_cpu < <(best xxd -r -p "$work/frames.hex")
-printf "%-28s wall %6.3f s  cpu %6.3f s\n" "xxd -r -p" "$xxd_real" "$xxd_cpu"
+printf "%-20s wall %6.3f s  cpu %6.3f s\n" "xxd -r -p" "$xxd_real" "$xxd_cpu"
 
-# name, then the command; the CSV goes to $work/<name>.csv.
+# name, then the command. Timed as xxd is, writing to standard output that is thrown
+# away (a file would add the file system's time and the flush to disk of about 1 GB); then
+# run once more into $work/<name>.csv, whose records are counted and compared.
 measure() {
   local name=$1
   shift
-  read -r real cpu < <(best "$@" -o "$work/$name.csv" "$input")
+  read -r real cpu < <(best "$@" -o - "$input")
+  "$@" -o "$work/$name.csv" "$input"
   local records=$(($(wc -l <"$work/$name.csv") - 1))
   awk -v name="$name" -v records="$records" -v r="$real" -v c="$cpu" -v xr="$xxd_real" \
       -v xc="$xxd_cpu" 'BEGIN {
-    printf "%-28s wall %6.3f s  cpu %6.3f s  %7d frames/s  ratio to xxd: wall %.2f cpu %.2f\n",
-           name, r, c, records / r, r / xr, c / xc
+    printf "%-20s wall %6.3f s  cpu %6.3f s  %7d frames/s (%7d per cpu second)  ratio to xxd: wall %.2f cpu %.2f\n",
+           name, r, c, records / r, records / c, r / xr, c / xc
   }'
 }
 
 measure "-j1 (one core)" "$decode" --all -j1
 measure "-j$cores (all cores)" "$decode" --all -j"$cores"
+read -r file_real file_cpu < <(best "$decode" --all -j1 -o "$work/file.csv" "$input")
+printf "%-20s wall %6.3f s  cpu %6.3f s  (file system and flush to disk included)\n" \
+  "-j1 into a file" "$file_real" "$file_cpu"
 cmp "$work/-j1 (one core).csv" "$work/-j$cores (all cores).csv" && echo "-j1 and -j$cores: same bytes"
 
 if [ -n "$other" ]; then

@@ -11,4 +11,9 @@ function(orvante_add_test)
     ORVANTE_TEST_DATA_DIR="${ORVANTE_TEST_DATA_DIR}")
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # The fuzz build is for the fuzz targets and their replays; the release and ASan builds
+  # build and run the tests.
+  if(ORVANTE_FUZZ)
+    set_target_properties(${ARG_NAME} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
 endfunction()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace orvante::decoding {
@@ -24,11 +26,10 @@ class FrameBuffer {
 
   // Stores octets[k] at position first_position + k; octets beyond position 280 are dropped.
   void StoreRun(std::span<const std::uint8_t> octets, int first_position) {
-    for (std::size_t k = 0; k < octets.size(); ++k) {
-      const auto position = static_cast<std::size_t>(first_position) + k;
-      if (position > static_cast<std::size_t>(LastPosition)) break;
-      cells_[position] = octets[k];
-    }
+    if (first_position < 0 || first_position > LastPosition) return;
+    const auto first = static_cast<std::size_t>(first_position);
+    const std::size_t count = std::min(octets.size(), cells_.size() - first);
+    if (count > 0) std::memcpy(cells_.data() + first, octets.data(), count);
   }
 
  private:

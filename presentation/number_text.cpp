@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "presentation/decimal_digits.h"
+
 namespace orvante::presentation {
 namespace {
 
@@ -125,46 +127,6 @@ Decimal ToDecimal(double value) {
   return decimal;
 }
 
-// The eight decimal digits of n < 10^8 as characters in one word, the first digit in the
-// lowest byte: both halves of four digits, then their pairs, then their digits are split
-// side by side in lanes of the word (multiplications by 10486 / 2^20 and 103 / 2^10 divide
-// exactly by 100 and by 10 in those ranges).
-std::uint64_t EightDigits(std::uint32_t n) {
-  std::uint64_t v = n / 10000 | static_cast<std::uint64_t>(n % 10000) << 32;
-  std::uint64_t q = (v * 10486) >> 20 & 0x0000007F0000007FULL;
-  v = q | (v - q * 100) << 16;
-  q = (v * 103) >> 10 & 0x000F000F000F000FULL;
-  v = q | (v - q * 10) << 8;
-  return v | 0x3030303030303030ULL;
-}
-
-// Writes the last count (1 to 8) of the eight digits of n at out; the eight bytes from out
-// on are written.
-void WriteLastDigits(char* out, int count, std::uint32_t n) {
-  static_assert(std::endian::native == std::endian::little, "the first digit is the lowest byte");
-  const std::uint64_t digits = EightDigits(n) >> (8 * (8 - count));
-  std::memcpy(out, &digits, sizeof digits);
-}
-
-// Writes the decimal digits of n, which has exactly count digits (1 to 16). The eight
-// bytes after the last digit may be written too.
-char* WriteDigits64(char* out, int count, std::uint64_t n) {
-  if (count > 8) {
-    WriteLastDigits(out, count - 8, static_cast<std::uint32_t>(n / 100000000));
-    WriteLastDigits(out + count - 8, 8, static_cast<std::uint32_t>(n % 100000000));
-  } else {
-    WriteLastDigits(out, count, static_cast<std::uint32_t>(n));
-  }
-  return out + count;
-}
-
-// Decimal digits of n (1 for 0).
-int DigitCount(std::uint64_t n) {
-  // floor(log10(2) * bit width) is the count or one less.
-  const int guess = (static_cast<int>(std::bit_width(n)) * 1233) >> 12;
-  return guess + (n >= kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0) + (n == 0 ? 1 : 0);
-}
-
 // "E+15", "E-05": the exponent of scientific form, at least two digits.
 char* WriteExponent(char* p, int exponent) {
   *p++ = 'E';
@@ -174,57 +136,44 @@ char* WriteExponent(char* p, int exponent) {
   return std::to_chars(p, p + 3, magnitude).ptr;
 }
 
-// The general text of a rounded value, written straight from its digits.
+// The general text of a rounded value, written straight from its digits with copies of a
+// fixed size: of the room of kGeneralNumberTextMax characters, at most all are written.
 char* WriteRounded(char* p, bool negative, Rounded rounded) {
-  std::uint64_t digits = rounded.digits;
-  int used = kSignificantDigits;
-  // Trailing zeros dropped: 8, 4, 2 and 1 at a time.
-  if (digits % 100000000 == 0) {
-    digits /= 100000000;
-    used -= 8;
-  }
-  if (digits % 10000 == 0) {
-    digits /= 10000;
-    used -= 4;
-  }
-  if (digits % 100 == 0) {
-    digits /= 100;
-    used -= 2;
-  }
-  if (digits % 10 == 0) {
-    digits /= 10;
-    used -= 1;
-  }
-  if (negative) *p++ = '-';
+  // The 15 digits, seven and eight; the copies below read up to 32 bytes.
+  const auto high = static_cast<std::uint32_t>(rounded.digits / 100000000);
+  const auto low = static_cast<std::uint32_t>(rounded.digits % 100000000);
+  const std::uint64_t high_word = digits::LastDigits(7, high);
+  const std::uint64_t low_word = digits::EightDigits(low);
+  char text[32] = {};
+  std::memcpy(text, &high_word, sizeof high_word);
+  std::memcpy(text + 7, &low_word, sizeof low_word);
+  // Without trailing zeros; the first digit is never zero.
+  const int used = low != 0 ? kSignificantDigits - digits::TrailingZeros(8, low_word)
+                            : 7 - digits::TrailingZeros(7, high_word);
+  *p = '-';
+  p += negative ? 1 : 0;
   const int exponent = rounded.exponent;
   if (exponent < -4 || exponent >= kSignificantDigits) {
     // The first digit, then the others behind a point.
-    WriteDigits64(p + 1, used, digits);
-    p[0] = p[1];
-    if (used > 1) {
-      p[1] = '.';
-      p += used + 1;
-    } else {
-      p += 1;
-    }
+    p[0] = text[0];
+    p[1] = '.';
+    std::memcpy(p + 2, text + 1, 16);
+    p += used > 1 ? used + 1 : 1;
     return WriteExponent(p, exponent);
   }
   if (exponent < 0) {
-    *p++ = '0';
-    *p++ = '.';
-    for (int i = exponent; i < -1; ++i)
-      *p++ = '0';
-    return WriteDigits64(p, used, digits);
+    std::memcpy(p, "0.000000", 8);
+    p += 1 - exponent;
+    std::memcpy(p, text, 16);
+    return p + used;
   }
+  // The digits after the point, if any, move one place on. Digits beyond the used ones
+  // are zeros, so a whole number's last zeros come with its digits.
   const int whole = exponent + 1;
-  if (used <= whole) {
-    p = WriteDigits64(p, used, digits);
-    std::memset(p, '0', static_cast<std::size_t>(whole - used));
-    return p + (whole - used);
-  }
-  WriteDigits64(p, used, digits);
-  std::memmove(p + whole + 1, p + whole, static_cast<std::size_t>(used - whole));
+  std::memcpy(p, text, 16);
+  if (used <= whole) return p + whole;
   p[whole] = '.';
+  std::memcpy(p + whole + 1, text + whole, 16);
   return p + used + 1;
 }
 
@@ -302,7 +251,7 @@ char* WriteWholeNumberText(char* out, std::int64_t value) {
     *out++ = '-';
     magnitude = 0 - magnitude;
   }
-  return WriteDigits64(out, DigitCount(magnitude), magnitude);
+  return digits::WriteUnsigned(out, magnitude);
 }
 
 void AppendGeneralNumberText(std::string& out, double value) {

@@ -133,8 +133,9 @@ class Station {
   // loaded as an import of their frames. Without an archive the status line says why.
   void OpenArchive(ArchiveRangeDialog& dialog);
   // At start-up (RESTORE_HISTORY=YES): the newest records of the whole archive, loaded the
-  // same way; nothing happens with an empty archive or none.
-  void RestoreHistory();
+  // same way; nothing happens with an empty archive or none. The status line then tells
+  // startup_status (which settings were read) and how many records came, in one text.
+  void RestoreHistory(const std::string& startup_status = {});
   // Start-up of frame sharing, after SetArchive: judges the conf.ini keys and, when they are
   // good, forwards live beacons from the archive's outbox through poster (which outlives the
   // station). A key that keeps sharing off is named in the status line, as is a missing
@@ -171,8 +172,9 @@ class Station {
   // import of their frames: the catalogue refilled, cells, history and dump emptied, each
   // frame listed in the dump as "<stamp> | <HEX>" and decoded with its receive time, then
   // field 0 selected and the browser refreshed; the status line tells how many came.
-  // CurrentInputPath stays as it was. Frames read back are not archived again.
-  void LoadFromArchive(const archive::TimeRange& range);
+  // CurrentInputPath stays as it was. Frames read back are not archived again. A
+  // status_before is kept in front of that text, joined by "; ".
+  void LoadFromArchive(const archive::TimeRange& range, const std::string& status_before = {});
   // Path of the next snapshot picture in ImagePath; CurrentInputPath becomes
   // "kv4_screenshot.bmp" first when it is empty. "<stem>_snapshot.png" when the usual name
   // is a file of the last import.

@@ -37,12 +37,12 @@ void Station::OpenArchive(ArchiveRangeDialog& dialog) {
   if (range) LoadFromArchive(*range);
 }
 
-void Station::RestoreHistory() {
+void Station::RestoreHistory(const std::string& startup_status) {
   if (!archive_ || !archive_->available() || archive_->Count({}) == 0) return;
-  LoadFromArchive({});
+  LoadFromArchive({}, startup_status);
 }
 
-void Station::LoadFromArchive(const archive::TimeRange& range) {
+void Station::LoadFromArchive(const archive::TimeRange& range, const std::string& status_before) {
   FillCatalogue();
   ClearCells();
   history_.ResetHistory();
@@ -62,9 +62,10 @@ void Station::LoadFromArchive(const archive::TimeRange& range) {
   dump_.Flush();
   CloseImportedFile();
   // A read that failed says so; an older write failure does not hide what was loaded.
-  view_.SetStatus(archive_->problem() != problem_before && !archive_->problem().empty()
-                      ? archive_->problem()
-                      : LoadedText(receptions.size(), in_range));
+  const std::string told = archive_->problem() != problem_before && !archive_->problem().empty()
+                               ? archive_->problem()
+                               : LoadedText(receptions.size(), in_range);
+  view_.SetStatus(status_before.empty() ? told : status_before + "; " + told);
 }
 
 }  // namespace orvante::shell

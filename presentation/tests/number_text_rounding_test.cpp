@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -55,6 +57,31 @@ TEST(NumberTextRoundingTest, AgreesWithExactRoundingOnManyValues) {
     check(std::strtod(text, nullptr));
   }
   EXPECT_GT(checked, 500000);
+}
+
+// Each form (scientific, leading "0.", point inside, whole) with every count of significant
+// digits, either sign; the text stays within its room of kGeneralNumberTextMax characters.
+TEST(NumberTextRoundingTest, EveryFormWithEveryDigitCount) {
+  std::mt19937_64 random(3);
+  for (int exponent = -9; exponent <= 16; ++exponent) {
+    for (int count = 1; count <= 15; ++count) {
+      for (int round = 0; round < 20; ++round) {
+        std::string text = round % 2 == 0 ? "-" : "";
+        text += static_cast<char>('1' + random() % 9);
+        text += '.';
+        for (int k = 1; k < count; ++k)
+          text += static_cast<char>(k + 1 == count ? '1' + random() % 9 : '0' + random() % 10);
+        text += "e" + std::to_string(exponent);
+        const double value = std::strtod(text.c_str(), nullptr);
+        char room[kGeneralNumberTextMax + 8];
+        std::memset(room, '#', sizeof room);
+        char* end = WriteGeneralNumberText(room, value);
+        ASSERT_EQ(std::string(room, static_cast<std::size_t>(end - room)), Reference(value))
+            << text;
+        ASSERT_EQ(std::string(room + kGeneralNumberTextMax, 8), "########") << text;
+      }
+    }
+  }
 }
 
 TEST(NumberTextRoundingTest, CarryIntoANewDigit) {

@@ -122,7 +122,7 @@ void MainWindow::Form_Load(const StartupConfiguration& startup) {
   station_.SetArchive(
       std::make_unique<ArchiveRoad>(ArchivePath(configuration_.archive, startup.data_folder)),
       std::move(live_source));
-  if (configuration_.restore_history) station_.RestoreHistory();
+  if (configuration_.restore_history) station_.RestoreHistory(startup.status);
   sharing_wiring_ = std::make_unique<SharingWiring>(station_.sharing());
   station_.StartSharing(configuration_.forwarding, std::string(orvante::kProjectVersion),
                         sharing_wiring_->poster());

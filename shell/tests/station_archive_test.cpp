@@ -3,15 +3,13 @@
 #include <algorithm>
 
 #include "archive/tests/archive_fixture.h"
-#include "shell/tests/shell_test_support.h"
+#include "shell/tests/station_fixture.h"
 #include "shell/tests/station_test_access.h"
-#include "tests/support/temp_folder.h"
 
 namespace orvante::shell {
 namespace {
 
 using test_support::ReadFile;
-using test_support::TempFolder;
 
 // Answers the dialog with a range, after asking for its count as the real one does.
 class FakeArchiveDialog : public ArchiveRangeDialog {
@@ -24,18 +22,11 @@ class FakeArchiveDialog : public ArchiveRangeDialog {
   std::int64_t shown_count = -1;
 };
 
-class StationArchiveTest : public testing::Test {
+class StationArchiveTest : public StationFixture {
  protected:
-  StationArchiveTest() : clock(Noon()) {
+  StationArchiveTest() : StationFixture(Noon()) {
     station.SetCaptureFolder(dir.path().string());
     station.SetArchive(std::make_unique<ArchiveRoad>(path), "127.0.0.1:8001");
-  }
-
-  static intake::ClockReading Noon() {
-    intake::ClockReading reading;
-    reading.local = {2022, 2, 17, 12, 0, 0};
-    reading.nanosecond = 250'000'000;
-    return reading;
   }
 
   // Beacons first to last, archived from the command line.
@@ -49,13 +40,7 @@ class StationArchiveTest : public testing::Test {
 
   archive::Summary Summary() { return archive::Archive(path).GetSummary(); }
 
-  TempFolder dir;
   std::string path = dir / "a.sqlite";
-  CountingView view;
-  presentation::FakeKeyState keys;
-  FakePump pump{view};
-  intake::FakeClock clock;
-  Station station{view, keys, pump, clock};
 };
 
 TEST_F(StationArchiveTest, EveryRoadWritesIntoTheArchiveAndAFrameIsKeptOnce) {
@@ -120,6 +105,10 @@ TEST_F(StationArchiveTest, RestoreHistoryRefillsFromAFilledArchiveOnly) {
   ASSERT_EQ(station.history().Count(), 5);
   EXPECT_EQ(station.history().RecordAt(5).RxTimestamp, archive::Stamp(5));
   EXPECT_EQ(view.status, "5 records from the archive");
+
+  // At start-up the settings line and the count are one text.
+  station.RestoreHistory("Settings read from /x/conf.ini");
+  EXPECT_EQ(view.status, "Settings read from /x/conf.ini; 5 records from the archive");
 }
 
 TEST_F(StationArchiveTest, WithoutAnArchiveTheStationDecodesAndCapturesAndSaysWhy) {

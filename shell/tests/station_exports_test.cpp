@@ -13,6 +13,7 @@
 #include "shell/tests/shell_test_support.h"
 #include "shell/tests/station_test_access.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/text_lines.h"
 
 namespace orvante::shell {
 namespace {
@@ -20,20 +21,10 @@ namespace {
 using exports::CsvContent;
 using exports::CsvHeaderLine;
 using exports::TextReport;
+using test_support::CrLfLines;
 using test_support::ReadFile;
 using test_support::TempFolder;
 using test_support::WriteFile;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (auto end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  EXPECT_EQ(start, text.size()) << "text after the last CR LF";
-  return lines;
-}
 
 // The export commands of a station, writing into a temporary folder.
 class StationExportTest : public testing::Test {
@@ -124,7 +115,7 @@ TEST_F(StationExportTest, CopiesTheGridAsItStands) {
   record->Values[10] = 1;
   record->Values[40] = 23.4375;
   station.ShowRecord(1);
-  const std::vector<std::string> lines = Lines(TextReport(station.cell_texts()));
+  const std::vector<std::string> lines = CrLfLines(TextReport(station.cell_texts()));
   ASSERT_EQ(lines.size(), 140u);
   EXPECT_EQ(lines[3], "Seconds: 1234 s");
   EXPECT_EQ(lines[3 + 10], "SD Card1 Pwr State: ON ");
@@ -148,7 +139,7 @@ TEST_F(StationExportTest, ReportGoesBesideTheInputFile) {
   SetCurrentInputPath(station, folder / "x.y.kss");
   station.WriteTlmFile();
   EXPECT_EQ(view.status, folder / "x.y.tlm" + " has been written");
-  EXPECT_EQ(Lines(ReadFile(folder / "x.y.tlm")).size(), 140u);
+  EXPECT_EQ(CrLfLines(ReadFile(folder / "x.y.tlm")).size(), 140u);
 }
 
 TEST_F(StationExportTest, FailedWriteNamesPathAndReason) {

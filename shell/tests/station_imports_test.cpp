@@ -4,15 +4,13 @@
 
 #include "decoding/beacon_decoder.h"
 #include "export/csv_export.h"
-#include "shell/tests/shell_test_support.h"
+#include "shell/tests/station_fixture.h"
 #include "shell/tests/station_test_access.h"
-#include "tests/support/temp_folder.h"
 
 namespace orvante::shell {
 namespace {
 
 using test_support::ReadFile;
-using test_support::TempFolder;
 using namespace std::string_literals;
 
 const std::string F(1, intake::FEND);
@@ -21,15 +19,8 @@ std::string StampRecord(const std::string& stamp) {
   return F + "\x09" + stamp + " UTC" + F;
 }
 
-class ImportTest : public testing::Test {
+class ImportTest : public StationFixture {
  protected:
-  TempFolder dir;
-  CountingView view;
-  presentation::FakeKeyState keys;
-  FakePump pump{view};
-  intake::FakeClock clock;
-  Station station{view, keys, pump, clock};
-
   void ExpectClosedWithField0() {
     EXPECT_FALSE(view.busy);
     EXPECT_TRUE(view.options[0]);

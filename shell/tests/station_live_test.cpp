@@ -4,35 +4,19 @@
 
 #include "decoding/beacon_decoder.h"
 #include "intake/capture_file.h"
-#include "shell/tests/shell_test_support.h"
+#include "shell/tests/station_fixture.h"
 #include "shell/tests/station_test_access.h"
-#include "tests/support/temp_folder.h"
 
 namespace orvante::shell {
 namespace {
 
 using test_support::ReadFile;
-using test_support::TempFolder;
 
-intake::ClockReading Noon() {
-  intake::ClockReading reading;
-  reading.local = {2022, 2, 17, 12, 0, 0};
-  reading.nanosecond = 250'000'000;
-  return reading;
-}
-
-class LiveRoadTest : public testing::Test {
+class LiveRoadTest : public StationFixture {
  protected:
-  LiveRoadTest() : clock(Noon()) { station.SetCaptureFolder(dir.path().string()); }
+  LiveRoadTest() : StationFixture(Noon()) { station.SetCaptureFolder(dir.path().string()); }
 
   std::string CapturePath() const { return dir / "2022-02-17_orvante.kss"; }
-
-  TempFolder dir;
-  CountingView view;
-  presentation::FakeKeyState keys;
-  FakePump pump{view};
-  intake::FakeClock clock;
-  Station station{view, keys, pump, clock};
 };
 
 TEST_F(LiveRoadTest, ABeaconIsStampedListedDecodedSelectedAndCaptured) {

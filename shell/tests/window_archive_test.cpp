@@ -36,8 +36,12 @@ class WindowArchive : public FilledArchive, public WindowTest {
 TEST_F(WindowArchive, StartUpRestoresTheNewestRecords) {
   ASSERT_EQ(station().history().Count(), 1000);
   EXPECT_EQ(station().history().RecordAt(1000).RxTimestamp, archive::Stamp(1200));
-  EXPECT_EQ(form().status_line->text(),
-            QStringLiteral("the newest 1000 records from the archive (1200 in the range)"));
+  // The settings line stays, with the count after it.
+  const QString status = form().status_line->text();
+  EXPECT_TRUE(status.startsWith(QStringLiteral("Settings read from "))) << status.toStdString();
+  EXPECT_TRUE(status.endsWith(
+      QStringLiteral("conf.ini; the newest 1000 records from the archive (1200 in the range)")))
+      << status.toStdString();
   EXPECT_EQ(station().current_input_path(), "");
 }
 

@@ -11,7 +11,9 @@
 #include "decoding/beacon_decoder.h"
 #include "export/csv_export.h"
 #include "intake/capture_file.h"
+#include "orvante/version.h"
 #include "shell/import_command.h"
+#include "tools/command_line.h"
 #include "tools/orvante-decode/batch_decoder.h"
 #include "tools/orvante-decode/output.h"
 
@@ -61,20 +63,15 @@ std::string Parse(std::span<const std::string_view> args, ArchiveOptions& o) {
       }
       continue;
     }
-    std::string_view name = arg;
-    std::optional<std::string_view> value;
-    if (const auto equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-    }
-    const bool takes_value = name == "-a" || name == "--archive" || name == "--from" ||
-                             name == "--to" || name == "-o" || name == "--output";
-    if (takes_value && !value) {
-      if (i + 1 == args.size()) return "option " + std::string(name) + " needs a value";
-      value = args[++i];
-    } else if (!takes_value && value) {
-      return "option " + std::string(name) + " takes no value";
-    }
+    std::string error;
+    const auto [name, value] = ReadOption(
+        args, i,
+        [](std::string_view n) {
+          return n == "-a" || n == "--archive" || n == "--from" || n == "--to" || n == "-o" ||
+                 n == "--output";
+        },
+        error);
+    if (!error.empty()) return error;
     if (name == "--") {
       options_ended = true;
     } else if (name == "-h" || name == "--help") {
@@ -216,7 +213,7 @@ int RunArchiveCommand(std::span<const std::string_view> args, const std::string&
     return 0;
   }
   if (options.version) {
-    std::printf("%s %s\n", kProgram, ORVANTE_VERSION);
+    std::fputs(VersionLine(kProgram).c_str(), stdout);
     return 0;
   }
   if (options.archive.empty()) {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "tools/command_line.h"
+
 namespace orvante::tools {
 namespace {
 
@@ -31,29 +33,14 @@ ParsedOptions ParseOptions(std::span<const std::string_view> args) {
       o.files.emplace_back(arg);
       continue;
     }
-    // Options that take a value accept it as the next argument or after "=".
-    std::string_view name = arg;
-    std::optional<std::string_view> value;
-    if (const auto equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-    } else if (arg.starts_with("-j") && arg.size() > 2) {
-      name = "-j";
-      value = arg.substr(2);
-    }
-    const bool takes_value = name == "-o" || name == "--output" || name == "-r" ||
-                             name == "--report-output" || name == "--report" || name == "-j" ||
-                             name == "--jobs";
-    if (takes_value && !value) {
-      if (i + 1 == args.size()) {
-        parsed.error = "option " + std::string(name) + " needs a value";
-        return parsed;
-      }
-      value = args[++i];
-    } else if (!takes_value && value) {
-      parsed.error = "option " + std::string(name) + " takes no value";
-      return parsed;
-    }
+    const auto [name, value] = ReadOption(
+        args, i,
+        [](std::string_view n) {
+          return n == "-o" || n == "--output" || n == "-r" || n == "--report-output" ||
+                 n == "--report" || n == "-j" || n == "--jobs";
+        },
+        parsed.error, "-j");
+    if (!parsed.error.empty()) return parsed;
     if (name == "--") {
       options_ended = true;
     } else if (name == "-h" || name == "--help") {

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "decoding/beacon_decoder.h"
 #include "intake/capture_file.h"
@@ -13,6 +18,14 @@
 
 namespace orvante::tools {
 namespace {
+
+// The value of a hexadecimal digit, -1 for any other character.
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  const char lower = static_cast<char>(c | 0x20);
+  if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+  return -1;
+}
 
 // Where the line end before position end begins: the last "\n" before end, or for CR LF
 // the last "\r\n" that ends at or before end.
@@ -26,6 +39,39 @@ std::optional<std::size_t> EolBefore(std::string_view text, std::size_t end, boo
     end = at;
   }
   return std::nullopt;
+}
+
+// Converts the 2 * octets.size() characters at hex, when every one is a hexadecimal digit
+// (as on every line of a good export): 16 characters at a time where the processor allows.
+// False when any character is no hexadecimal digit; octets then hold anything.
+bool HexDigitsToOctets(const char* hex, std::span<std::uint8_t> octets) {
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  for (; k + 8 <= octets.size(); k += 8) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hex + 2 * k));
+    // Bytes from 0x80 on count as negative and fail both ranges.
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
+    const __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                         _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+    if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) return false;
+    // '0'-'9' give their low four bits, 'A'-'F' and 'a'-'f' theirs plus 9.
+    const __m128i value = _mm_add_epi8(_mm_and_si128(c, _mm_set1_epi8(0x0F)),
+                                       _mm_and_si128(letter, _mm_set1_epi8(9)));
+    // Each 16-bit lane holds a pair, its first digit in the low byte.
+    const __m128i high = _mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi16(0x00FF)), 4);
+    const __m128i octet = _mm_or_si128(high, _mm_srli_epi16(value, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(octets.data() + k), _mm_packus_epi16(octet, octet));
+  }
+#endif
+  for (; k < octets.size(); ++k) {
+    const int high = HexValue(hex[2 * k]);
+    const int low = HexValue(hex[2 * k + 1]);
+    if (high < 0 || low < 0) return false;
+    octets[k] = static_cast<std::uint8_t>(high * 16 + low);
+  }
+  return true;
 }
 
 }  // namespace
@@ -86,7 +132,11 @@ void PieceDecoder::ImportLine(std::string_view line, long long max_records, Piec
   // characters per octet, a last odd one alone.
   const std::string_view hex = line.size() > 20 ? line.substr(20) : std::string_view();
   if ((hex.size() + 1) / 2 != static_cast<std::size_t>(decoding::BeaconLength)) return;
-  intake::HexTextToOctets(hex, octets_);
+  // The frame's octets are all there is: a beacon's worth.
+  octets_.resize(decoding::BeaconLength);
+  if (hex.size() != 2 * octets_.size() || !HexDigitsToOctets(hex.data(), octets_)) {
+    intake::HexTextToOctets(hex, octets_);
+  }
   frame_.StoreRun(octets_, 1);
   intake::AssignReceiveTime(rx_timestamp_, line.substr(0, 19));
   Keep(rx_timestamp_, max_records, out);
