@@ -171,7 +171,9 @@ ArchiveWriter::ArchiveWriter(Archive& archive, int batch_size)
       find_source_(archive.connection(), "SELECT id FROM sources WHERE road = ?1 AND name = ?2"),
       insert_reception_(archive.connection(),
                         "INSERT OR IGNORE INTO receptions (rx_time, frame_id, source_id, "
-                        "decodable) VALUES (?1, ?2, ?3, ?4)") {}
+                        "decodable) VALUES (?1, ?2, ?3, ?4)"),
+      insert_outbox_(archive.connection(),
+                     "INSERT INTO outbox (rx_time, frame_id) VALUES (?1, ?2)") {}
 
 ArchiveWriter::~ArchiveWriter() {
   try {
@@ -181,12 +183,12 @@ ArchiveWriter::~ArchiveWriter() {
 }
 
 void ArchiveWriter::Add(std::span<const std::uint8_t> octets, std::string_view rx_stamp, Road road,
-                        std::string_view source) {
+                        std::string_view source, bool to_outbox) {
   if (octets.empty()) return;
   Connection& connection = archive_.connection();
   try {
     if (!connection.InTransaction()) connection.Execute("BEGIN IMMEDIATE");
-    AddInTransaction(octets, rx_stamp, road, source);
+    AddInTransaction(octets, rx_stamp, road, source, to_outbox);
   } catch (const ArchiveError&) {
     RollBack();
     throw;
@@ -195,8 +197,8 @@ void ArchiveWriter::Add(std::span<const std::uint8_t> octets, std::string_view r
 }
 
 void ArchiveWriter::AddInTransaction(std::span<const std::uint8_t> octets,
-                                     std::string_view rx_stamp, Road road,
-                                     std::string_view source) {
+                                     std::string_view rx_stamp, Road road, std::string_view source,
+                                     bool to_outbox) {
   const bool decodable = octets.size() == decoding::BeaconLength;
   const auto hash = std::bit_cast<std::int64_t>(Fnv1a64(octets));
   std::int64_t frame_id = 0;
@@ -226,7 +228,9 @@ void ArchiveWriter::AddInTransaction(std::span<const std::uint8_t> octets,
       .Bind(3, SourceId(road, source))
       .Bind(4, std::int64_t{decodable});
   insert_reception_.Step();
-  if (sqlite3_changes(archive_.connection().get()) > 0) ++pending_.new_receptions;
+  if (sqlite3_changes(archive_.connection().get()) == 0) return;
+  ++pending_.new_receptions;
+  if (to_outbox) insert_outbox_.Reset().Bind(1, stamp_).Bind(2, frame_id).Step();
 }
 
 std::int64_t ArchiveWriter::SourceId(Road road, std::string_view source) {

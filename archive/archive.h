@@ -105,9 +105,10 @@ class ArchiveWriter {
   ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 
   // One received frame; rx_stamp as the road gives it (see NormaliseStamp). An empty
-  // frame is not kept.
+  // frame is not kept. With to_outbox, a new reception also enters the outbox (outbox.h),
+  // in the same transaction.
   void Add(std::span<const std::uint8_t> octets, std::string_view rx_stamp, Road road,
-           std::string_view source);
+           std::string_view source, bool to_outbox = false);
   void Commit();
 
   const WriteCounts& committed() const { return committed_; }
@@ -116,7 +117,7 @@ class ArchiveWriter {
 
  private:
   void AddInTransaction(std::span<const std::uint8_t> octets, std::string_view rx_stamp, Road road,
-                        std::string_view source);
+                        std::string_view source, bool to_outbox);
   std::int64_t SourceId(Road road, std::string_view source);
   void RollBack();
 
@@ -127,6 +128,7 @@ class ArchiveWriter {
   Statement insert_source_;
   Statement find_source_;
   Statement insert_reception_;
+  Statement insert_outbox_;
   std::map<std::pair<Road, std::string>, std::int64_t> sources_;
   // The source of the last frame, looked up again for nearly every frame.
   std::pair<Road, std::string> last_source_;

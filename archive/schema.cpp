@@ -37,6 +37,20 @@ CREATE TABLE receptions (
   PRIMARY KEY (rx_time, frame_id)
 ) WITHOUT ROWID;
 )sql"},
+    // Version 2.
+    // outbox: live receptions waiting to be shared, written in the reception's transaction
+    // and deleted once the server took them. status is 0 while waiting, or the HTTP status
+    // of the server's final refusal, with the start of its answer.
+    {2, R"sql(
+CREATE TABLE outbox (
+  id INTEGER PRIMARY KEY,
+  rx_time TEXT NOT NULL,
+  frame_id INTEGER NOT NULL REFERENCES frames (id),
+  status INTEGER NOT NULL DEFAULT 0,
+  answer TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX outbox_waiting ON outbox (status, id);
+)sql"},
 };
 
 }  // namespace

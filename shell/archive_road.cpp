@@ -45,10 +45,10 @@ std::string ArchiveRoad::Failed(const archive::ArchiveError& error) {
 }
 
 std::string ArchiveRoad::WriteLive(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
-                                   std::string_view server) {
+                                   std::string_view server, bool to_outbox) {
   if (!writer_) return {};
   try {
-    writer_->Add(octets, rx_stamp, archive::Road::Live, server);
+    writer_->Add(octets, rx_stamp, archive::Road::Live, server, to_outbox);
     writer_->Commit();
   } catch (const archive::ArchiveError& error) {
     return Failed(error);
@@ -66,6 +66,16 @@ void ArchiveRoad::AddImported(std::span<const std::uint8_t> octets, std::string_
   } catch (const archive::ArchiveError& error) {
     import_problem_ = Failed(error);
   }
+}
+
+std::string ArchiveRoad::CommitBatch() {
+  if (!writer_ || writer_->pending_frames() == 0) return {};
+  try {
+    writer_->Commit();
+  } catch (const archive::ArchiveError& error) {
+    return Failed(error);
+  }
+  return {};
 }
 
 std::string ArchiveRoad::FinishImport() {

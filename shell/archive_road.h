@@ -46,18 +46,25 @@ class ArchiveRoad {
   ~ArchiveRoad();
 
   bool available() const { return archive_ != nullptr; }
+  // The open archive, or null.
+  archive::Archive* archive() { return archive_.get(); }
   // Why there is no archive or the last write failed; empty while all is well.
   const std::string& problem() const { return problem_; }
 
   // A live frame, committed at once. Gives the text for the status line when this write
   // failed and the one before did not; otherwise the empty text.
+  // With to_outbox, a new reception also enters the outbox in the same transaction.
   std::string WriteLive(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
-                        std::string_view server);
+                        std::string_view server, bool to_outbox = false);
 
   // A frame of an import, written in batches. After a failure the rest of the import is
   // not written (it would fail again, or wait for a lock at every frame).
   void AddImported(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
                    archive::Road road, std::string_view path);
+  // Commits the batch an import has open, so that another connection to the archive (the
+  // outbox's) can write without waiting for it. Gives the status line text of a failure, as
+  // WriteLive does.
+  std::string CommitBatch();
   // Commits the import's last batch. Gives the status line text of a failure during the
   // import, or the empty text.
   std::string FinishImport();

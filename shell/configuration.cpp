@@ -49,6 +49,15 @@ std::optional<int> PositiveCount(std::string_view text) {
   return count;
 }
 
+std::optional<std::string>* ForwardingKey(ForwardingKeys& keys, std::string_view key) {
+  if (key == "SIDS") return &keys.sids;
+  if (key == "CALLSIGN") return &keys.callsign;
+  if (key == "LATITUDE") return &keys.latitude;
+  if (key == "LONGITUDE") return &keys.longitude;
+  if (key == "NORAD_ID") return &keys.norad_id;
+  return nullptr;
+}
+
 std::string ConfigurationPath(const std::string& program_folder) {
   return program_folder + kSeparator + std::string(kConfigurationFileName);
 }
@@ -155,7 +164,15 @@ Configuration ParseConfiguration(std::string_view text, const std::string& progr
       configuration.archive = raw_value;
       continue;
     }
+    if (key == "SIDS_URL") {
+      configuration.forwarding.url = raw_value;
+      continue;
+    }
     const std::string value = UpperCase(raw_value);
+    if (std::optional<std::string>* forwarding_key = ForwardingKey(configuration.forwarding, key)) {
+      *forwarding_key = value;
+      continue;
+    }
     if (key == "TCP_SERVER") {
       server_text = value;
       configuration.server.host = value;

@@ -13,6 +13,17 @@ struct ServerSettings {
   std::optional<int> port;
 };
 
+// The texts of the frame-sharing keys as written, each unset when "conf.ini" does not name
+// it; CheckForwarding in forwarding_settings.h judges them. SIDS_URL keeps its case.
+struct ForwardingKeys {
+  std::optional<std::string> sids;
+  std::optional<std::string> url;
+  std::optional<std::string> callsign;
+  std::optional<std::string> latitude;
+  std::optional<std::string> longitude;
+  std::optional<std::string> norad_id;
+};
+
 // What "conf.ini" sets at start-up.
 struct Configuration {
   static constexpr int kDefaultDumpLines = 10000;
@@ -36,6 +47,7 @@ struct Configuration {
   std::optional<std::string> archive;
   // RESTORE_HISTORY=YES: the history starts with the newest records of the archive.
   bool restore_history = false;
+  ForwardingKeys forwarding;
   // false when the file could not be read: every setting above has its default then, and
   // read_error says why.
   bool file_read = false;
@@ -48,9 +60,9 @@ inline constexpr std::size_t kConfigurationMaxBytes = 64 * 1024;
 
 // Applies the settings of a configuration text on top of the defaults. Lines end at CR,
 // CR LF or LF; empty lines, lines starting with "#" and lines without "=" are skipped; keys
-// are case-insensitive and every value but IMAGE_PATH's, CAPTURE_FOLDER's and ARCHIVE's is
-// upper-cased; the last
-// value of a key wins. program_folder has no trailing separator.
+// are case-insensitive and every value but IMAGE_PATH's, CAPTURE_FOLDER's, ARCHIVE's and
+// SIDS_URL's is upper-cased; the last value of a key wins. program_folder has no trailing
+// separator.
 Configuration ParseConfiguration(std::string_view text, const std::string& program_folder);
 
 // Reads program_folder/conf.ini when it is a regular file (links followed) of at most

@@ -18,9 +18,11 @@
 #include "intake/utc_clock.h"
 #include "presentation/value_texts.h"
 #include "presentation/view.h"
+#include "shell/archive_outbox.h"
 #include "shell/archive_road.h"
 #include "shell/dump_buffer.h"
 #include "shell/platform.h"
+#include "shell/sharing.h"
 #include "shell/station_counters.h"
 #include "shell/throttled_text.h"
 
@@ -138,6 +140,11 @@ class Station {
   // same way; nothing happens with an empty archive or none. The status line then tells
   // startup_status (which settings were read) and how many records came, in one text.
   void RestoreHistory(const std::string& startup_status = {});
+  // Start-up of frame sharing, after SetArchive: judges the conf.ini keys and, when they are
+  // good, forwards live beacons from the archive's outbox through poster (which outlives the
+  // station). A key that keeps sharing off is named in the status line, as is a missing
+  // archive or an outbox that cannot be opened.
+  void StartSharing(const ForwardingKeys& keys, std::string version, FramePoster& poster);
 
   // The user selected a field's button.
   void SelectField(decoding::FieldIndex field);
@@ -206,6 +213,7 @@ class Station {
   // Why frames are not archived now (no archive, or the last write failed); empty while
   // every frame is archived or no archive is wanted.
   const std::string& archive_problem() const;
+  Sharing& sharing() { return sharing_; }
 
  private:
   // Tests arrange a history or a selection directly.
@@ -284,6 +292,10 @@ class Station {
 
   std::unique_ptr<ArchiveRoad> archive_;
   std::string live_source_;
+  // The outbox in archive_'s file, on a connection of its own; before each of its writes
+  // archive_ commits an open import batch. sharing_ forwards from it.
+  std::unique_ptr<ArchiveOutbox> outbox_;
+  Sharing sharing_;
 };
 
 }  // namespace orvante::shell

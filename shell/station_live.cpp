@@ -96,10 +96,12 @@ void Station::OnLiveFrame(const intake::KissFrame& frame) {
   // After the capture file: a failing archive never costs a capture. The receive time is
   // the one the capture file holds, so a later import of that file finds it known.
   if (archive_) {
+    const bool shared = sharing_.SharesLiveFrame(frame.octets.size());
     const std::string told = archive_->WriteLive(
         {reinterpret_cast<const std::uint8_t*>(frame.octets.data()), frame.octets.size()},
-        CurrentRxTimestamp, live_source_);
+        CurrentRxTimestamp, live_source_, shared);
     if (!told.empty()) ShowLiveStatus(told);
+    if (shared) sharing_.FrameQueued();
   }
   in_live_frame_ = false;
 }
@@ -112,6 +114,23 @@ void Station::AppendFrameLine(std::string_view stamp, std::span<const std::uint8
     live_line_.push_back(kHexDigits[octet & 0x0F]);
   }
   dump_.Append(live_line_).EndLine();
+}
+
+void Station::StartSharing(const ForwardingKeys& keys, std::string version, FramePoster& poster) {
+  sharing_.Configure(keys, std::move(version));
+  if (sharing_.check().settings && archive_ && archive_->archive() && !outbox_) {
+    try {
+      outbox_ = std::make_unique<ArchiveOutbox>(archive_->archive()->path(), [this] {
+        const std::string told = archive_->CommitBatch();
+        if (!told.empty()) view_.SetStatus(told);
+      });
+    } catch (const archive::ArchiveError& error) {
+      sharing_.Unavailable(std::string("outbox not usable: ") + error.what());
+    }
+  }
+  sharing_.Start(outbox_.get(), poster);
+  const std::string problem = sharing_.ProblemText();
+  if (!problem.empty()) view_.SetStatus(problem);
 }
 
 }  // namespace orvante::shell

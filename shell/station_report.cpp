@@ -1,5 +1,6 @@
 #include "shell/station_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "decoding/conversions.h"
@@ -88,6 +89,45 @@ StationReport BuildStationReport(const ConnectionFacts& connection, const Statio
   if (history_count >= history_capacity) held += ", full";
   history.rows.push_back({"Records", held});
   return report;
+}
+
+ReportSection SharingSection(const SharingFacts& sharing, long long now) {
+  ReportSection section;
+  section.title = "Frame sharing";
+  std::string state;
+  if (sharing.on) {
+    state = "on, to " + sharing.url;
+  } else if (!sharing.requested) {
+    state = "off (SIDS=YES in conf.ini turns it on)";
+  } else {
+    state = "off: ";
+    for (std::size_t i = 0; i < sharing.problems.size(); ++i)
+      state.append(i == 0 ? "" : "; ").append(sharing.problems[i]);
+  }
+  section.rows.push_back({"State", state});
+  if (!sharing.on) return section;
+  section.rows.push_back({"Waiting in the outbox", Count(sharing.waiting)});
+  section.rows.push_back({"Delivered", Count(sharing.delivered_today) + " today (UTC), " +
+                                           Count(sharing.delivered) + " since start"});
+  section.rows.push_back({"Refused by the server", Count(sharing.refused)});
+  section.rows.push_back(
+      {"Retrying", sharing.next_retry
+                       ? "next try " + UtcText(*sharing.next_retry) + " (in " +
+                             std::to_string(std::max(*sharing.next_retry - now, 0LL)) + " s)"
+                       : std::string("no")});
+  section.rows.push_back(
+      {"Last answer", sharing.last_answer.empty() ? std::string("none yet") : sharing.last_answer});
+  section.rows.push_back({"Last delivery", sharing.last_delivery
+                                               ? UtcText(*sharing.last_delivery) + " (" +
+                                                     SecondsAgo(*sharing.last_delivery, now) + ")"
+                                               : std::string("none yet")});
+  std::string error = "none";
+  if (!sharing.last_error.empty()) {
+    error = sharing.last_error;
+    if (sharing.last_error_time) error += " (" + UtcText(*sharing.last_error_time) + ")";
+  }
+  section.rows.push_back({"Last error", error});
+  return section;
 }
 
 }  // namespace orvante::shell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,27 @@ struct CaptureFacts {
   std::optional<std::uintmax_t> size;
   std::string error;
 };
+
+// Frame sharing; times in seconds since 1970 (UTC).
+struct SharingFacts {
+  bool requested = false;  // SIDS=YES in conf.ini
+  bool on = false;
+  std::string url;
+  std::vector<std::string> problems;  // what keeps it off: a bad key, no archive
+  std::size_t waiting = 0;
+  std::size_t delivered_today = 0;
+  std::size_t delivered = 0;  // since the start
+  std::size_t refused = 0;
+  std::optional<long long> next_retry;
+  std::string last_answer;  // "201", "500 <text>", "no answer: <why>"; empty before any
+  std::optional<long long> last_delivery;
+  std::string last_error;
+  std::optional<long long> last_error_time;
+};
+
+// The section "Frame sharing" at now: whether it is on (or what keeps it off) and, while
+// it is on, the outbox and the server's answers.
+ReportSection SharingSection(const SharingFacts& sharing, long long now);
 
 // The sections "Connection", "Frames since start", "Last frame", "Capture file" and
 // "History" at now (seconds since 1970, UTC).

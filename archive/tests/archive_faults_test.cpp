@@ -63,6 +63,8 @@ TEST(ArchiveFaults, RefusesFilesItCannotUseAndSaysWhy) {
     file << std::string(3000, '\x5A');
   }
 
+  const std::string too_new =
+      "newer version of the program (archive version " + std::to_string(CurrentSchemaVersion() + 1);
   const struct {
     std::string path;
     ErrorKind kind;
@@ -70,7 +72,7 @@ TEST(ArchiveFaults, RefusesFilesItCannotUseAndSaysWhy) {
   } cases[] = {
       {text, ErrorKind::NotDatabase, "is not an SQLite database"},
       {foreign, ErrorKind::Foreign, "of another program"},
-      {newer, ErrorKind::TooNew, "newer version of the program (archive version 2"},
+      {newer, ErrorKind::TooNew, too_new.c_str()},
       {damaged, ErrorKind::Corrupt, "is damaged"},
       {folder / "no such folder" + "/a.sqlite", ErrorKind::CannotOpen, "cannot be opened"},
   };

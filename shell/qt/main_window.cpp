@@ -18,6 +18,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "orvante/version.h"
 #include "presentation/qt/chart_view.h"
 #include "shell/qt/about_window.h"
 #include "shell/qt/archive_dialog.h"
@@ -25,6 +26,7 @@
 #include "shell/qt/dump_box.h"
 #include "shell/qt/live_wiring.h"
 #include "shell/qt/qt_platform.h"
+#include "shell/qt/sharing_wiring.h"
 
 namespace orvante::shell {
 namespace {
@@ -127,6 +129,10 @@ void MainWindow::Form_Load(const StartupConfiguration& startup) {
       std::make_unique<ArchiveRoad>(ArchivePath(configuration_.archive, startup.data_folder)),
       std::move(live_source));
   if (configuration_.restore_history) station_.RestoreHistory(startup.status);
+  sharing_wiring_ = std::make_unique<SharingWiring>(station_.sharing());
+  station_.StartSharing(configuration_.forwarding, std::string(orvante::kProjectVersion),
+                        sharing_wiring_->poster());
+  sharing_wiring_->Run();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -22,6 +22,7 @@
 namespace orvante::shell {
 
 class LiveWiring;
+class SharingWiring;
 
 // Platform services of the window; each left null is the platform's own.
 struct Platform {
@@ -122,6 +123,8 @@ class MainWindow : public QMainWindow, public presentation::View {
   Form1Controls form_;
   intake::SystemClock clock_;
   Station station_;
+  // Sends the station's shared frames; goes before the station does.
+  std::unique_ptr<SharingWiring> sharing_wiring_;
   Configuration configuration_;
   // Where the window keeps what it remembers across starts (the data folder).
   std::string state_folder_;

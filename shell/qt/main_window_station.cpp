@@ -13,6 +13,7 @@
 #include "intake/utc_clock.h"
 #include "shell/qt/live_wiring.h"
 #include "shell/qt/main_window.h"
+#include "shell/qt/sharing_wiring.h"
 
 namespace orvante::shell {
 namespace {
@@ -23,6 +24,32 @@ QString Latin1(const std::string& text) {
 
 QString FollowKey() {
   return QStringLiteral("follow_newest_frame");
+}
+
+// Frame sharing as the station window shows it now.
+SharingFacts SharingFactsNow(Sharing& sharing) {
+  const ForwardingTime time = SharingWiring::Now();
+  const auto seconds = [](ForwardingTime t) {
+    return static_cast<long long>(
+        std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count());
+  };
+  const ForwardingCheck& check = sharing.check();
+  const ForwardingCounts counts = sharing.Counts(time);
+  SharingFacts facts;
+  facts.requested = check.requested;
+  facts.on = sharing.on();
+  if (check.settings) facts.url = check.settings->url;
+  facts.problems = check.problems;
+  facts.waiting = counts.queued;
+  facts.delivered_today = counts.delivered_today;
+  facts.delivered = counts.delivered;
+  facts.refused = counts.failed;
+  if (counts.next_retry) facts.next_retry = seconds(*counts.next_retry);
+  if (counts.last_delivery) facts.last_delivery = seconds(*counts.last_delivery);
+  facts.last_answer = counts.last_answer;
+  facts.last_error = counts.last_error;
+  if (counts.last_error_time) facts.last_error_time = seconds(*counts.last_error_time);
+  return facts;
 }
 
 long long UtcSecondsNow() {
@@ -106,8 +133,11 @@ StationReport MainWindow::StationReportNow() {
     if (info.exists()) capture.size = static_cast<std::uintmax_t>(info.size());
   }
   capture.error = station_.capture_error();
-  return BuildStationReport(facts, station_.counters(), capture, station_.history().Count(),
-                            decoding::FrameHistory::HistoryCapacity, now);
+  StationReport report =
+      BuildStationReport(facts, station_.counters(), capture, station_.history().Count(),
+                         decoding::FrameHistory::HistoryCapacity, now);
+  report.push_back(SharingSection(SharingFactsNow(station_.sharing()), now));
+  return report;
 }
 
 }  // namespace orvante::shell

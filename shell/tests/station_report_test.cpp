@@ -56,5 +56,52 @@ TEST(StationReport, BeforeAnyFrameAndWithoutReconnection) {
   EXPECT_EQ(LastFrameAgo({}, kNow), "no frame yet");
 }
 
+TEST(StationReport, SharingSectionSaysWhyItIsOffOrCountsTheOutbox) {
+  SharingFacts off;
+  EXPECT_EQ(SharingSection(off, kNow).rows,
+            (std::vector<ReportRow>{{"State", "off (SIDS=YES in conf.ini turns it on)"}}));
+  off.requested = true;
+  off.problems = {"CALLSIGN is missing", "NORAD_ID \"0\" is not a positive whole number"};
+  EXPECT_EQ(
+      SharingSection(off, kNow).rows,
+      (std::vector<ReportRow>{
+          {"State", "off: CALLSIGN is missing; NORAD_ID \"0\" is not a positive whole number"}}));
+
+  SharingFacts on;
+  on.requested = true;
+  on.on = true;
+  on.url = "http://127.0.0.1:8080/api/telemetry/";
+  on.waiting = 7;
+  on.delivered_today = 3;
+  on.delivered = 12;
+  on.refused = 1;
+  on.next_retry = kNow + 25;
+  on.last_answer = "no answer: Connection refused";
+  on.last_delivery = kNow - 90;
+  on.last_error = "no answer: Connection refused";
+  on.last_error_time = kNow - 5;
+  const ReportSection section = SharingSection(on, kNow);
+  EXPECT_EQ(section.title, "Frame sharing");
+  EXPECT_EQ(section.rows,
+            (std::vector<ReportRow>{
+                {"State", "on, to http://127.0.0.1:8080/api/telemetry/"},
+                {"Waiting in the outbox", "7"},
+                {"Delivered", "3 today (UTC), 12 since start"},
+                {"Refused by the server", "1"},
+                {"Retrying", "next try 2022-02-17 12:00:25 UTC (in 25 s)"},
+                {"Last answer", "no answer: Connection refused"},
+                {"Last delivery", "2022-02-17 11:58:30 UTC (90 s ago)"},
+                {"Last error", "no answer: Connection refused (2022-02-17 11:59:55 UTC)"}}));
+
+  SharingFacts started;
+  started.requested = true;
+  started.on = true;
+  const ReportSection fresh = SharingSection(started, kNow);
+  EXPECT_EQ(fresh.rows[4], (ReportRow{"Retrying", "no"}));
+  EXPECT_EQ(fresh.rows[5], (ReportRow{"Last answer", "none yet"}));
+  EXPECT_EQ(fresh.rows[6], (ReportRow{"Last delivery", "none yet"}));
+  EXPECT_EQ(fresh.rows[7], (ReportRow{"Last error", "none"}));
+}
+
 }  // namespace
 }  // namespace orvante::shell
