@@ -10,13 +10,17 @@
 namespace orvante::archive {
 namespace {
 
+constexpr std::size_t kKnownFrameSlots = 1024;
+
 // page_size counts only while the file is still empty: 16 KiB pages take a quarter of the
 // system calls of the default. synchronous = NORMAL: in WAL mode a commit survives the
 // program being killed, only a power cut may take the last commits back. The page cache
-// (a negative cache_size counts KiB) stays small, reads go through the memory map.
+// (a negative cache_size counts KiB) bounds the memory the archive takes; there is no memory
+// map (mmap_size 0): every page of the file read through a map stays counted in the
+// program's resident memory, hundreds of MB after a large import.
 constexpr const char* kPragmas =
     "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
-    "PRAGMA cache_size = -8192; PRAGMA mmap_size = 268435456";
+    "PRAGMA cache_size = -8192; PRAGMA mmap_size = 0";
 
 void CheckOwnFile(Connection& connection) {
   // The first reads of the file: they fail for a file that is not SQLite or is damaged.
@@ -173,7 +177,8 @@ ArchiveWriter::ArchiveWriter(Archive& archive, int batch_size)
                         "INSERT OR IGNORE INTO receptions (rx_time, frame_id, source_id, "
                         "decodable) VALUES (?1, ?2, ?3, ?4)"),
       insert_outbox_(archive.connection(),
-                     "INSERT INTO outbox (rx_time, frame_id) VALUES (?1, ?2)") {}
+                     "INSERT INTO outbox (rx_time, frame_id) VALUES (?1, ?2)"),
+      known_frames_(kKnownFrameSlots) {}
 
 ArchiveWriter::~ArchiveWriter() {
   try {
@@ -200,24 +205,32 @@ void ArchiveWriter::AddInTransaction(std::span<const std::uint8_t> octets,
                                      std::string_view rx_stamp, Road road, std::string_view source,
                                      bool to_outbox) {
   const bool decodable = octets.size() == decoding::BeaconLength;
-  const auto hash = std::bit_cast<std::int64_t>(Fnv1a64(octets));
-  std::int64_t frame_id = 0;
-  find_frame_.Reset().Bind(1, hash);
-  while (find_frame_.Step()) {
-    const auto stored = find_frame_.Blob(1);
-    if (std::equal(stored.begin(), stored.end(), octets.begin(), octets.end())) {
-      frame_id = find_frame_.Integer(0);
-      break;
+  const std::uint64_t hash = Fnv1a64(octets);
+  std::int64_t frame_id = KnownFrame(hash, octets);
+  if (frame_id != 0) {
+    if (decodable) ++pending_.known_frames;
+  } else {
+    find_frame_.Reset().Bind(1, std::bit_cast<std::int64_t>(hash));
+    while (find_frame_.Step()) {
+      const auto stored = find_frame_.Blob(1);
+      if (std::equal(stored.begin(), stored.end(), octets.begin(), octets.end())) {
+        frame_id = find_frame_.Integer(0);
+        break;
+      }
     }
-  }
-  find_frame_.Reset();
-  if (frame_id == 0) {
-    insert_frame_.Reset().Bind(1, hash).Bind(2, octets).Bind(3, std::int64_t{decodable});
-    insert_frame_.Step();
-    frame_id = sqlite3_last_insert_rowid(archive_.connection().get());
-    if (decodable) ++pending_.new_frames;
-  } else if (decodable) {
-    ++pending_.known_frames;
+    find_frame_.Reset();
+    if (frame_id == 0) {
+      insert_frame_.Reset()
+          .Bind(1, std::bit_cast<std::int64_t>(hash))
+          .Bind(2, octets)
+          .Bind(3, std::int64_t{decodable});
+      insert_frame_.Step();
+      frame_id = sqlite3_last_insert_rowid(archive_.connection().get());
+      if (decodable) ++pending_.new_frames;
+    } else if (decodable) {
+      ++pending_.known_frames;
+    }
+    RememberFrame(hash, octets, frame_id);
   }
   if (!decodable) ++pending_.not_decodable;
 
@@ -253,6 +266,24 @@ std::int64_t ArchiveWriter::SourceId(Road road, std::string_view source) {
   return last_source_id_;
 }
 
+std::int64_t ArchiveWriter::KnownFrame(std::uint64_t hash,
+                                       std::span<const std::uint8_t> octets) const {
+  const KnownFrameSlot& slot = known_frames_[hash % kKnownFrameSlots];
+  if (slot.id == 0 || slot.hash != hash ||
+      !std::equal(slot.octets.begin(), slot.octets.end(), octets.begin(), octets.end())) {
+    return 0;
+  }
+  return slot.id;
+}
+
+void ArchiveWriter::RememberFrame(std::uint64_t hash, std::span<const std::uint8_t> octets,
+                                  std::int64_t id) {
+  KnownFrameSlot& slot = known_frames_[hash % kKnownFrameSlots];
+  slot.hash = hash;
+  slot.id = id;
+  slot.octets.assign(octets.begin(), octets.end());
+}
+
 void ArchiveWriter::Commit() {
   Connection& connection = archive_.connection();
   if (!connection.InTransaction()) return;
@@ -274,8 +305,10 @@ void ArchiveWriter::RollBack() {
   if (connection.InTransaction()) {
     sqlite3_exec(connection.get(), "ROLLBACK", nullptr, nullptr, nullptr);
   }
-  // Sources written in the batch are gone with it.
+  // Sources and frames written in the batch are gone with it.
   sources_.clear();
+  for (KnownFrameSlot& slot : known_frames_)
+    slot.id = 0;
   last_source_id_ = 0;
   pending_ = {};
   pending_frames_ = 0;

@@ -119,7 +119,17 @@ class ArchiveWriter {
   void AddInTransaction(std::span<const std::uint8_t> octets, std::string_view rx_stamp, Road road,
                         std::string_view source, bool to_outbox);
   std::int64_t SourceId(Road road, std::string_view source);
+  // The id of a frame this writer has met, or 0. Frames are never removed, so an id once
+  // known stays right, unless the batch that wrote the frame is rolled back.
+  std::int64_t KnownFrame(std::uint64_t hash, std::span<const std::uint8_t> octets) const;
+  void RememberFrame(std::uint64_t hash, std::span<const std::uint8_t> octets, std::int64_t id);
   void RollBack();
+
+  struct KnownFrameSlot {
+    std::uint64_t hash = 0;
+    std::int64_t id = 0;
+    std::vector<std::uint8_t> octets;
+  };
 
   Archive& archive_;
   int batch_size_;
@@ -133,6 +143,9 @@ class ArchiveWriter {
   // The source of the last frame, looked up again for nearly every frame.
   std::pair<Road, std::string> last_source_;
   std::int64_t last_source_id_ = 0;
+  // Frames met lately, one slot per hash remainder: a capture repeats a few frames many
+  // times, and each found here spares the archive a look-up.
+  std::vector<KnownFrameSlot> known_frames_;
   std::string stamp_;
   WriteCounts pending_;
   WriteCounts committed_;

@@ -37,8 +37,10 @@ class ArchiveRangeDialog {
 // captured without it.
 class ArchiveRoad {
  public:
-  // Frames of an import per transaction.
-  static constexpr int kImportBatch = 1000;
+  // Frames of an import per transaction. Each commit writes every page the batch changed to
+  // the log, and a batch of new frames changes pages all over the frames' hash index: few
+  // large batches write that index a few times, not once per thousand frames.
+  static constexpr int kImportBatch = 50000;
 
   // Opens the archive at path, or none for the empty path.
   explicit ArchiveRoad(const std::string& path,

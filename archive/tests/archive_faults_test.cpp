@@ -131,6 +131,16 @@ TEST(ArchiveFaults, AFullDiskCountsNothingThatIsNotWritten) {
   EXPECT_EQ(writer.committed().new_frames,
             archive.connection().QueryInteger("SELECT count(*) FROM frames"));
   EXPECT_EQ(writer.pending_frames(), 0);
+
+  // Room again: the frames of the lost batch are written anew, none taken for known.
+  archive.connection().Execute("PRAGMA max_page_count = 1000000");
+  for (int again = n - 7; again <= n; ++again)
+    writer.Add(Beacon(again), Stamp(again), Road::Live, "s:1");
+  writer.Commit();
+  EXPECT_EQ(archive.connection().QueryInteger(
+                "SELECT count(*) FROM receptions WHERE frame_id NOT IN (SELECT id FROM frames)"),
+            0);
+  EXPECT_EQ(ReceptionCount(archive), n);
 }
 
 TEST(ArchiveFaults, TwoProgramsWriteAtOnceAndNoReceptionIsLost) {

@@ -79,20 +79,22 @@ TEST(ArchiveRoad, AnImportIsWrittenInBatchesAndStopsAtAFailure) {
   const std::string path = folder / "a.sqlite";
   ArchiveRoad road(path, 20);
   archive::Archive other(path);
-  for (int n = 1; n <= 2500; ++n) {
+  constexpr int kBatch = ArchiveRoad::kImportBatch;
+  constexpr int kFrames = 2 * kBatch + kBatch / 2;
+  for (int n = 1; n <= kFrames; ++n) {
     road.AddImported(Beacon(n), Stamp(n), archive::Road::KissImport, "day.kss");
   }
-  EXPECT_EQ(other.CountDecodable({}), 2000) << "two whole batches so far";
+  EXPECT_EQ(other.CountDecodable({}), 2 * kBatch) << "two whole batches so far";
   EXPECT_EQ(road.FinishImport(), "");
-  EXPECT_EQ(other.CountDecodable({}), 2500);
+  EXPECT_EQ(other.CountDecodable({}), kFrames);
 
   other.connection().Execute("BEGIN EXCLUSIVE");
-  for (int n = 3001; n <= 3010; ++n) {
+  for (int n = kFrames + 1; n <= kFrames + 10; ++n) {
     road.AddImported(Beacon(n), Stamp(n), archive::Road::SatnogsImport, "pass.csv");
   }
   other.connection().Execute("COMMIT");
   EXPECT_NE(road.FinishImport().find("is locked by another program"), std::string::npos);
-  EXPECT_EQ(road.Count({}), 2500);
+  EXPECT_EQ(road.Count({}), kFrames);
 }
 
 }  // namespace
