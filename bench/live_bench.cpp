@@ -157,6 +157,23 @@ class Watchdog {
   std::thread thread_;
 };
 
+// Listens on a free port of 127.0.0.1, tells the port through port_promise, and gives the
+// socket of the first client that connects.
+int AcceptOneClient(std::promise<int>& port_promise) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(listener, 1);
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  port_promise.set_value(ntohs(address.sin_port));
+  const int client = ::accept(listener, nullptr, nullptr);
+  ::close(listener);
+  return client;
+}
+
 int Latency(int frames) {
   Program program;
   // 1000 records in the history, as after a long pass.
@@ -176,16 +193,7 @@ int Latency(int frames) {
   std::promise<int> port_promise;
 
   std::thread server([&] {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port_promise.set_value(ntohs(address.sin_port));
-    const int client = ::accept(listener, nullptr, nullptr);
+    const int client = AcceptOneClient(port_promise);
     for (int k = 0; k < frames; ++k) {
       while (handled.load() < k)
         std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -199,7 +207,6 @@ int Latency(int frames) {
     while (handled.load() < frames)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ::close(client);
-    ::close(listener);
   });
 
   std::vector<std::size_t> lengths;
@@ -368,16 +375,7 @@ int Flood(int seconds, int octets) {
   std::atomic<long long> sent{0};
   std::promise<int> port_promise;
   std::thread server([&] {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port_promise.set_value(ntohs(address.sin_port));
-    const int client = ::accept(listener, nullptr, nullptr);
+    const int client = AcceptOneClient(port_promise);
     const auto end = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < end) {
       std::size_t done = 0;
@@ -390,7 +388,6 @@ int Flood(int seconds, int octets) {
       sent += 64;
     }
     ::close(client);
-    ::close(listener);
   });
 
   std::atomic<std::size_t> bytes{0};

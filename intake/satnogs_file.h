@@ -62,7 +62,7 @@ class SatnogsFile {
   std::function<void()> idle_;
   int fd_ = -1;
   std::uint64_t size_ = 0;
-  std::string eol_;
+  std::string_view eol_;  // "\r\n" or "\n"
   std::string error_;
   int last_line_ = -1;
   int kept_ = -1;

@@ -14,6 +14,7 @@
 #include "shell/sids_form.h"
 #include "shell/tests/memory_outbox.h"
 #include "shell/tests/recording_http_server.h"
+#include "tests/support/event_loop.h"
 #include "tools/beacon_encoder.h"
 #include "tools/beacon_simulation.h"
 
@@ -23,15 +24,7 @@ namespace {
 using Reply = RecordingHttpServer::Reply;
 using std::chrono::seconds;
 
-// Runs the event loop until done() holds or timeout_ms pass; gives done().
-template <typename Done>
-bool WaitUntil(Done done, int timeout_ms = 10000) {
-  const QDeadlineTimer deadline(timeout_ms);
-  while (!done() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-  }
-  return done();
-}
+using test_support::WaitUntil;
 
 void RunEventsFor(int milliseconds) {
   WaitUntil([] { return false; }, milliseconds);

@@ -10,6 +10,7 @@
 #include "shell/archive_outbox.h"
 #include "shell/qt/sharing_wiring.h"
 #include "shell/tests/recording_http_server.h"
+#include "tests/support/event_loop.h"
 
 namespace orvante::shell {
 namespace {
@@ -18,14 +19,7 @@ using archive::ArchiveFolder;
 using archive::Beacon;
 using archive::Stamp;
 
-template <typename Done>
-bool WaitUntil(Done done, int timeout_ms = 10000) {
-  const QDeadlineTimer deadline(timeout_ms);
-  while (!done() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-  }
-  return done();
-}
+using test_support::WaitUntil;
 
 QByteArray Timestamp(const RecordingHttpServer::Request& request) {
   return QUrlQuery(QString::fromLatin1(request.body))

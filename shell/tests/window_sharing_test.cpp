@@ -8,9 +8,12 @@
 #include "shell/qt/sharing_wiring.h"
 #include "shell/tests/recording_http_server.h"
 #include "shell/tests/window_fixture.h"
+#include "tests/support/event_loop.h"
 
 namespace orvante::shell {
 namespace {
+
+using test_support::WaitUntil;
 
 constexpr const char* kGoodKeys = "CALLSIGN=DL1ABC\r\nLATITUDE=48.1\r\nLONGITUDE=11.5\r\n";
 
@@ -42,16 +45,6 @@ class WindowSharing : public testing::Test {
     auto octets = BeaconOctets(n);
     const std::string frame(reinterpret_cast<const char*>(octets.data()), length);
     station().OnLiveBytes(intake::KissFrameOf(frame));
-  }
-
-  // Runs the event loop until done() holds or timeout_ms pass.
-  template <typename Done>
-  static bool WaitUntil(Done done, int timeout_ms = 5000) {
-    const QDeadlineTimer deadline(timeout_ms);
-    while (!done() && !deadline.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return done();
   }
 
   RecordingHttpServer server_;

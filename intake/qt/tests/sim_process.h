@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "tests/support/event_loop.h"
+
 namespace orvante::intake {
 
 // orvante-sim as a child process on a free loopback port.
@@ -45,14 +47,6 @@ class SimProcess {
   std::uint16_t port_ = 0;
 };
 
-// Runs the event loop until done() holds or timeout_ms pass; gives done().
-template <typename Done>
-bool WaitUntil(Done done, int timeout_ms = 10000) {
-  const QDeadlineTimer deadline(timeout_ms);
-  while (!done() && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-  }
-  return done();
-}
+using test_support::WaitUntil;
 
 }  // namespace orvante::intake
