@@ -71,7 +71,8 @@ TEST(NumberTextRoundingTest, EveryFormWithEveryDigitCount) {
         text += '.';
         for (int k = 1; k < count; ++k)
           text += static_cast<char>(k + 1 == count ? '1' + random() % 9 : '0' + random() % 10);
-        text += "e" + std::to_string(exponent);
+        text += 'e';
+        text += std::to_string(exponent);
         const double value = std::strtod(text.c_str(), nullptr);
         char room[kGeneralNumberTextMax + 8];
         std::memset(room, '#', sizeof room);
