@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -174,6 +175,18 @@ int AcceptOneClient(std::promise<int>& port_promise) {
   return client;
 }
 
+// Records the gaps between the ticks of ticker, which tell how soon the window would answer
+// input, and keeps the watchdog fed.
+void TimeTicks(QTimer& ticker, std::vector<double>& gaps, Watchdog& watchdog) {
+  auto last_tick = std::make_shared<Clock::time_point>(Clock::now());
+  QObject::connect(&ticker, &QTimer::timeout, [&gaps, &watchdog, last_tick] {
+    const auto now = Clock::now();
+    gaps.push_back(Milliseconds(now - *last_tick));
+    *last_tick = now;
+    watchdog.Tick();
+  });
+}
+
 int Latency(int frames) {
   Program program;
   // 1000 records in the history, as after a long pass.
@@ -270,14 +283,8 @@ int Stream(int seconds, double rate) {
   sampler.start(5000);
   // How soon the window would answer input: the gaps between the ticks of a 10 ms timer.
   std::vector<double> gaps;
-  auto last_tick = Clock::now();
   QTimer ticker;
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    const auto now = Clock::now();
-    gaps.push_back(Milliseconds(now - last_tick));
-    last_tick = now;
-    watchdog.Tick();
-  });
+  TimeTicks(ticker, gaps, watchdog);
   ticker.start(10);
 
   intake::SimProcess sim({QStringLiteral("--rate"), QString::number(rate),
@@ -395,14 +402,8 @@ int Flood(int seconds, int octets) {
   Watchdog watchdog(seconds + 60.0,
                     [&] { return static_cast<long long>(bytes.load() / one.size()); });
   std::vector<double> gaps;
-  auto last_tick = Clock::now();
   QTimer ticker;
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    const auto now = Clock::now();
-    gaps.push_back(Milliseconds(now - last_tick));
-    last_tick = now;
-    watchdog.Tick();
-  });
+  TimeTicks(ticker, gaps, watchdog);
   const long start_kb = ResidentKilobytes();
   const auto start = Clock::now();
   ticker.start(10);
