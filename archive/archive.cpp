@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <functional>
+#include <string_view>
 #include <thread>
 
 #include "archive/schema.h"
@@ -11,6 +13,25 @@ namespace orvante::archive {
 namespace {
 
 constexpr std::size_t kKnownFrameSlots = 1024;
+
+constexpr const char* kInsertReception =
+    "INSERT OR IGNORE INTO receptions (rx_time, frame_id, source_id, decodable) VALUES "
+    "(?, ?, ?, ?)";
+
+// The reception insert with `rows` rows of values.
+std::string InsertReceptions(std::size_t rows) {
+  std::string sql(kInsertReception);
+  for (std::size_t row = 1; row < rows; ++row)
+    sql.append(", (?, ?, ?, ?)");
+  return sql;
+}
+
+// Picks the slot of a frame among those met lately: eight octets a step, where the
+// archive's hash takes one.
+std::size_t SlotHash(std::span<const std::uint8_t> octets) {
+  return std::hash<std::string_view>{}(
+      std::string_view(reinterpret_cast<const char*>(octets.data()), octets.size()));
+}
 
 // page_size counts only while the file is still empty: 16 KiB pages take a quarter of the
 // system calls of the default. synchronous = NORMAL: in WAL mode a commit survives the
@@ -173,12 +194,13 @@ ArchiveWriter::ArchiveWriter(Archive& archive, int batch_size)
       insert_source_(archive.connection(),
                      "INSERT OR IGNORE INTO sources (road, name) VALUES (?1, ?2)"),
       find_source_(archive.connection(), "SELECT id FROM sources WHERE road = ?1 AND name = ?2"),
-      insert_reception_(archive.connection(),
-                        "INSERT OR IGNORE INTO receptions (rx_time, frame_id, source_id, "
-                        "decodable) VALUES (?1, ?2, ?3, ?4)"),
+      insert_reception_(archive.connection(), kInsertReception),
+      insert_receptions_(archive.connection(), InsertReceptions(kReceptionRows).c_str()),
       insert_outbox_(archive.connection(),
                      "INSERT INTO outbox (rx_time, frame_id) VALUES (?1, ?2)"),
-      known_frames_(kKnownFrameSlots) {}
+      known_frames_(kKnownFrameSlots) {
+  receptions_.reserve(kReceptionRows);
+}
 
 ArchiveWriter::~ArchiveWriter() {
   try {
@@ -205,11 +227,15 @@ void ArchiveWriter::AddInTransaction(std::span<const std::uint8_t> octets,
                                      std::string_view rx_stamp, Road road, std::string_view source,
                                      bool to_outbox) {
   const bool decodable = octets.size() == decoding::BeaconLength;
-  const std::uint64_t hash = Fnv1a64(octets);
-  std::int64_t frame_id = KnownFrame(hash, octets);
-  if (frame_id != 0) {
+  KnownFrameSlot& slot = known_frames_[SlotHash(octets) % kKnownFrameSlots];
+  std::int64_t frame_id = 0;
+  if (slot.id != 0 &&
+      std::equal(slot.octets.begin(), slot.octets.end(), octets.begin(), octets.end())) {
+    frame_id = slot.id;
     if (decodable) ++pending_.known_frames;
   } else {
+    // The archive's own hash, a byte at a time, is only worked out for a frame not met lately.
+    const std::uint64_t hash = Fnv1a64(octets);
     find_frame_.Reset().Bind(1, std::bit_cast<std::int64_t>(hash));
     while (find_frame_.Step()) {
       const auto stored = find_frame_.Blob(1);
@@ -230,20 +256,61 @@ void ArchiveWriter::AddInTransaction(std::span<const std::uint8_t> octets,
     } else if (decodable) {
       ++pending_.known_frames;
     }
-    RememberFrame(hash, octets, frame_id);
+    slot.id = frame_id;
+    slot.octets.assign(octets.begin(), octets.end());
   }
   if (!decodable) ++pending_.not_decodable;
 
-  stamp_ = NormaliseStamp(rx_stamp);
+  NormaliseStampInto(rx_stamp, stamp_);
+  const std::int64_t source_id = SourceId(road, source);
+  if (!to_outbox) {
+    WaitingReception& waiting = receptions_.emplace_back();
+    waiting.stamp_length = stamp_.copy(waiting.stamp.data(), waiting.stamp.size());
+    waiting.frame_id = frame_id;
+    waiting.source_id = source_id;
+    waiting.decodable = decodable;
+    if (receptions_.size() == kReceptionRows) WriteReceptions();
+    return;
+  }
+  // Whether the reception is new decides the outbox entry: the receptions before it first.
+  WriteReceptions();
   insert_reception_.Reset()
       .Bind(1, stamp_)
       .Bind(2, frame_id)
-      .Bind(3, SourceId(road, source))
+      .Bind(3, source_id)
       .Bind(4, std::int64_t{decodable});
   insert_reception_.Step();
   if (sqlite3_changes(archive_.connection().get()) == 0) return;
   ++pending_.new_receptions;
-  if (to_outbox) insert_outbox_.Reset().Bind(1, stamp_).Bind(2, frame_id).Step();
+  insert_outbox_.Reset().Bind(1, stamp_).Bind(2, frame_id).Step();
+}
+
+void ArchiveWriter::WriteReceptions() {
+  if (receptions_.empty()) return;
+  sqlite3* const db = archive_.connection().get();
+  const auto bind = [](Statement& statement, int first, const WaitingReception& waiting) {
+    statement.Bind(first, std::string_view(waiting.stamp.data(), waiting.stamp_length))
+        .Bind(first + 1, waiting.frame_id)
+        .Bind(first + 2, waiting.source_id)
+        .Bind(first + 3, std::int64_t{waiting.decodable});
+  };
+  if (receptions_.size() == kReceptionRows) {
+    insert_receptions_.Reset();
+    int first = 1;
+    for (const WaitingReception& waiting : receptions_) {
+      bind(insert_receptions_, first, waiting);
+      first += 4;
+    }
+    insert_receptions_.Step();
+    pending_.new_receptions += sqlite3_changes(db);
+  } else {
+    for (const WaitingReception& waiting : receptions_) {
+      bind(insert_reception_.Reset(), 1, waiting);
+      insert_reception_.Step();
+      pending_.new_receptions += sqlite3_changes(db);
+    }
+  }
+  receptions_.clear();
 }
 
 std::int64_t ArchiveWriter::SourceId(Road road, std::string_view source) {
@@ -266,28 +333,11 @@ std::int64_t ArchiveWriter::SourceId(Road road, std::string_view source) {
   return last_source_id_;
 }
 
-std::int64_t ArchiveWriter::KnownFrame(std::uint64_t hash,
-                                       std::span<const std::uint8_t> octets) const {
-  const KnownFrameSlot& slot = known_frames_[hash % kKnownFrameSlots];
-  if (slot.id == 0 || slot.hash != hash ||
-      !std::equal(slot.octets.begin(), slot.octets.end(), octets.begin(), octets.end())) {
-    return 0;
-  }
-  return slot.id;
-}
-
-void ArchiveWriter::RememberFrame(std::uint64_t hash, std::span<const std::uint8_t> octets,
-                                  std::int64_t id) {
-  KnownFrameSlot& slot = known_frames_[hash % kKnownFrameSlots];
-  slot.hash = hash;
-  slot.id = id;
-  slot.octets.assign(octets.begin(), octets.end());
-}
-
 void ArchiveWriter::Commit() {
   Connection& connection = archive_.connection();
   if (!connection.InTransaction()) return;
   try {
+    WriteReceptions();
     connection.Execute("COMMIT");
   } catch (const ArchiveError&) {
     RollBack();
@@ -310,6 +360,7 @@ void ArchiveWriter::RollBack() {
   for (KnownFrameSlot& slot : known_frames_)
     slot.id = 0;
   last_source_id_ = 0;
+  receptions_.clear();
   pending_ = {};
   pending_frames_ = 0;
 }

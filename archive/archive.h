@@ -119,14 +119,13 @@ class ArchiveWriter {
   void AddInTransaction(std::span<const std::uint8_t> octets, std::string_view rx_stamp, Road road,
                         std::string_view source, bool to_outbox);
   std::int64_t SourceId(Road road, std::string_view source);
-  // The id of a frame this writer has met, or 0. Frames are never removed, so an id once
-  // known stays right, unless the batch that wrote the frame is rolled back.
-  std::int64_t KnownFrame(std::uint64_t hash, std::span<const std::uint8_t> octets) const;
-  void RememberFrame(std::uint64_t hash, std::span<const std::uint8_t> octets, std::int64_t id);
+  // Writes the receptions waiting in receptions_.
+  void WriteReceptions();
   void RollBack();
 
+  // A frame this writer has met and its id (0: none). Frames are never removed, so an id
+  // once known stays right, unless the batch that wrote the frame is rolled back.
   struct KnownFrameSlot {
-    std::uint64_t hash = 0;
     std::int64_t id = 0;
     std::vector<std::uint8_t> octets;
   };
@@ -138,6 +137,7 @@ class ArchiveWriter {
   Statement insert_source_;
   Statement find_source_;
   Statement insert_reception_;
+  Statement insert_receptions_;  // kReceptionRows rows at once
   Statement insert_outbox_;
   std::map<std::pair<Road, std::string>, std::int64_t> sources_;
   // The source of the last frame, looked up again for nearly every frame.
@@ -147,6 +147,17 @@ class ArchiveWriter {
   // times, and each found here spares the archive a look-up.
   std::vector<KnownFrameSlot> known_frames_;
   std::string stamp_;
+  // Receptions not bound for the outbox wait here until kReceptionRows of them go into the
+  // archive in one statement, a fraction of the cost of a statement each.
+  struct WaitingReception {
+    std::array<char, kStampLength> stamp{};
+    std::size_t stamp_length = 0;
+    std::int64_t frame_id = 0;
+    std::int64_t source_id = 0;
+    bool decodable = false;
+  };
+  static constexpr std::size_t kReceptionRows = 64;
+  std::vector<WaitingReception> receptions_;
   WriteCounts pending_;
   WriteCounts committed_;
   int pending_frames_ = 0;

@@ -40,6 +40,11 @@ bool IsStamp(std::string_view text) {
 
 std::string NormaliseStamp(std::string_view stamp) {
   std::string kept;
+  NormaliseStampInto(stamp, kept);
+  return kept;
+}
+
+void NormaliseStampInto(std::string_view stamp, std::string& kept) {
   if (stamp.size() == kStampLength + 4 && stamp.ends_with(" UTC")) {
     kept.assign(stamp.substr(0, kStampLength));
   } else if (stamp.size() == 19) {
@@ -48,7 +53,6 @@ std::string NormaliseStamp(std::string_view stamp) {
     kept.assign(stamp);
   }
   if (!IsStamp(kept)) kept.clear();
-  return kept;
 }
 
 std::optional<std::string> ParseTimeBound(std::string_view text) {

@@ -14,6 +14,8 @@ inline constexpr std::size_t kStampLength = 23;
 // is, a capture file's "... UTC" (27 characters) without " UTC", a SatNOGS time to the
 // second (19 characters) with ".000". Anything else is an unknown time: the empty text.
 std::string NormaliseStamp(std::string_view stamp);
+// The same into kept, which keeps its storage from one stamp to the next.
+void NormaliseStampInto(std::string_view stamp, std::string& kept);
 
 // A bound of a time range typed by a person: "yyyy-MM-dd", optionally followed (after a
 // space or a "T") by "HH:mm", "HH:mm:ss" or "HH:mm:ss.fff". The missing parts are zero.

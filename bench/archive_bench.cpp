@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "archive/archive.h"
 #include "archive/tests/archive_fixture.h"
@@ -66,6 +68,39 @@ void BM_CountAWeek(benchmark::State& state) {
   state.counters["receptions"] = static_cast<double>(archive.CountDecodable(week));
 }
 BENCHMARK(BM_CountAWeek)->Unit(benchmark::kMillisecond);
+
+// Writing an import into a fresh archive: 100,000 frames in import batches, of which
+// state.range(0) are distinct (a capture repeats few frames, a long recording many).
+void BM_WriteImport100k(benchmark::State& state) {
+  constexpr int kImportFrames = 100000;
+  const int distinct = static_cast<int>(state.range(0));
+  std::vector<std::array<std::uint8_t, decoding::BeaconLength>> beacons;
+  for (int n = 0; n < distinct; ++n)
+    beacons.push_back(Beacon(n));
+  std::vector<std::string> stamps;
+  for (int n = 1; n <= kImportFrames; ++n)
+    stamps.push_back(Stamp(n));
+  for (auto _ : state) {
+    state.PauseTiming();
+    ArchiveFolder folder;
+    auto archive = std::make_unique<Archive>(folder / "import.sqlite");
+    state.ResumeTiming();
+    {
+      ArchiveWriter writer(*archive, 50000);
+      for (int n = 0; n < kImportFrames; ++n)
+        writer.Add(beacons[static_cast<std::size_t>(n % distinct)],
+                   stamps[static_cast<std::size_t>(n)], Road::KissImport, "/home/user/pass.kss");
+      writer.Commit();
+    }
+    state.PauseTiming();
+    archive.reset();
+    state.ResumeTiming();
+  }
+  state.counters["frames_per_s"] = benchmark::Counter(
+      static_cast<double>(kImportFrames) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WriteImport100k)->Arg(251)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace orvante::archive

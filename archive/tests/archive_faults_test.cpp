@@ -115,7 +115,7 @@ TEST(ArchiveFaults, AFullDiskCountsNothingThatIsNotWritten) {
   // The file may grow by a few pages only, as on a disk that is nearly full.
   const std::int64_t pages = archive.connection().QueryInteger("PRAGMA page_count");
   archive.connection().Execute(("PRAGMA max_page_count = " + std::to_string(pages + 40)).c_str());
-  ArchiveWriter writer(archive, 7);
+  ArchiveWriter writer(archive, 100);
   ErrorKind kind = ErrorKind::Other;
   int n = 1;
   try {
@@ -131,16 +131,29 @@ TEST(ArchiveFaults, AFullDiskCountsNothingThatIsNotWritten) {
   EXPECT_EQ(writer.committed().new_frames,
             archive.connection().QueryInteger("SELECT count(*) FROM frames"));
   EXPECT_EQ(writer.pending_frames(), 0);
+  const int lost_from = static_cast<int>(writer.committed().new_receptions) + 1;
+  ASSERT_LT(lost_from, n) << "the lost batch held frames written before the failing one";
 
-  // Room again: the frames of the lost batch are written anew, none taken for known.
+  // Room again. Nothing of the lost batch comes back unasked...
   archive.connection().Execute("PRAGMA max_page_count = 1000000");
-  for (int again = n - 7; again <= n; ++again)
+  writer.Add(Beacon(n), Stamp(n), Road::Live, "s:1");
+  writer.Commit();
+  EXPECT_EQ(ReceptionCount(archive), lost_from);
+  // ...and its frames, written anew, are none taken for known.
+  for (int again = lost_from; again < n; ++again)
     writer.Add(Beacon(again), Stamp(again), Road::Live, "s:1");
   writer.Commit();
   EXPECT_EQ(archive.connection().QueryInteger(
                 "SELECT count(*) FROM receptions WHERE frame_id NOT IN (SELECT id FROM frames)"),
             0);
   EXPECT_EQ(ReceptionCount(archive), n);
+  // Each reception is of the frame received then, none of a frame id the lost batch gave.
+  const auto stored = archive.Newest({}, n);
+  ASSERT_EQ(stored.size(), static_cast<std::size_t>(n));
+  int wrong = 0;
+  for (std::size_t k = 0; k < stored.size(); ++k)
+    wrong += stored[k].octets != Beacon(static_cast<int>(k) + 1) ? 1 : 0;
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(ArchiveFaults, TwoProgramsWriteAtOnceAndNoReceptionIsLost) {

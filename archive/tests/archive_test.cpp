@@ -75,6 +75,24 @@ TEST(Archive, FramesWithOneHashAreToldApartByTheirOctets) {
   EXPECT_EQ(stored[1].octets, beacon);
 }
 
+TEST(Archive, ReceptionsWrittenManyAtOnceAreCountedOnceAndGoBeforeALiveOne) {
+  ArchiveFolder folder;
+  Archive archive(folder / "a.sqlite");
+  ArchiveWriter writer(archive, 1000);
+  // 150 receptions of three frames, more than two statements' worth, the tenth twice.
+  for (int n = 1; n <= 150; ++n)
+    writer.Add(Beacon(n % 3), Stamp(n), Road::KissImport, "f.kss");
+  writer.Add(Beacon(10 % 3), Stamp(10), Road::KissImport, "f.kss");
+  // The live road hears the 149th again at its time: no new reception, nothing to share.
+  writer.Add(Beacon(149 % 3), Stamp(149), Road::Live, "s:1", true);
+  writer.Add(Beacon(7), Stamp(151), Road::Live, "s:1", true);
+  writer.Add(Beacon(8), Stamp(152), Road::KissImport, "f.kss");
+  writer.Commit();
+  EXPECT_EQ(writer.committed().new_receptions, 152);
+  EXPECT_EQ(ReceptionCount(archive), 152);
+  EXPECT_EQ(archive.connection().QueryInteger("SELECT count(*) FROM outbox"), 1);
+}
+
 class ArchiveRange : public testing::Test {
  protected:
   void SetUp() override {
