@@ -348,6 +348,15 @@ void ArchiveWriter::Commit() {
   pending_frames_ = 0;
 }
 
+void ArchiveWriter::Flush() {
+  try {
+    WriteReceptions();
+  } catch (const ArchiveError&) {
+    RollBack();
+    throw;
+  }
+}
+
 void ArchiveWriter::RollBack() {
   Connection& connection = archive_.connection();
   find_frame_.Reset();

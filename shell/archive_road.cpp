@@ -34,7 +34,79 @@ ArchiveRoad::ArchiveRoad(const std::string& path, int busy_timeout_ms) {
   }
 }
 
-ArchiveRoad::~ArchiveRoad() = default;
+ArchiveRoad::~ArchiveRoad() {
+  if (!thread_.joinable()) return;
+  if (!filling_.ends.empty()) SendChunk();
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void ArchiveRoad::SendChunk() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return chunks_.size() < kChunksWaiting; });
+  chunks_.push_back(std::move(filling_));
+  lock.unlock();
+  changed_.notify_all();
+  filling_ = ImportChunk();
+}
+
+void ArchiveRoad::WaitForImportWriter() {
+  if (!thread_.joinable()) return;
+  if (!filling_.ends.empty()) SendChunk();
+  std::optional<archive::ArchiveError> failure;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return chunks_.empty() && !chunk_in_hand_; });
+    failure.swap(thread_failure_);
+    discarding_ = false;
+  }
+  try {
+    if (!failure) writer_->Flush();
+  } catch (const archive::ArchiveError& error) {
+    failure = error;
+  }
+  if (failure) import_problem_ = Failed(*failure);
+}
+
+void ArchiveRoad::WriteImportChunks() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || !chunks_.empty(); });
+    if (chunks_.empty()) return;
+    const ImportChunk chunk = std::move(chunks_.front());
+    chunks_.pop_front();
+    chunk_in_hand_ = true;
+    const bool discard = discarding_;
+    lock.unlock();
+    changed_.notify_all();
+    std::optional<archive::ArchiveError> failure;
+    if (!discard) {
+      try {
+        std::size_t octets_begin = 0, stamp_begin = 0;
+        for (const auto& [octets_end, stamp_end] : chunk.ends) {
+          writer_->Add(std::span(chunk.octets).subspan(octets_begin, octets_end - octets_begin),
+                       std::string_view(chunk.stamps).substr(stamp_begin, stamp_end - stamp_begin),
+                       chunk.road, chunk.path);
+          octets_begin = octets_end;
+          stamp_begin = stamp_end;
+        }
+      } catch (const archive::ArchiveError& error) {
+        failure = error;
+      }
+    }
+    lock.lock();
+    chunk_in_hand_ = false;
+    if (failure) {
+      thread_failure_ = std::move(failure);
+      discarding_ = true;
+    }
+    changed_.notify_all();
+  }
+}
 
 std::string ArchiveRoad::Failed(const archive::ArchiveError& error) {
   // The open batch is gone, and with it the import's frames so far.
@@ -47,6 +119,7 @@ std::string ArchiveRoad::Failed(const archive::ArchiveError& error) {
 std::string ArchiveRoad::WriteLive(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
                                    std::string_view server, bool to_outbox) {
   if (!writer_) return {};
+  WaitForImportWriter();
   try {
     writer_->Add(octets, rx_stamp, archive::Road::Live, server, to_outbox);
     writer_->Commit();
@@ -59,16 +132,22 @@ std::string ArchiveRoad::WriteLive(std::span<const std::uint8_t> octets, std::st
 
 void ArchiveRoad::AddImported(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
                               archive::Road road, std::string_view path) {
-  if (!writer_ || import_failed_) return;
+  if (!writer_ || import_failed_ || octets.empty()) return;
   importing_ = true;
-  try {
-    writer_->Add(octets, rx_stamp, road, path);
-  } catch (const archive::ArchiveError& error) {
-    import_problem_ = Failed(error);
+  if (!thread_.joinable()) thread_ = std::thread(&ArchiveRoad::WriteImportChunks, this);
+  if (!filling_.ends.empty() && (filling_.road != road || filling_.path != path)) SendChunk();
+  if (filling_.ends.empty()) {
+    filling_.road = road;
+    filling_.path.assign(path);
   }
+  filling_.octets.insert(filling_.octets.end(), octets.begin(), octets.end());
+  filling_.stamps.append(rx_stamp);
+  filling_.ends.emplace_back(filling_.octets.size(), filling_.stamps.size());
+  if (filling_.ends.size() == kChunkFrames) SendChunk();
 }
 
 std::string ArchiveRoad::CommitBatch() {
+  WaitForImportWriter();
   if (!writer_ || writer_->pending_frames() == 0) return {};
   try {
     writer_->Commit();
@@ -79,6 +158,7 @@ std::string ArchiveRoad::CommitBatch() {
 }
 
 std::string ArchiveRoad::FinishImport() {
+  WaitForImportWriter();
   std::string status = std::move(import_problem_);
   const bool failed = import_failed_;
   import_problem_.clear();
@@ -96,6 +176,7 @@ std::string ArchiveRoad::FinishImport() {
 
 std::int64_t ArchiveRoad::Count(const archive::TimeRange& range) {
   if (!archive_) return 0;
+  WaitForImportWriter();
   try {
     return archive_->CountDecodable(range);
   } catch (const archive::ArchiveError& error) {
@@ -107,6 +188,7 @@ std::int64_t ArchiveRoad::Count(const archive::TimeRange& range) {
 std::vector<archive::StoredReception> ArchiveRoad::Newest(const archive::TimeRange& range,
                                                           std::int64_t limit) {
   if (!archive_) return {};
+  WaitForImportWriter();
   try {
     return archive_->Newest(range, limit);
   } catch (const archive::ArchiveError& error) {

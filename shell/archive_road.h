@@ -1,12 +1,16 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "archive/archive.h"
@@ -35,6 +39,11 @@ class ArchiveRangeDialog {
 // The program's use of the frame archive. A failing archive never stops the program: every
 // failure becomes a text for the status line, and the frames go on being decoded and
 // captured without it.
+//
+// The frames of an import are written by a thread of their own while the import reads on,
+// so that an import costs the time of the slower of the two, not of both. Every other use
+// of the archive first waits until that thread has written all it was given: to the rest
+// of the program the archive behaves as if the import had written each frame at once.
 class ArchiveRoad {
  public:
   // Frames of an import per transaction. Each commit writes every page the batch changed to
@@ -48,8 +57,11 @@ class ArchiveRoad {
   ~ArchiveRoad();
 
   bool available() const { return archive_ != nullptr; }
-  // The open archive, or null.
-  archive::Archive* archive() { return archive_.get(); }
+  // The open archive, or null; the import's frames so far are in it.
+  archive::Archive* archive() {
+    WaitForImportWriter();
+    return archive_.get();
+  }
   // Why there is no archive or the last write failed; empty while all is well.
   const std::string& problem() const { return problem_; }
 
@@ -59,16 +71,17 @@ class ArchiveRoad {
   std::string WriteLive(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
                         std::string_view server, bool to_outbox = false);
 
-  // A frame of an import, written in batches. After a failure the rest of the import is
-  // not written (it would fail again, or wait for a lock at every frame).
+  // A frame of an import, written in batches by the import's thread. After a failure the
+  // rest of the import is not written (it would fail again, or wait for a lock at every
+  // frame).
   void AddImported(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
                    archive::Road road, std::string_view path);
   // Commits the batch an import has open, so that another connection to the archive (the
   // outbox's) can write without waiting for it. Gives the status line text of a failure, as
   // WriteLive does.
   std::string CommitBatch();
-  // Commits the import's last batch. Gives the status line text of a failure during the
-  // import, or the empty text.
+  // Waits until the import's frames are written and commits its last batch. Gives the
+  // status line text of a failure during the import, or the empty text.
   std::string FinishImport();
 
   // Receptions of decodable frames in the range; 0 when the archive cannot be read
@@ -78,7 +91,28 @@ class ArchiveRoad {
   std::vector<archive::StoredReception> Newest(const archive::TimeRange& range, std::int64_t limit);
 
  private:
+  // Frames of an import handed to its thread together: their octets one after another,
+  // their stamps one after another, and where each ends.
+  struct ImportChunk {
+    archive::Road road = archive::Road::KissImport;
+    std::string path;
+    std::vector<std::uint8_t> octets;
+    std::string stamps;
+    std::vector<std::pair<std::size_t, std::size_t>> ends;  // octets end, stamps end
+  };
+  static constexpr std::size_t kChunkFrames = 256;
+  // Chunks waiting for the thread; the import waits while there are this many, so that the
+  // frames in flight take a few hundred kB at most.
+  static constexpr std::size_t kChunksWaiting = 4;
+
   std::string Failed(const archive::ArchiveError& error);
+  // Hands the chunk being filled to the import's thread.
+  void SendChunk();
+  // Sends the chunk being filled and waits until the thread has written every frame given
+  // to it; a failure of the thread becomes the import's problem.
+  void WaitForImportWriter();
+  // The import's thread: writes chunks until told to stop and none is left.
+  void WriteImportChunks();
 
   std::unique_ptr<archive::Archive> archive_;
   // One writer for both roads: a live frame during an import commits the import's batch
@@ -88,6 +122,16 @@ class ArchiveRoad {
   bool import_failed_ = false;
   std::string import_problem_;
   std::string problem_;
+
+  ImportChunk filling_;  // the import's frames not yet handed to the thread
+  std::mutex mutex_;     // guards what follows, up to the thread
+  std::condition_variable changed_;
+  std::deque<ImportChunk> chunks_;
+  bool chunk_in_hand_ = false;  // the thread is writing a chunk
+  bool discarding_ = false;     // the thread failed: it drops what it is given until told
+  std::optional<archive::ArchiveError> thread_failure_;
+  bool stopping_ = false;
+  std::thread thread_;  // started with the first frame of an import
 };
 
 }  // namespace orvante::shell

@@ -84,17 +84,28 @@ TEST(ArchiveRoad, AnImportIsWrittenInBatchesAndStopsAtAFailure) {
   for (int n = 1; n <= kFrames; ++n) {
     road.AddImported(Beacon(n), Stamp(n), archive::Road::KissImport, "day.kss");
   }
+  // Every use of the road sees the import's frames so far, another program the batches.
+  EXPECT_EQ(road.Count({}), kFrames);
   EXPECT_EQ(other.CountDecodable({}), 2 * kBatch) << "two whole batches so far";
   EXPECT_EQ(road.FinishImport(), "");
   EXPECT_EQ(other.CountDecodable({}), kFrames);
 
   other.connection().Execute("BEGIN EXCLUSIVE");
-  for (int n = kFrames + 1; n <= kFrames + 10; ++n) {
+  for (int n = kFrames + 1; n <= kFrames + 1000; ++n) {
     road.AddImported(Beacon(n), Stamp(n), archive::Road::SatnogsImport, "pass.csv");
   }
-  other.connection().Execute("COMMIT");
   EXPECT_NE(road.FinishImport().find("is locked by another program"), std::string::npos);
+  other.connection().Execute("COMMIT");
   EXPECT_EQ(road.Count({}), kFrames);
+  EXPECT_EQ(road.FinishImport(), "") << "told once";
+
+  // The next import is written again, and a live frame in the middle of it goes in with it.
+  road.AddImported(Beacon(1), Stamp(1), archive::Road::KissImport, "again.kss");
+  for (int n = kFrames + 1; n <= kFrames + 600; ++n)
+    road.AddImported(Beacon(n), Stamp(n), archive::Road::KissImport, "again.kss");
+  EXPECT_EQ(road.WriteLive(Beacon(0), Stamp(0), "127.0.0.1:8001"), "");
+  EXPECT_EQ(other.CountDecodable({}), kFrames + 601) << "committed with the live frame";
+  EXPECT_EQ(road.FinishImport(), "");
 }
 
 }  // namespace

@@ -148,7 +148,11 @@ TEST_F(ImportTest, KissDumpGoesToTheViewInBatches) {
         "\x07"
         "abc");
   station.ImportKissFiles({dir.Write("many.kss", bytes)});
-  EXPECT_EQ(view.dump_appends, 3);
+  // Batches at the turns of the event loop, whose number depends on the machine's speed,
+  // and at the end: never a line at a time.
+  EXPECT_GE(view.dump_appends, 1);
+  EXPECT_LE(view.dump_appends, pump.turns() + 2);
+  EXPECT_LE(view.dump_appends, 6);
   EXPECT_EQ(view.dump.size(), 2500 * "0:  | len:  | 5\r\n"s.size());
 }
 
