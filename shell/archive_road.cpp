@@ -35,6 +35,8 @@ ArchiveRoad::ArchiveRoad(const std::string& path, int busy_timeout_ms) {
 }
 
 ArchiveRoad::~ArchiveRoad() {
+  // What while_waiting_ calls may be going away too.
+  while_waiting_ = nullptr;
   if (!thread_.joinable()) return;
   if (!filling_.ends.empty()) SendChunk();
   {
@@ -45,9 +47,23 @@ ArchiveRoad::~ArchiveRoad() {
   thread_.join();
 }
 
+template <typename Ready>
+void ArchiveRoad::WaitFor(std::unique_lock<std::mutex>& lock, Ready ready) {
+  while (!changed_.wait_for(lock, kWaitSlice, ready)) {
+    if (!importing_ || !while_waiting_ || in_while_waiting_) continue;
+    in_while_waiting_ = true;
+    lock.unlock();
+    while_waiting_();
+    lock.lock();
+    in_while_waiting_ = false;
+  }
+}
+
 void ArchiveRoad::SendChunk() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return chunks_.size() < kChunksWaiting; });
+  WaitFor(lock, [this] { return chunks_.size() < kChunksWaiting; });
+  // A use of the road while waiting may have sent the chunk already.
+  if (filling_.ends.empty()) return;
   chunks_.push_back(std::move(filling_));
   lock.unlock();
   changed_.notify_all();
@@ -60,7 +76,7 @@ void ArchiveRoad::WaitForImportWriter() {
   std::optional<archive::ArchiveError> failure;
   {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return chunks_.empty() && !chunk_in_hand_; });
+    WaitFor(lock, [this] { return chunks_.empty() && !chunk_in_hand_; });
     failure.swap(thread_failure_);
     discarding_ = false;
   }

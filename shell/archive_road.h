@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -71,6 +72,13 @@ class ArchiveRoad {
   std::string WriteLive(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
                         std::string_view server, bool to_outbox = false);
 
+  // Called about every 50 ms while an import waits for its thread, which has fallen
+  // behind (a commit can take a while), so that the window answers meanwhile. It may use
+  // this road; it is not called again while it runs.
+  void SetWhileWaiting(std::function<void()> while_waiting) {
+    while_waiting_ = std::move(while_waiting);
+  }
+
   // A frame of an import, written in batches by the import's thread. After a failure the
   // rest of the import is not written (it would fail again, or wait for a lock at every
   // frame).
@@ -104,8 +112,13 @@ class ArchiveRoad {
   // Chunks waiting for the thread; the import waits while there are this many, so that the
   // frames in flight take a few hundred kB at most.
   static constexpr std::size_t kChunksWaiting = 4;
+  static constexpr auto kWaitSlice = std::chrono::milliseconds(50);
 
   std::string Failed(const archive::ArchiveError& error);
+  // Waits on lock until ready() holds; during an import, calls while_waiting_ between
+  // slices of the wait.
+  template <typename Ready>
+  void WaitFor(std::unique_lock<std::mutex>& lock, Ready ready);
   // Hands the chunk being filled to the import's thread.
   void SendChunk();
   // Sends the chunk being filled and waits until the thread has written every frame given
@@ -123,6 +136,8 @@ class ArchiveRoad {
   std::string import_problem_;
   std::string problem_;
 
+  std::function<void()> while_waiting_;
+  bool in_while_waiting_ = false;
   ImportChunk filling_;  // the import's frames not yet handed to the thread
   std::mutex mutex_;     // guards what follows, up to the thread
   std::condition_variable changed_;

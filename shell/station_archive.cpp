@@ -19,6 +19,14 @@ std::string LoadedText(std::size_t loaded, std::int64_t in_range) {
 void Station::SetArchive(std::unique_ptr<ArchiveRoad> archive, std::string live_source) {
   archive_ = std::move(archive);
   live_source_ = std::move(live_source);
+  // An import waiting for the archive's thread lets the window answer, as a long import
+  // does between its frames.
+  if (archive_) {
+    archive_->SetWhileWaiting([this] {
+      dump_.Flush();
+      pump_.Turn();
+    });
+  }
   if (!archive_problem().empty()) view_.SetStatus(archive_problem());
 }
 

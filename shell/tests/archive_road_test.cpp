@@ -108,5 +108,30 @@ TEST(ArchiveRoad, AnImportIsWrittenInBatchesAndStopsAtAFailure) {
   EXPECT_EQ(road.FinishImport(), "");
 }
 
+TEST(ArchiveRoad, AnImportWaitingForItsThreadLetsTheWindowAnswer) {
+  ArchiveFolder folder;
+  const std::string path = folder / "a.sqlite";
+  ArchiveRoad road(path, 10000);
+  // Another program holds the archive: the import's thread waits, and the import behind it.
+  archive::Archive other(path);
+  other.connection().Execute("BEGIN EXCLUSIVE");
+  int calls = 0;
+  std::string live_told = "not called";
+  road.SetWhileWaiting([&] {
+    if (++calls > 1) return;
+    other.connection().Execute("COMMIT");
+    // A live frame comes in meanwhile: written at once, and the import's frames before it.
+    live_told = road.WriteLive(Beacon(0), Stamp(0), "127.0.0.1:8001");
+  });
+  constexpr int kFrames = 3000;
+  for (int n = 1; n <= kFrames; ++n)
+    road.AddImported(Beacon(n), Stamp(n), archive::Road::KissImport, "day.kss");
+  EXPECT_GE(calls, 1);
+  EXPECT_EQ(live_told, "");
+  EXPECT_EQ(road.FinishImport(), "");
+  EXPECT_EQ(road.Count({}), kFrames + 1);
+  EXPECT_EQ(other.CountDecodable({}), kFrames + 1);
+}
+
 }  // namespace
 }  // namespace orvante::shell
