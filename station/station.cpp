@@ -16,8 +16,9 @@ Station::Station(presentation::View& view, presentation::KeyState& keys,
       keys_(keys),
       pump_(pump),
       clock_(clock),
-      dump_(view),
-      browser_maximum_(presentation::kInitialBrowserMaximum) {}
+      browser_maximum_(presentation::kInitialBrowserMaximum) {
+  view_.SetLiveRedraw([this] { DrawLiveState(); });
+}
 
 void Station::FillCatalogue() {
   for (FieldIndex field = 0; field < FieldCount; ++field) {
@@ -49,21 +50,9 @@ void Station::ShowRecord(int position) {
 void Station::DecodeCurrentFrame() {
   const decoding::DecodeResult result =
       decoding::DecodeBeacon(frame_buffer_, CurrentRxTimestamp, history_);
-  if (importing_) {
-    import_address_.Set(result.address_line);
-  } else if (HoldingLiveTexts()) {
-    held_address_ = result.address_line;
-  } else {
-    view_.SetAddressLine(result.address_line);
-  }
+  view_.ShowFrameAddress(result.address_line);
   if (!result.stored) {
-    if (importing_) {
-      import_status_.Set(kHistoryFull);
-    } else if (HoldingLiveTexts()) {
-      held_status_ = kHistoryFull;
-    } else {
-      view_.SetStatus(kHistoryFull);
-    }
+    view_.ShowFrameStatus(kHistoryFull);
     return;
   }
   SetBrowserMaximum(result.count);

@@ -21,10 +21,9 @@
 #include "sharing/archive_outbox.h"
 #include "sharing/sharing.h"
 #include "station/archive_road.h"
-#include "station/dump_buffer.h"
+#include "station/coalescing_view.h"
 #include "station/ports.h"
 #include "station/station_counters.h"
-#include "station/throttled_text.h"
 
 namespace orvante::station {
 
@@ -129,9 +128,9 @@ class Station {
   // With deferred redraws, a live frame only marks the selection's redraw (grid and chart)
   // as due, and RedrawLive() draws it: the window keeps up with a fast server by drawing
   // the latest state a few times a second. Without them every frame redraws at once.
-  void DeferLiveRedraws(bool defer) { defer_live_redraws_ = defer; }
-  bool live_redraw_due() const { return live_redraw_due_; }
-  void RedrawLive();
+  void DeferLiveRedraws(bool defer) { view_.DeferLiveRedraws(defer); }
+  bool live_redraw_due() const { return view_.live_redraw_due(); }
+  void RedrawLive() { view_.Redraw(); }
 
   // "Open Archive...": the dialog's time range, then the newest records of that range
   // loaded as an import of their frames. Without an archive the status line says why.
@@ -228,9 +227,6 @@ class Station {
   // Commits an imported file's frames to the archive; a failure goes to the status line.
   void FinishArchiving();
   void OnLiveFrame(const intake::KissFrame& frame);
-  // With deferred redraws, a live frame's status and address line wait for the redraw.
-  bool HoldingLiveTexts() const { return in_live_frame_ && defer_live_redraws_; }
-  void ShowLiveStatus(std::string text);
   // Grid and chart after live frames: the selection drawn again, the browser on the newest
   // record while following it.
   void DrawLiveState();
@@ -238,12 +234,11 @@ class Station {
   void AppendFrameLine(std::string_view stamp, std::span<const std::uint8_t> octets);
   exports::OutputName SnapshotName();
 
-  presentation::View& view_;
+  // The real view, behind the one place that decides when the screen is drawn.
+  CoalescingView view_;
   presentation::KeyState& keys_;
   presentation::EventPump& pump_;
   intake::Clock& clock_;
-  // Every road's dump lines, on their way to the view.
-  DumpBuffer dump_;
 
   decoding::FrameHistory history_;
   decoding::FrameBuffer frame_buffer_;
@@ -261,22 +256,6 @@ class Station {
   int browser_maximum_;
   bool bar_chart_ = true;
 
-  // While a file is imported, the address line and "history full" change at most ten
-  // times a second; they are settled at the end of each file.
-  struct ShowAddress {
-    presentation::View* view;
-    void operator()(std::string_view text) const { view->SetAddressLine(std::string(text)); }
-  };
-  struct ShowStatus {
-    presentation::View* view;
-    void operator()(std::string_view text) const { view->SetStatus(std::string(text)); }
-  };
-  bool importing_ = false;
-  ThrottledText<ShowAddress> import_address_{ShowAddress{&view_}};
-  ThrottledText<ShowStatus> import_status_{ShowStatus{&view_}};
-  // Settles the import's texts.
-  void SettleImportTexts();
-
   intake::KissDeframer deframer_;
   std::string live_line_;
   StationCounters counters_;
@@ -285,11 +264,6 @@ class Station {
   std::string capture_path_;
   std::string capture_error_;
   bool follow_newest_ = false;
-  bool defer_live_redraws_ = false;
-  bool live_redraw_due_ = false;
-  bool in_live_frame_ = false;
-  std::optional<std::string> held_address_;
-  std::optional<std::string> held_status_;
 
   std::unique_ptr<ArchiveRoad> archive_;
   std::string live_source_;

@@ -23,7 +23,7 @@ void Station::SetArchive(std::unique_ptr<ArchiveRoad> archive, std::string live_
   // does between its frames.
   if (archive_) {
     archive_->SetWhileWaiting([this] {
-      dump_.Flush();
+      view_.Flush();
       pump_.Turn();
     });
   }
@@ -54,7 +54,6 @@ void Station::LoadFromArchive(const archive::TimeRange& range, const std::string
   FillCatalogue();
   ClearCells();
   history_.ResetHistory();
-  dump_.Discard();
   view_.ClearDump();
   if (!archive_) return;
   view_.SetBusy(true);
@@ -67,7 +66,7 @@ void Station::LoadFromArchive(const archive::TimeRange& range, const std::string
     AppendFrameLine(CurrentRxTimestamp, reception.octets);
     DecodeCurrentFrame();
   }
-  dump_.Flush();
+  view_.Flush();
   CloseImportedFile();
   // A read that failed says so; an older write failure does not hide what was loaded.
   const std::string told = archive_->problem() != problem_before && !archive_->problem().empty()

@@ -61,7 +61,6 @@ bool Station::ChooseImportFiles(FileDialog& dialog, MessageBox& messages, std::s
   FillCatalogue();
   ClearCells();
   history_.ResetHistory();
-  dump_.Discard();
   view_.ClearDump();
   if (read_again) return true;
 
@@ -73,12 +72,6 @@ bool Station::ChooseImportFiles(FileDialog& dialog, MessageBox& messages, std::s
   ChosenFiles = PathsFromNameBuffer(text);
   intake::SortPathsIgnoringCase(ChosenFiles);
   return true;
-}
-
-void Station::SettleImportTexts() {
-  importing_ = false;
-  import_address_.Settle();
-  import_status_.Settle();
 }
 
 void Station::CloseImportedFile() {
@@ -94,11 +87,11 @@ void Station::ImportKissFiles(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     CurrentInputPath = path;
     view_.SetStatus(path);
-    dump_.Flush();
+    view_.Flush();
     pump_.Turn();
 
     std::string error;
-    importing_ = true;
+    view_.BeginImport();
     // A long file lets the window answer, at most twenty times a second.
     int records = 0;
     auto next_turn = SteadyClock::now() + kImportTurnInterval;
@@ -106,7 +99,7 @@ void Station::ImportKissFiles(const std::vector<std::string>& paths) {
         intake::ReadCaptureRecords(path, CurrentRxTimestamp, error, [&](std::string_view record) {
           // The clock is read every 1024th record only.
           if (++records % 1024 == 0 && SteadyClock::now() >= next_turn) {
-            dump_.Flush();
+            view_.Flush();
             pump_.Turn();
             next_turn = SteadyClock::now() + kImportTurnInterval;
           }
@@ -116,16 +109,16 @@ void Station::ImportKissFiles(const std::vector<std::string>& paths) {
             archive_->AddImported(Octets(record).subspan(1), CurrentRxTimestamp,
                                   archive::Road::KissImport, path);
           }
-          dump_.AppendNumber(frame_buffer_.At(kListedPosition))
+          view_.AppendNumber(frame_buffer_.At(kListedPosition))
               .Append(":  | len:  | ")
               .AppendNumber(record.size())
               .EndLine();
           if (record.size() == kBeaconRecordLength) DecodeCurrentFrame();
         });
-    SettleImportTexts();
+    view_.SettleImport();
     if (!read) view_.SetStatus(CannotRead(path, error));
     FinishArchiving();
-    dump_.Flush();
+    view_.Flush();
     CloseImportedFile();
   }
 }
@@ -141,7 +134,7 @@ void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
     auto next_turn = SteadyClock::now() + kImportTurnInterval;
     file.SetIdle([&] {
       if (SteadyClock::now() < next_turn) return;
-      dump_.Flush();
+      view_.Flush();
       pump_.Turn();
       next_turn = SteadyClock::now() + kImportTurnInterval;
     });
@@ -152,7 +145,7 @@ void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
     }
 
     view_.SetBusy(true);
-    dump_.Flush();
+    view_.Flush();
     pump_.Turn();
     // The counter follows the line numbers at most ten times a second (a file of millions of
     // short lines would otherwise spend minutes redrawing it) and ends on the last one.
@@ -173,15 +166,15 @@ void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
       return;
     }
     if (examined != shown) view_.SetCounter(std::to_string(examined));
-    dump_.Append("records from SatNOGS: ").AppendNumber(file.LastLineNumber()).EndLine();
-    dump_.Append("after removing duplicates: ").AppendNumber(file.KeptLines()).EndLine();
-    dump_.EndLine();
+    view_.Append("records from SatNOGS: ").AppendNumber(file.LastLineNumber()).EndLine();
+    view_.Append("after removing duplicates: ").AppendNumber(file.KeptLines()).EndLine();
+    view_.EndLine();
 
-    importing_ = true;
+    view_.BeginImport();
     while (const auto frame = file.Next()) {
       if (frame->line_number % 100 == 0) {
         view_.SetCounter(std::to_string(frame->line_number));
-        dump_.Flush();
+        view_.Flush();
         pump_.Turn();
       }
       CurrentRxTimestamp.assign(frame->rx_timestamp);
@@ -194,10 +187,10 @@ void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
         DecodeCurrentFrame();
       }
     }
-    SettleImportTexts();
+    view_.SettleImport();
     if (!file.error().empty()) view_.SetStatus(CannotRead(path, file.error()));
     FinishArchiving();
-    dump_.Flush();
+    view_.Flush();
     CloseImportedFile();
   }
 }

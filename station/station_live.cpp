@@ -26,28 +26,10 @@ std::optional<long long> SecondsOfStamp(const std::string& stamp) {
 void Station::OnLiveBytes(std::string_view bytes) {
   deframer_.Feed(bytes, [this](const intake::KissFrame& frame) { OnLiveFrame(frame); });
   // The lines of one read reach the view together.
-  dump_.Flush();
-}
-
-void Station::RedrawLive() {
-  if (!live_redraw_due_) return;
-  live_redraw_due_ = false;
-  DrawLiveState();
-}
-
-void Station::ShowLiveStatus(std::string text) {
-  if (HoldingLiveTexts()) {
-    held_status_ = std::move(text);
-  } else {
-    view_.SetStatus(text);
-  }
+  view_.Flush();
 }
 
 void Station::DrawLiveState() {
-  if (held_address_) view_.SetAddressLine(*held_address_);
-  if (held_status_) view_.SetStatus(*held_status_);
-  held_address_.reset();
-  held_status_.reset();
   SelectField(SelectedField);
   if (follow_newest_ && history_.Count() > 0) {
     browser_position_ = presentation::MovedPosition(history_.Count(), browser_maximum_);
@@ -74,7 +56,7 @@ void Station::OnLiveFrame(const intake::KissFrame& frame) {
 
   // Drawn with the grid: a status and address line set for every frame of a fast server
   // would cost more than the frame itself.
-  in_live_frame_ = true;
+  view_.BeginLiveFrame();
   bool history_full = false;
   if (beacon) {
     const int before = history_.Count();
@@ -82,17 +64,13 @@ void Station::OnLiveFrame(const intake::KissFrame& frame) {
     history_full = history_.Count() == before;
     ++(history_full ? counters_.history_full : counters_.decoded);
   }
-  if (defer_live_redraws_) {
-    live_redraw_due_ = true;
-  } else {
-    DrawLiveState();
-  }
+  view_.LiveRedrawNeeded();
   const intake::CaptureResult capture =
       capture_writer_.Append(capture_folder_, frame.raw, clock_, CurrentRxTimestamp);
   capture_path_ = capture.path;
   capture_error_ = capture.written ? std::string() : capture.status;
   // A full history stays visible beside the capture's outcome.
-  ShowLiveStatus(history_full ? capture.status + "; " + kHistoryFull : capture.status);
+  view_.ShowLiveStatus(history_full ? capture.status + "; " + kHistoryFull : capture.status);
   // After the capture file: a failing archive never costs a capture. The receive time is
   // the one the capture file holds, so a later import of that file finds it known.
   if (archive_) {
@@ -100,10 +78,10 @@ void Station::OnLiveFrame(const intake::KissFrame& frame) {
     const std::string told = archive_->WriteLive(
         {reinterpret_cast<const std::uint8_t*>(frame.octets.data()), frame.octets.size()},
         CurrentRxTimestamp, live_source_, shared);
-    if (!told.empty()) ShowLiveStatus(told);
+    if (!told.empty()) view_.ShowLiveStatus(told);
     if (shared) sharing_.FrameQueued();
   }
-  in_live_frame_ = false;
+  view_.EndLiveFrame();
 }
 
 void Station::AppendFrameLine(std::string_view stamp, std::span<const std::uint8_t> octets) {
@@ -113,7 +91,7 @@ void Station::AppendFrameLine(std::string_view stamp, std::span<const std::uint8
     live_line_.push_back(kHexDigits[octet >> 4]);
     live_line_.push_back(kHexDigits[octet & 0x0F]);
   }
-  dump_.Append(live_line_).EndLine();
+  view_.Append(live_line_).EndLine();
 }
 
 void Station::StartSharing(const settings::SharingKeys& keys, std::string version,
