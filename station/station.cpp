@@ -16,8 +16,10 @@ Station::Station(presentation::View& view, presentation::KeyState& keys,
       keys_(keys),
       pump_(pump),
       clock_(clock),
-      browser_maximum_(presentation::kInitialBrowserMaximum) {
+      browser_maximum_(presentation::kInitialBrowserMaximum),
+      live_(clock) {
   view_.SetLiveRedraw([this] { DrawLiveState(); });
+  live_.SetSharing(&sharing_);
 }
 
 void Station::FillCatalogue() {

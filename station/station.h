@@ -22,6 +22,7 @@
 #include "sharing/sharing.h"
 #include "station/archive_road.h"
 #include "station/coalescing_view.h"
+#include "station/live_road.h"
 #include "station/ports.h"
 #include "station/station_counters.h"
 
@@ -34,9 +35,9 @@ namespace orvante::station {
 class Station {
  public:
   // Status text for a frame that finds the history full.
-  static constexpr const char* kHistoryFull = "history full (1000 records)";
+  static constexpr const char* kHistoryFull = LiveRoad::kHistoryFull;
   // Live frames of this many octets or fewer leave no trace.
-  static constexpr std::size_t kIgnoredUpTo = 45;
+  static constexpr std::size_t kIgnoredUpTo = LiveRoad::kIgnoredUpTo;
 
   Station(presentation::View& view, presentation::KeyState& keys, presentation::EventPump& pump,
           intake::Clock& clock);
@@ -46,7 +47,7 @@ class Station {
   // Start-up settings: the prefix of snapshot names (IMAGE_PATH) and the folder of the day's
   // capture file of live frames, made when first needed; the import dialogs open there.
   void SetImagePath(std::string image_path) { ImagePath = std::move(image_path); }
-  void SetCaptureFolder(std::string folder) { capture_folder_ = std::move(folder); }
+  void SetCaptureFolder(std::string folder) { live_.SetCaptureFolder(std::move(folder)); }
   // The frame archive every road writes into (null: none), and the name live frames are
   // archived under ("server:port"). A problem opening it goes to the status line.
   void SetArchive(std::unique_ptr<ArchiveRoad> archive, std::string live_source);
@@ -118,10 +119,7 @@ class Station {
   void OnLiveBytes(std::string_view bytes);
   // A new connection begins: a frame cut off by the last one is not continued, but counted.
   // The capture file is opened again for the first frame of the connection.
-  void OnLiveConnectionStarted() {
-    if (deframer_.Reset()) ++counters_.cut_off;
-    capture_writer_.Close();
-  }
+  void OnLiveConnectionStarted() { live_.ConnectionStarted(); }
   // "Follow newest frame": while on, each live frame moves the browser to the newest record.
   void SetFollowNewest(bool on) { follow_newest_ = on; }
   bool follow_newest() const { return follow_newest_; }
@@ -197,17 +195,13 @@ class Station {
   int browser_maximum() const { return browser_maximum_; }
   bool bar_chart() const { return bar_chart_; }
   // What the live road has seen since start-up.
-  StationCounters counters() const {
-    StationCounters counters = counters_;
-    counters.overlong = deframer_.overlong_dropped();
-    return counters;
-  }
-  const std::string& capture_folder() const { return capture_folder_; }
+  StationCounters counters() const { return live_.counters(); }
+  const std::string& capture_folder() const { return live_.capture_folder(); }
   // The capture file the last live frame went to, and the last write error (empty if none).
-  const std::string& capture_path() const { return capture_path_; }
-  const std::string& capture_error() const { return capture_error_; }
+  const std::string& capture_path() const { return live_.capture_path(); }
+  const std::string& capture_error() const { return live_.capture_error(); }
   // How many times a capture file has been opened for live frames.
-  int capture_opens() const { return capture_writer_.opens(); }
+  int capture_opens() const { return live_.capture_opens(); }
   // Texts the value cells show now, as the report copies them.
   const presentation::CellTexts& cell_texts() const { return cell_texts_; }
   // Why frames are not archived now (no archive, or the last write failed); empty while
@@ -226,7 +220,9 @@ class Station {
   void CloseImportedFile();
   // Commits an imported file's frames to the archive; a failure goes to the status line.
   void FinishArchiving();
-  void OnLiveFrame(const intake::KissFrame& frame);
+  // Shows a live frame: the frame buffer, the dump, the decoded record. Gives whether it
+  // was a beacon that found the history full.
+  bool ShowLiveFrame(const LiveRoad::Frame& frame);
   // Grid and chart after live frames: the selection drawn again, the browser on the newest
   // record while following it.
   void DrawLiveState();
@@ -249,24 +245,17 @@ class Station {
   // The files the last import read; no export is written over them.
   std::vector<std::string> imported_files_;
   std::string ImagePath;
-  std::string capture_folder_;
 
   presentation::CellTexts cell_texts_;
   int browser_position_ = 1;
   int browser_maximum_;
   bool bar_chart_ = true;
 
-  intake::KissDeframer deframer_;
   std::string live_line_;
-  StationCounters counters_;
-  // The day's capture file, kept open from one live frame to the next.
-  intake::CaptureWriter capture_writer_;
-  std::string capture_path_;
-  std::string capture_error_;
+  LiveRoad live_;
   bool follow_newest_ = false;
 
   std::unique_ptr<ArchiveRoad> archive_;
-  std::string live_source_;
   // The outbox in archive_'s file, on a connection of its own; before each of its writes
   // archive_ commits an open import batch. sharing_ forwards from it.
   std::unique_ptr<sharing::ArchiveOutbox> outbox_;

@@ -18,7 +18,7 @@ std::string LoadedText(std::size_t loaded, std::int64_t in_range) {
 
 void Station::SetArchive(std::unique_ptr<ArchiveRoad> archive, std::string live_source) {
   archive_ = std::move(archive);
-  live_source_ = std::move(live_source);
+  live_.SetArchive(archive_.get(), std::move(live_source));
   // An import waiting for the archive's thread lets the window answer, as a long import
   // does between its frames.
   if (archive_) {

@@ -21,7 +21,7 @@ void Station::WriteCsvFile() {
 }
 
 std::string Station::HistoryExportName() const {
-  std::string name = capture_folder_.empty() ? std::string() : capture_folder_ + "/";
+  std::string name = live_.capture_folder().empty() ? std::string() : live_.capture_folder() + "/";
   if (history_.Count() > 0) {
     const std::string& stamp = history_.RecordAt(1).RxTimestamp;
     if (stamp.size() >= 10) name += stamp.substr(0, 10) + "_";
@@ -54,8 +54,8 @@ exports::OutputName Station::SnapshotName() {
 void Station::TakeSnapshot(exports::SnapshotWindow& window, exports::TitledMessageBox& box) {
   // Snapshots that go with the captures need that folder as much as a capture does; when it
   // cannot be made, the snapshot's own failure says why.
-  if (!capture_folder_.empty() && ImagePath == capture_folder_ + '/')
-    settings::CreateFolder(capture_folder_);
+  if (!live_.capture_folder().empty() && ImagePath == live_.capture_folder() + '/')
+    settings::CreateFolder(live_.capture_folder());
   const exports::OutputName name = SnapshotName();
   exports::SaveWindowSnapshot(name.name, window, pump_, view_, box,
                               exports::NotOverImportText(name));

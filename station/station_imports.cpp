@@ -51,7 +51,7 @@ void Station::OpenSatnogsFiles(FileDialog& dialog, MessageBox& messages) {
 bool Station::ChooseImportFiles(FileDialog& dialog, MessageBox& messages, std::string_view filter) {
   // What is on screen stays until the dialog ends with files to read: a cancel with nothing
   // to read again keeps a live history.
-  const FileDialog::Choice choice = dialog.ChooseFiles(filter, capture_folder_);
+  const FileDialog::Choice choice = dialog.ChooseFiles(filter, live_.capture_folder());
   const bool chosen = choice.outcome == FileDialog::Outcome::Chosen && !choice.paths.empty();
   const bool read_again = (choice.outcome == FileDialog::Outcome::Cancelled ||
                            choice.outcome == FileDialog::Outcome::Chosen) &&
@@ -84,6 +84,9 @@ void Station::CloseImportedFile() {
 void Station::ImportKissFiles(const std::vector<std::string>& paths) {
   using SteadyClock = std::chrono::steady_clock;
   imported_files_ = paths;
+  // The import's own receive time: a live frame arriving in one of the import's event-loop
+  // turns changes what the window shows, never the time of the import's next frames.
+  std::string import_stamp = CurrentRxTimestamp;
   for (const std::string& path : paths) {
     CurrentInputPath = path;
     view_.SetStatus(path);
@@ -96,7 +99,7 @@ void Station::ImportKissFiles(const std::vector<std::string>& paths) {
     int records = 0;
     auto next_turn = SteadyClock::now() + kImportTurnInterval;
     const bool read =
-        intake::ReadCaptureRecords(path, CurrentRxTimestamp, error, [&](std::string_view record) {
+        intake::ReadCaptureRecords(path, import_stamp, error, [&](std::string_view record) {
           // The clock is read every 1024th record only.
           if (++records % 1024 == 0 && SteadyClock::now() >= next_turn) {
             view_.Flush();
@@ -105,8 +108,9 @@ void Station::ImportKissFiles(const std::vector<std::string>& paths) {
           }
           // Record byte k goes to position k - 1: the command byte to position 0.
           frame_buffer_.StoreRun(Octets(record), 0);
+          CurrentRxTimestamp = import_stamp;
           if (archive_) {
-            archive_->AddImported(Octets(record).subspan(1), CurrentRxTimestamp,
+            archive_->AddImported(Octets(record).subspan(1), import_stamp,
                                   archive::Road::KissImport, path);
           }
           view_.AppendNumber(frame_buffer_.At(kListedPosition))
@@ -115,6 +119,7 @@ void Station::ImportKissFiles(const std::vector<std::string>& paths) {
               .EndLine();
           if (record.size() == kBeaconRecordLength) DecodeCurrentFrame();
         });
+    CurrentRxTimestamp = import_stamp;
     view_.SettleImport();
     if (!read) view_.SetStatus(CannotRead(path, error));
     FinishArchiving();

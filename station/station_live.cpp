@@ -1,34 +1,24 @@
 #include <cstdint>
-#include <cstdio>
-#include <optional>
 
 #include "decoding/beacon_decoder.h"
-#include "intake/capture_file.h"
 #include "presentation/browser.h"
 #include "station/station.h"
 
 namespace orvante::station {
-namespace {
-
-// Seconds since 1970 of a "yyyy-MM-dd HH:nn:ss..." stamp; nullopt for another text.
-std::optional<long long> SecondsOfStamp(const std::string& stamp) {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (stamp.size() < 19 || std::sscanf(stamp.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &year, &month,
-                                       &day, &hour, &minute, &second) != 6) {
-    return std::nullopt;
-  }
-  return decoding::DaysFromCivil(year, month, day) * 86400LL + hour * 3600LL + minute * 60LL +
-         second;
-}
-
-}  // namespace
 
 void Station::OnLiveBytes(std::string_view bytes) {
-  deframer_.Feed(bytes, [this](const intake::KissFrame& frame) { OnLiveFrame(frame); });
+  view_.BeginLiveFrame();
+  live_.Feed(
+      bytes, [this](const LiveRoad::Frame& frame) { return ShowLiveFrame(frame); },
+      [this](const std::string& text) {
+        // The stamp as the capture file holds it ("... UTC") is what the window shows.
+        CurrentRxTimestamp = live_.rx_stamp();
+        view_.ShowLiveStatus(text);
+      });
+  view_.EndLiveFrame();
   // The lines of one read reach the view together.
   view_.Flush();
 }
-
 void Station::DrawLiveState() {
   SelectField(SelectedField);
   if (follow_newest_ && history_.Count() > 0) {
@@ -38,50 +28,21 @@ void Station::DrawLiveState() {
   }
 }
 
-void Station::OnLiveFrame(const intake::KissFrame& frame) {
-  ++counters_.received;
-  const bool beacon = frame.octets.size() == static_cast<std::size_t>(decoding::BeaconLength);
-  if (!beacon) ++counters_.wrong_length;
-  if (frame.octets.size() <= kIgnoredUpTo) return;
+bool Station::ShowLiveFrame(const LiveRoad::Frame& frame) {
+  CurrentRxTimestamp = frame.rx_stamp;
+  frame_buffer_.StoreRun(frame.octets, 1);
+  AppendFrameLine(CurrentRxTimestamp, frame.octets);
 
-  CurrentRxTimestamp = intake::UtcStamp(clock_);
-  counters_.last_frame_stamp = CurrentRxTimestamp;
-  counters_.last_frame_second = SecondsOfStamp(CurrentRxTimestamp);
-  if (counters_.last_frame_second) counters_.CountFrameAt(*counters_.last_frame_second);
-  frame_buffer_.StoreRun(
-      {reinterpret_cast<const std::uint8_t*>(frame.octets.data()), frame.octets.size()}, 1);
-
-  AppendFrameLine(CurrentRxTimestamp, {reinterpret_cast<const std::uint8_t*>(frame.octets.data()),
-                                       frame.octets.size()});
-
-  // Drawn with the grid: a status and address line set for every frame of a fast server
-  // would cost more than the frame itself.
-  view_.BeginLiveFrame();
+  // The status and address lines are drawn with the grid (see OnLiveBytes): set for every
+  // frame of a fast server they would cost more than the frame itself.
   bool history_full = false;
-  if (beacon) {
+  if (frame.beacon) {
     const int before = history_.Count();
     DecodeCurrentFrame();
     history_full = history_.Count() == before;
-    ++(history_full ? counters_.history_full : counters_.decoded);
   }
   view_.LiveRedrawNeeded();
-  const intake::CaptureResult capture =
-      capture_writer_.Append(capture_folder_, frame.raw, clock_, CurrentRxTimestamp);
-  capture_path_ = capture.path;
-  capture_error_ = capture.written ? std::string() : capture.status;
-  // A full history stays visible beside the capture's outcome.
-  view_.ShowLiveStatus(history_full ? capture.status + "; " + kHistoryFull : capture.status);
-  // After the capture file: a failing archive never costs a capture. The receive time is
-  // the one the capture file holds, so a later import of that file finds it known.
-  if (archive_) {
-    const bool shared = sharing_.SharesLiveFrame(frame.octets.size());
-    const std::string told = archive_->WriteLive(
-        {reinterpret_cast<const std::uint8_t*>(frame.octets.data()), frame.octets.size()},
-        CurrentRxTimestamp, live_source_, shared);
-    if (!told.empty()) view_.ShowLiveStatus(told);
-    if (shared) sharing_.FrameQueued();
-  }
-  view_.EndLiveFrame();
+  return history_full;
 }
 
 void Station::AppendFrameLine(std::string_view stamp, std::span<const std::uint8_t> octets) {

@@ -6,6 +6,7 @@
 #include "export/csv_export.h"
 #include "station/tests/station_fixture.h"
 #include "station/tests/station_test_access.h"
+#include "tests/support/capture_files.h"
 
 namespace orvante::station {
 namespace {
@@ -236,6 +237,24 @@ TEST_F(ImportTest, SatnogsTurnsEveryHundredthLineAndLetsALiveFrameIn) {
   EXPECT_EQ(station.history().RecordAt(50).RxTimestamp, SatnogsLine(201 % 60, 201).substr(0, 19));
   EXPECT_EQ(station.history().RecordAt(51).RxTimestamp, "1970-01-01 00:00:00.000");
   EXPECT_EQ(station.history().RecordAt(52).RxTimestamp, SatnogsLine(200 % 60, 200).substr(0, 19));
+}
+
+// A live frame arriving in an import's event-loop turn is shown with its own time, and the
+// import's next frames keep the import's time: a file without a stamp record goes on with
+// the last stamp the import read, not the live frame's.
+TEST_F(ImportTest, ALiveFrameDuringAKissImportLeavesTheImportsTimeAlone) {
+  station.SetCaptureFolder(dir.path().string());
+  const std::string first = dir.Write("a.kss", test_support::CaptureBytes(1, 2));
+  const std::string second = dir.Write("b.kss", KissFrameOf(BeaconOctets(3)));
+  pump.on_turn = [&] {
+    if (pump.turns() == 2) station.OnLiveBytes(KissFrameOf(BeaconOctets(999)));
+  };
+  station.ImportKissFiles({first, second});
+
+  ASSERT_EQ(station.history().Count(), 4);
+  EXPECT_EQ(station.history().RecordAt(2).RxTimestamp, test_support::BeaconStamp(2) + " UTC");
+  EXPECT_EQ(station.history().RecordAt(3).RxTimestamp, "1970-01-01 00:00:00.000");
+  EXPECT_EQ(station.history().RecordAt(4).RxTimestamp, test_support::BeaconStamp(2) + " UTC");
 }
 
 }  // namespace

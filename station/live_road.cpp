@@ -1,0 +1,60 @@
+#include "station/live_road.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "decoding/beacon_decoder.h"
+
+namespace orvante::station {
+namespace {
+
+// Seconds since 1970 of a "yyyy-MM-dd HH:nn:ss..." stamp; nullopt for another text.
+std::optional<long long> SecondsOfStamp(const std::string& stamp) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (stamp.size() < 19 || std::sscanf(stamp.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &year, &month,
+                                       &day, &hour, &minute, &second) != 6) {
+    return std::nullopt;
+  }
+  return decoding::DaysFromCivil(year, month, day) * 86400LL + hour * 3600LL + minute * 60LL +
+         second;
+}
+
+}  // namespace
+
+void LiveRoad::Feed(std::string_view bytes, const Show& show, const Tell& tell) {
+  deframer_.Feed(bytes, [&](const intake::KissFrame& frame) { OnFrame(frame, show, tell); });
+}
+
+void LiveRoad::OnFrame(const intake::KissFrame& frame, const Show& show, const Tell& tell) {
+  ++counters_.received;
+  const bool beacon = frame.octets.size() == static_cast<std::size_t>(decoding::BeaconLength);
+  if (!beacon) ++counters_.wrong_length;
+  if (frame.octets.size() <= kIgnoredUpTo) return;
+
+  rx_stamp_ = intake::UtcStamp(clock_);
+  counters_.last_frame_stamp = rx_stamp_;
+  counters_.last_frame_second = SecondsOfStamp(rx_stamp_);
+  if (counters_.last_frame_second) counters_.CountFrameAt(*counters_.last_frame_second);
+  const std::span<const std::uint8_t> octets{
+      reinterpret_cast<const std::uint8_t*>(frame.octets.data()), frame.octets.size()};
+
+  const bool history_full = show(Frame{octets, rx_stamp_, beacon});
+  if (beacon) ++(history_full ? counters_.history_full : counters_.decoded);
+
+  const intake::CaptureResult capture =
+      capture_writer_.Append(capture_folder_, frame.raw, clock_, rx_stamp_);
+  capture_path_ = capture.path;
+  capture_error_ = capture.written ? std::string() : capture.status;
+  // A full history stays visible beside the capture's outcome.
+  tell(history_full ? capture.status + "; " + kHistoryFull : capture.status);
+  // After the capture file: a failing archive never costs a capture. The receive time is
+  // the one the capture file holds, so a later import of that file finds it known.
+  if (archive_) {
+    const bool shared = sharing_ && sharing_->SharesLiveFrame(frame.octets.size());
+    const std::string told = archive_->WriteLive(octets, rx_stamp_, source_, shared);
+    if (!told.empty()) tell(told);
+    if (shared) sharing_->FrameQueued();
+  }
+}
+
+}  // namespace orvante::station
