@@ -162,6 +162,17 @@ void ArchiveRoad::AddImported(std::span<const std::uint8_t> octets, std::string_
   if (filling_.ends.size() == kChunkFrames) SendChunk();
 }
 
+sharing::ArchiveOutbox* ArchiveRoad::Outbox(std::function<void(const std::string&)> tell) {
+  if (!archive_) return nullptr;
+  if (!outbox_) {
+    outbox_ = std::make_unique<sharing::ArchiveOutbox>(archive_->path(), [this, tell] {
+      const std::string told = CommitBatch();
+      if (!told.empty() && tell) tell(told);
+    });
+  }
+  return outbox_.get();
+}
+
 std::string ArchiveRoad::CommitBatch() {
   WaitForImportWriter();
   if (!writer_ || writer_->pending_frames() == 0) return {};

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "sharing/archive_outbox.h"
 
 namespace orvante::station {
 
@@ -92,6 +93,12 @@ class ArchiveRoad {
   // status line text of a failure during the import, or the empty text.
   std::string FinishImport();
 
+  // The sharing outbox in this archive, on a connection of its own, opened on first use;
+  // before each of its writes this road commits an open import batch, which the write would
+  // otherwise wait for in vain. A failure of that commit goes to tell. Null without an
+  // archive; throws ArchiveError when the outbox cannot be opened.
+  sharing::ArchiveOutbox* Outbox(std::function<void(const std::string&)> tell);
+
   // Receptions of decodable frames in the range; 0 when the archive cannot be read
   // (problem() then says why).
   std::int64_t Count(const archive::TimeRange& range);
@@ -128,6 +135,9 @@ class ArchiveRoad {
   void WriteImportChunks();
 
   std::unique_ptr<archive::Archive> archive_;
+  // Declared after archive_ and before the import's thread: closed before the archive,
+  // after the thread has written its last batch.
+  std::unique_ptr<sharing::ArchiveOutbox> outbox_;
   // One writer for both roads: a live frame during an import commits the import's batch
   // with it, and a failure rolls both back.
   std::unique_ptr<archive::ArchiveWriter> writer_;

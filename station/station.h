@@ -18,7 +18,6 @@
 #include "intake/utc_clock.h"
 #include "presentation/value_texts.h"
 #include "presentation/view.h"
-#include "sharing/archive_outbox.h"
 #include "sharing/sharing.h"
 #include "station/archive_road.h"
 #include "station/coalescing_view.h"
@@ -256,9 +255,7 @@ class Station {
   bool follow_newest_ = false;
 
   std::unique_ptr<ArchiveRoad> archive_;
-  // The outbox in archive_'s file, on a connection of its own; before each of its writes
-  // archive_ commits an open import batch. sharing_ forwards from it.
-  std::unique_ptr<sharing::ArchiveOutbox> outbox_;
+  // Shares live frames from archive_'s outbox.
   sharing::Sharing sharing_;
 };
 

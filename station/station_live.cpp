@@ -58,17 +58,15 @@ void Station::AppendFrameLine(std::string_view stamp, std::span<const std::uint8
 void Station::StartSharing(const settings::SharingKeys& keys, std::string version,
                            sharing::FramePoster& poster) {
   sharing_.Configure(keys, std::move(version));
-  if (sharing_.check().settings && archive_ && archive_->archive() && !outbox_) {
+  sharing::ArchiveOutbox* outbox = nullptr;
+  if (sharing_.check().settings && archive_ && archive_->archive()) {
     try {
-      outbox_ = std::make_unique<sharing::ArchiveOutbox>(archive_->archive()->path(), [this] {
-        const std::string told = archive_->CommitBatch();
-        if (!told.empty()) view_.SetStatus(told);
-      });
+      outbox = archive_->Outbox([this](const std::string& told) { view_.SetStatus(told); });
     } catch (const archive::ArchiveError& error) {
       sharing_.Unavailable(std::string("outbox not usable: ") + error.what());
     }
   }
-  sharing_.Start(outbox_.get(), poster);
+  sharing_.Start(outbox, poster);
   const std::string problem = sharing_.ProblemText();
   if (!problem.empty()) view_.SetStatus(problem);
 }
