@@ -4,7 +4,7 @@ namespace orvante::exports {
 
 void SaveWindowSnapshot(const std::string& png_path, SnapshotWindow& window,
                         presentation::EventPump& pump, presentation::View& view,
-                        TitledMessageBox& box, std::string_view status_note) {
+                        presentation::MessageBox& box, std::string_view status_note) {
   window.SetSnapshotControlsVisible(false);
   pump.Turn();
   std::string reason;

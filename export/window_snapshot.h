@@ -19,19 +19,12 @@ class SnapshotWindow {
   virtual bool WriteClientAreaPng(const std::string& path, std::string& reason) = 0;
 };
 
-// A message box with a title, an information icon and an OK button; waits for the user.
-class TitledMessageBox {
- public:
-  virtual ~TitledMessageBox() = default;
-  virtual void Show(std::string_view title, std::string_view text) = 0;
-};
-
 // The "S" button: hides Check1 and Command1, lets the window handle its pending events once,
 // writes the client area as a PNG at png_path, shows both controls again (also on failure),
 // then says "<png_path> converted and saved" in the status line, followed by status_note,
 // or shows a message box titled "Error" with the path and the reason.
 void SaveWindowSnapshot(const std::string& png_path, SnapshotWindow& window,
                         presentation::EventPump& pump, presentation::View& view,
-                        TitledMessageBox& box, std::string_view status_note = {});
+                        presentation::MessageBox& box, std::string_view status_note = {});
 
 }  // namespace orvante::exports

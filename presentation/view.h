@@ -65,6 +65,15 @@ class KeyState {
   virtual bool GroupChartRequested() = 0;
 };
 
+// A message box with an OK button that waits for the user. A titled box shows an
+// information icon; an empty title stands for the window's own, without an icon.
+class MessageBox {
+ public:
+  virtual ~MessageBox() = default;
+  // text is UTF-8 (file names in it are bytes, shown as UTF-8 where they are valid).
+  virtual void Show(std::string_view title, std::string_view text) = 0;
+};
+
 // One turn of the event loop, so that pending events (repaints, live frames) are handled.
 class EventPump {
  public:

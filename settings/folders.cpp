@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "export/safe_file.h"
-#include "intake/capture_file.h"
 
 namespace orvante::settings {
 namespace {
@@ -111,6 +110,18 @@ StartupConfiguration LoadStartupConfiguration(const ProgramFolders& folders,
     configuration.image_path = startup.capture_folder + '/';
   }
   return startup;
+}
+
+std::string ArchivePath(const std::optional<std::string>& setting,
+                        const std::string& program_folder) {
+  const std::filesystem::path folder(program_folder);
+  if (!setting) return (folder / kArchiveFileName).string();
+  if (setting->size() == 2 && (setting->front() == 'N' || setting->front() == 'n') &&
+      (setting->back() == 'O' || setting->back() == 'o')) {
+    return {};
+  }
+  if (setting->empty()) return (folder / kArchiveFileName).string();
+  return (folder / *setting).string();
 }
 
 }  // namespace orvante::settings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,5 +63,13 @@ StartupConfiguration LoadStartupConfiguration(const ProgramFolders& folders,
 // Creates folder and its missing parents. Empty when the folder exists afterwards;
 // otherwise the status line text naming the folder and the reason.
 std::string CreateFolder(const std::string& folder);
+
+// The archive's file name in the folder the program keeps it in.
+inline constexpr const char* kArchiveFileName = "orvante_archive.sqlite";
+
+// The archive file that the ARCHIVE setting names: unset, the archive beside the program;
+// "NO" in any case, none (the empty text); a relative path counts from the program folder.
+std::string ArchivePath(const std::optional<std::string>& setting,
+                        const std::string& program_folder);
 
 }  // namespace orvante::settings

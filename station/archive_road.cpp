@@ -1,20 +1,14 @@
 #include "station/archive_road.h"
 
 #include <filesystem>
+#include <string_view>
+
+#include "settings/folders.h"
 
 namespace orvante::station {
 
-std::string ArchivePath(const std::optional<std::string>& setting,
-                        const std::string& program_folder) {
-  const std::filesystem::path folder(program_folder);
-  if (!setting) return (folder / archive::kArchiveFileName).string();
-  if (setting->size() == 2 && (setting->front() == 'N' || setting->front() == 'n') &&
-      (setting->back() == 'O' || setting->back() == 'o')) {
-    return {};
-  }
-  if (setting->empty()) return (folder / archive::kArchiveFileName).string();
-  return (folder / *setting).string();
-}
+// The archive path rule lives with the other settings, which know no archive.
+static_assert(std::string_view(settings::kArchiveFileName) == archive::kArchiveFileName);
 
 std::string ArchiveCountText(std::int64_t count, int capacity) {
   if (count == 0) return "No frames in this range";

@@ -19,24 +19,9 @@
 
 namespace orvante::station {
 
-// The archive file that the ARCHIVE setting names: unset, the archive beside the program;
-// "NO" in any case, none (the empty text); a relative path counts from the program folder.
-std::string ArchivePath(const std::optional<std::string>& setting,
-                        const std::string& program_folder);
-
 // What the archive dialog says about a range holding count frames; the history takes
 // the newest `capacity` of them.
 std::string ArchiveCountText(std::int64_t count, int capacity);
-
-// The dialog of "Open Archive...": a UTC time range, with the number of frames in it
-// shown before anything is loaded.
-class ArchiveRangeDialog {
- public:
-  using Counter = std::function<std::int64_t(const archive::TimeRange&)>;
-  virtual ~ArchiveRangeDialog() = default;
-  // The range chosen, or nullopt when the user cancels; count tells the frames of a range.
-  virtual std::optional<archive::TimeRange> ChooseRange(const Counter& count) = 0;
-};
 
 // The program's use of the frame archive. A failing archive never stops the program: every
 // failure becomes a text for the status line, and the frames go on being decoded and

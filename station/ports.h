@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "archive/stamp.h"
 
 namespace orvante::station {
 
@@ -24,12 +29,16 @@ class FileDialog {
   virtual Choice ChooseFiles(std::string_view filter, const std::string& start_folder) = 0;
 };
 
-// A message box with an OK button that waits for the user.
-class MessageBox {
+// The dialog of "Open Archive...": a UTC time range, with the number of frames in it
+// shown before anything is loaded.
+class ArchiveRangeDialog {
  public:
-  virtual ~MessageBox() = default;
-  // text is UTF-8.
-  virtual void Show(std::string_view text) = 0;
+  using Counter = std::function<std::int64_t(const archive::TimeRange&)>;
+  virtual ~ArchiveRangeDialog() = default;
+  // The range chosen, or nullopt when the user cancels; count tells the frames of a range.
+  virtual std::optional<archive::TimeRange> ChooseRange(const Counter& count) = 0;
 };
+
+// The message box is presentation::MessageBox, which the snapshot's steps use too.
 
 }  // namespace orvante::station

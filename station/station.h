@@ -55,8 +55,8 @@ class Station {
 
   // "Open KISS File" and "Open Server Log": the import preparation, the file dialog with
   // the import's filter, then the chosen files' import.
-  void OpenKissFiles(FileDialog& dialog, MessageBox& messages);
-  void OpenSatnogsFiles(FileDialog& dialog, MessageBox& messages);
+  void OpenKissFiles(FileDialog& dialog, presentation::MessageBox& messages);
+  void OpenSatnogsFiles(FileDialog& dialog, presentation::MessageBox& messages);
 
   // The start of both import commands: asks for files; once the dialog has ended with a
   // choice, or with a cancel while ChosenFiles holds files to read again, refills the
@@ -65,7 +65,8 @@ class Station {
   // ChosenFiles are to be read now: false after a failed dialog, a cancel with nothing to read
   // again (nothing changes then), or a choice too long for the name buffer (which is told in a
   // message box).
-  bool ChooseImportFiles(FileDialog& dialog, MessageBox& messages, std::string_view filter);
+  bool ChooseImportFiles(FileDialog& dialog, presentation::MessageBox& messages,
+                         std::string_view filter);
 
   // Reads KISS capture files, in the order given, into the history; the caller has already
   // prepared the import. For each path: CurrentInputPath and the status line become the
@@ -107,7 +108,7 @@ class Station {
 
   // The "S" button: the window's picture at the path SnapshotPath() gives (the status line
   // says when that is not the usual name because of the last import).
-  void TakeSnapshot(exports::SnapshotWindow& window, exports::TitledMessageBox& box);
+  void TakeSnapshot(exports::SnapshotWindow& window, presentation::MessageBox& box);
 
   // The bytes of one read from the KISS server, whatever they hold: several frames, a part
   // of one, or noise. Each complete frame of more than kIgnoredUpTo octets is stamped,

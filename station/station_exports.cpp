@@ -51,7 +51,7 @@ exports::OutputName Station::SnapshotName() {
   return exports::SnapshotOutputName(ImagePath, CurrentInputPath, imported_files_);
 }
 
-void Station::TakeSnapshot(exports::SnapshotWindow& window, exports::TitledMessageBox& box) {
+void Station::TakeSnapshot(exports::SnapshotWindow& window, presentation::MessageBox& box) {
   // Snapshots that go with the captures need that folder as much as a capture does; when it
   // cannot be made, the snapshot's own failure says why.
   if (!live_.capture_folder().empty() && ImagePath == live_.capture_folder() + '/')

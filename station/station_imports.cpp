@@ -33,7 +33,7 @@ std::string CannotRead(const std::string& path, const std::string& reason) {
 
 }  // namespace
 
-void Station::OpenKissFiles(FileDialog& dialog, MessageBox& messages) {
+void Station::OpenKissFiles(FileDialog& dialog, presentation::MessageBox& messages) {
   if (ChooseImportFiles(dialog, messages, kKissFilter)) {
     // A copy: a command run in one of the import's event-loop turns may replace the list.
     const std::vector<std::string> files = ChosenFiles;
@@ -41,14 +41,15 @@ void Station::OpenKissFiles(FileDialog& dialog, MessageBox& messages) {
   }
 }
 
-void Station::OpenSatnogsFiles(FileDialog& dialog, MessageBox& messages) {
+void Station::OpenSatnogsFiles(FileDialog& dialog, presentation::MessageBox& messages) {
   if (ChooseImportFiles(dialog, messages, kSatnogsFilter)) {
     const std::vector<std::string> files = ChosenFiles;
     ImportSatnogsFiles(files);
   }
 }
 
-bool Station::ChooseImportFiles(FileDialog& dialog, MessageBox& messages, std::string_view filter) {
+bool Station::ChooseImportFiles(FileDialog& dialog, presentation::MessageBox& messages,
+                                std::string_view filter) {
   // What is on screen stays until the dialog ends with files to read: a cancel with nothing
   // to read again keeps a live history.
   const FileDialog::Choice choice = dialog.ChooseFiles(filter, live_.capture_folder());
@@ -66,7 +67,7 @@ bool Station::ChooseImportFiles(FileDialog& dialog, MessageBox& messages, std::s
 
   const std::string text = NameBufferText(choice.paths);
   if (text.size() > kNameBufferSize) {
-    messages.Show(kTooManyFiles);
+    messages.Show({}, kTooManyFiles);
     return false;
   }
   ChosenFiles = PathsFromNameBuffer(text);

@@ -130,4 +130,28 @@ ReportSection SharingSection(const SharingFacts& sharing, long long now) {
   return section;
 }
 
+SharingFacts SharingFactsOf(sharing::Sharing& sharing, sharing::SharingTime now) {
+  const auto seconds = [](sharing::SharingTime t) {
+    return static_cast<long long>(
+        std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count());
+  };
+  const sharing::SharingCheck& check = sharing.check();
+  const sharing::SharingCounts counts = sharing.Counts(now);
+  SharingFacts facts;
+  facts.requested = check.requested;
+  facts.on = sharing.on();
+  if (check.settings) facts.url = check.settings->url;
+  facts.problems = check.problems;
+  facts.waiting = counts.queued;
+  facts.delivered_today = counts.delivered_today;
+  facts.delivered = counts.delivered;
+  facts.refused = counts.failed;
+  if (counts.next_retry) facts.next_retry = seconds(*counts.next_retry);
+  if (counts.last_delivery) facts.last_delivery = seconds(*counts.last_delivery);
+  facts.last_answer = counts.last_answer;
+  facts.last_error = counts.last_error;
+  if (counts.last_error_time) facts.last_error_time = seconds(*counts.last_error_time);
+  return facts;
+}
+
 }  // namespace orvante::station

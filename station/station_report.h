@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sharing/sharing.h"
 #include "station/station_counters.h"
 
 namespace orvante::station {
@@ -60,6 +61,9 @@ struct SharingFacts {
   std::string last_error;
   std::optional<long long> last_error_time;
 };
+
+// What sharing tells the station window at now.
+SharingFacts SharingFactsOf(sharing::Sharing& sharing, sharing::SharingTime now);
 
 // The section "Frame sharing" at now: whether it is on (or what keeps it off) and, while
 // it is on, the outbox and the server's answers.

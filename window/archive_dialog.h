@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "station/archive_road.h"
+#include "station/ports.h"
 
 class QDateTimeEdit;
 class QLabel;

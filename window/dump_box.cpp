@@ -1,4 +1,5 @@
 #include "window/dump_box.h"
+#include "window/display_text.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -6,14 +7,6 @@
 #include <QTextDocument>
 
 namespace orvante::window {
-namespace {
-
-QString Latin1(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 void ApplyDumpUpdate(QPlainTextEdit& box, const presentation::DumpLines::Update& update) {
   if (update.clear) box.clear();
   QTextDocument& document = *box.document();

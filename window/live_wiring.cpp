@@ -8,18 +8,6 @@
 #include "window/display_text.h"
 
 namespace orvante::window {
-namespace {
-
-QString Latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
-void QtTitledMessageBox::Show(std::string_view title, std::string_view text) {
-  QMessageBox::information(parent_, Latin1(title), ReadableText(text));
-}
-
 LiveWiring::LiveWiring(QMainWindow& window, presentation::View& view, station::Station& station,
                        const Form1Controls& form, const settings::ServerSettings& server)
     : QObject(&window),

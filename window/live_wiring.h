@@ -12,19 +12,10 @@
 #include "live/qt/tcp_client.h"
 #include "settings/configuration.h"
 #include "station/station.h"
+#include "window/qt_platform.h"
 #include "window/window_layout.h"
 
 namespace orvante::window {
-
-// The error box of the snapshot: title, information icon, OK.
-class QtTitledMessageBox : public exports::TitledMessageBox {
- public:
-  explicit QtTitledMessageBox(QWidget* parent) : parent_(parent) {}
-  void Show(std::string_view title, std::string_view text) override;
-
- private:
-  QPointer<QWidget> parent_;
-};
 
 // The live side of the main window: the client socket whose reads go to the station, the
 // "TCP client" box, the timer that shows the connection state, and the snapshot button.
@@ -38,7 +29,7 @@ class LiveWiring : public QObject {
   QTimer& state_timer() { return state_timer_; }
   live::LiveConnection& connection() { return connection_; }
   // The box a failed snapshot shows; tests put a fake in.
-  void SetSnapshotMessageBox(exports::TitledMessageBox& box) { snapshot_box_ = &box; }
+  void SetSnapshotMessageBox(presentation::MessageBox& box) { snapshot_box_ = &box; }
 
   // RECONNECT=YES: a failed or lost connection is tried again while the box stays ticked.
   void EnableReconnect() { connection_.EnableReconnect(retry_adapter_); }
@@ -89,8 +80,8 @@ class LiveWiring : public QObject {
   QtOneShotAdapter retry_adapter_{retry_timer_};
   live::LiveConnection connection_;
   exports::QtSnapshotWindow snapshot_window_;
-  QtTitledMessageBox own_box_;
-  exports::TitledMessageBox* snapshot_box_ = &own_box_;
+  QtMessageBox own_box_;
+  presentation::MessageBox* snapshot_box_ = &own_box_;
 };
 
 }  // namespace orvante::window

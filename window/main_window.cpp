@@ -31,10 +31,6 @@
 namespace orvante::window {
 namespace {
 
-QString Latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QColor ToColour(presentation::Rgb rgb) {
   return QColor(rgb.red, rgb.green, rgb.blue);
 }
@@ -128,7 +124,7 @@ void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
   live_source += ':';
   if (configuration_.server.port) live_source += std::to_string(*configuration_.server.port);
   station_.SetArchive(std::make_unique<station::ArchiveRoad>(
-                          station::ArchivePath(configuration_.archive, startup.data_folder)),
+                          settings::ArchivePath(configuration_.archive, startup.data_folder)),
                       std::move(live_source));
   if (configuration_.restore_history) station_.RestoreHistory(startup.status);
   sharing_wiring_ = std::make_unique<sharing::SharingWiring>(station_.sharing());

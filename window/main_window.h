@@ -31,7 +31,7 @@ class LiveWiring;
 struct Platform {
   presentation::KeyState* keys = nullptr;
   station::FileDialog* file_dialog = nullptr;
-  station::MessageBox* message_box = nullptr;
+  presentation::MessageBox* message_box = nullptr;
   presentation::EventPump* event_pump = nullptr;
   station::ArchiveRangeDialog* archive_dialog = nullptr;
 };
@@ -114,12 +114,12 @@ class MainWindow : public QMainWindow, public presentation::View {
 
   std::unique_ptr<presentation::KeyState> own_keys_;
   std::unique_ptr<station::FileDialog> own_file_dialog_;
-  std::unique_ptr<station::MessageBox> own_message_box_;
+  std::unique_ptr<presentation::MessageBox> own_message_box_;
   std::unique_ptr<presentation::EventPump> own_event_pump_;
   std::unique_ptr<station::ArchiveRangeDialog> own_archive_dialog_;
   presentation::KeyState& keys_;
   station::FileDialog& file_dialog_;
-  station::MessageBox& message_box_;
+  presentation::MessageBox& message_box_;
   presentation::EventPump& event_pump_;
   station::ArchiveRangeDialog& archive_dialog_;
 

@@ -12,46 +12,18 @@
 
 #include "intake/utc_clock.h"
 #include "sharing/qt/sharing_wiring.h"
+#include "window/display_text.h"
 #include "window/live_wiring.h"
 #include "window/main_window.h"
 
 namespace orvante::window {
 namespace {
 
-QString Latin1(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString FollowKey() {
   return QStringLiteral("follow_newest_frame");
 }
 
 // Frame sharing as the station window shows it now.
-station::SharingFacts SharingFactsNow(sharing::Sharing& sharing) {
-  const sharing::SharingTime time = sharing::SharingWiring::Now();
-  const auto seconds = [](sharing::SharingTime t) {
-    return static_cast<long long>(
-        std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count());
-  };
-  const sharing::SharingCheck& check = sharing.check();
-  const sharing::SharingCounts counts = sharing.Counts(time);
-  station::SharingFacts facts;
-  facts.requested = check.requested;
-  facts.on = sharing.on();
-  if (check.settings) facts.url = check.settings->url;
-  facts.problems = check.problems;
-  facts.waiting = counts.queued;
-  facts.delivered_today = counts.delivered_today;
-  facts.delivered = counts.delivered;
-  facts.refused = counts.failed;
-  if (counts.next_retry) facts.next_retry = seconds(*counts.next_retry);
-  if (counts.last_delivery) facts.last_delivery = seconds(*counts.last_delivery);
-  facts.last_answer = counts.last_answer;
-  facts.last_error = counts.last_error;
-  if (counts.last_error_time) facts.last_error_time = seconds(*counts.last_error_time);
-  return facts;
-}
-
 long long UtcSecondsNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -130,7 +102,8 @@ station::StationReport MainWindow::StationReportNow() {
   station::StationReport report =
       station::BuildStationReport(facts, station_.counters(), capture, station_.history().Count(),
                                   decoding::FrameHistory::HistoryCapacity, now);
-  report.push_back(station::SharingSection(SharingFactsNow(station_.sharing()), now));
+  report.push_back(station::SharingSection(
+      station::SharingFactsOf(station_.sharing(), sharing::SharingWiring::Now()), now));
   return report;
 }
 

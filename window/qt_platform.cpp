@@ -1,5 +1,7 @@
 #include "window/qt_platform.h"
 
+#include "window/display_text.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
@@ -38,10 +40,13 @@ station::FileDialog::Choice QtFileDialog::ChooseFiles(std::string_view filter,
   return choice;
 }
 
-void QtMessageBox::Show(std::string_view text) {
+void QtMessageBox::Show(std::string_view title, std::string_view text) {
+  if (!title.empty()) {
+    QMessageBox::information(parent_, Latin1(title), ReadableText(text));
+    return;
+  }
   QMessageBox box(QMessageBox::NoIcon, parent_ ? parent_->windowTitle() : QString(),
-                  QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                  QMessageBox::Ok, parent_);
+                  ReadableText(text), QMessageBox::Ok, parent_);
   box.exec();
 }
 

@@ -18,10 +18,10 @@ class QtFileDialog : public station::FileDialog {
   QPointer<QWidget> parent_;
 };
 
-class QtMessageBox : public station::MessageBox {
+class QtMessageBox : public presentation::MessageBox {
  public:
   explicit QtMessageBox(QWidget* parent) : parent_(parent) {}
-  void Show(std::string_view text) override;
+  void Show(std::string_view title, std::string_view text) override;
 
  private:
   QPointer<QWidget> parent_;

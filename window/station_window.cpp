@@ -1,18 +1,11 @@
 #include "window/station_window.h"
+#include "window/display_text.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace orvante::window {
-namespace {
-
-QString Latin1(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 StationWindow::StationWindow(ReportSource source, QWidget* parent)
     : QWidget(parent, Qt::Window), source_(std::move(source)), tree_(new QTreeWidget(this)) {
   setObjectName(QStringLiteral("StationWindow"));

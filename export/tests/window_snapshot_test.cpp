@@ -10,7 +10,7 @@ namespace orvante::exports {
 namespace {
 
 // Records the order of what the snapshot does to the window.
-struct Steps : SnapshotWindow, presentation::EventPump, TitledMessageBox {
+struct Steps : SnapshotWindow, presentation::EventPump, presentation::MessageBox {
   void SetSnapshotControlsVisible(bool visible) override {
     log.push_back(visible ? "show" : "hide");
   }

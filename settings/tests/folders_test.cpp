@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "tests/support/temp_folder.h"
 
@@ -132,6 +133,23 @@ TEST(CreateFolder, MakesParentsAndNamesTheFolderOnFailure) {
   EXPECT_EQ(CreateFolder((dir / "a/b/c")), "");
   const std::string file = dir.Write("f", "x");
   EXPECT_EQ(CreateFolder(file), "The folder " + file + " could not be created: Not a directory");
+}
+
+TEST(ArchivePath, FollowsTheArchiveSetting) {
+  const struct {
+    std::optional<std::string> setting;
+    const char* path;
+  } cases[] = {
+      {std::nullopt, "/opt/orvante/orvante_archive.sqlite"},
+      {"", "/opt/orvante/orvante_archive.sqlite"},
+      {"NO", ""},
+      {"no", ""},
+      {"/home/op/Frames.sqlite", "/home/op/Frames.sqlite"},
+      {"data/frames.sqlite", "/opt/orvante/data/frames.sqlite"},
+      {"NOTES.sqlite", "/opt/orvante/NOTES.sqlite"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ArchivePath(c.setting, "/opt/orvante"), c.path);
 }
 
 }  // namespace

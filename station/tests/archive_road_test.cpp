@@ -13,23 +13,6 @@ using archive::ArchiveFolder;
 using archive::Beacon;
 using archive::Stamp;
 
-TEST(ArchivePath, FollowsTheArchiveSetting) {
-  const struct {
-    std::optional<std::string> setting;
-    const char* path;
-  } cases[] = {
-      {std::nullopt, "/opt/orvante/orvante_archive.sqlite"},
-      {"", "/opt/orvante/orvante_archive.sqlite"},
-      {"NO", ""},
-      {"no", ""},
-      {"/home/op/Frames.sqlite", "/home/op/Frames.sqlite"},
-      {"data/frames.sqlite", "/opt/orvante/data/frames.sqlite"},
-      {"NOTES.sqlite", "/opt/orvante/NOTES.sqlite"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(ArchivePath(c.setting, "/opt/orvante"), c.path);
-}
-
 TEST(ArchiveCountText, SaysWhenOnlyTheNewestAreLoaded) {
   EXPECT_EQ(ArchiveCountText(0, 1000), "No frames in this range");
   EXPECT_EQ(ArchiveCountText(1, 1000), "1 frame in this range");

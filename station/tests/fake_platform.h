@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "presentation/view.h"
 #include "station/ports.h"
 
 namespace orvante::station {
@@ -24,9 +25,9 @@ class FakeFileDialog : public FileDialog {
   std::vector<std::string> start_folders;
 };
 
-class FakeMessageBox : public MessageBox {
+class FakeMessageBox : public presentation::MessageBox {
  public:
-  void Show(std::string_view text) override { shown.emplace_back(text); }
+  void Show(std::string_view, std::string_view text) override { shown.emplace_back(text); }
   std::vector<std::string> shown;
 };
 

@@ -193,7 +193,7 @@ TEST_F(StationExportTest, ReportAndSnapshotNeverReplaceAFileOfTheLastImport) {
     }
     std::string path;
   } window;
-  struct Box : exports::TitledMessageBox {
+  struct Box : presentation::MessageBox {
     void Show(std::string_view, std::string_view text) override { shown.emplace_back(text); }
     std::vector<std::string> shown;
   } box;

@@ -34,7 +34,7 @@ struct Pump : presentation::EventPump {
   void Turn() override { QCoreApplication::processEvents(); }
 };
 
-struct FakeTitledBox : exports::TitledMessageBox {
+struct FakeTitledBox : presentation::MessageBox {
   void Show(std::string_view title, std::string_view text) override {
     shown.push_back(std::string(title) + "|" + std::string(text));
   }

@@ -51,7 +51,7 @@ struct SnapshotFixture : testing::Test {
   struct Pump : presentation::EventPump {
     void Turn() override { QApplication::processEvents(); }
   } pump;
-  struct Box : TitledMessageBox {
+  struct Box : presentation::MessageBox {
     void Show(std::string_view title, std::string_view text) override {
       shown.push_back(std::string(title) + "|" + std::string(text));
     }
