@@ -51,6 +51,30 @@ CREATE TABLE outbox (
 );
 CREATE INDEX outbox_waiting ON outbox (status, id);
 )sql"},
+    // Version 3.
+    // frame_hashes: the key frames are looked up by, in place of the index frames_hash: a
+    // table of its own, so that a writer can store a batch's frames in the order they came
+    // (their ids keep that order) and their hashes in hash order, one pass over the pages.
+    // Every frame has its row here, written in the frame's transaction.
+    // totals: figures every writer keeps up to date in the transaction that changes them,
+    // so that reading them costs the same at any size of the archive:
+    // 'decodable_receptions', the rows of receptions with decodable set. The step counts them
+    // once.
+    {3, R"sql(
+CREATE TABLE frame_hashes (
+  hash INTEGER NOT NULL,
+  frame_id INTEGER NOT NULL REFERENCES frames (id),
+  PRIMARY KEY (hash, frame_id)
+) WITHOUT ROWID;
+INSERT INTO frame_hashes (hash, frame_id) SELECT hash, id FROM frames ORDER BY hash, id;
+DROP INDEX frames_hash;
+CREATE TABLE totals (
+  name TEXT PRIMARY KEY,
+  value INTEGER NOT NULL
+) WITHOUT ROWID;
+INSERT INTO totals (name, value)
+  SELECT 'decodable_receptions', count(*) FROM receptions WHERE decodable;
+)sql"},
 };
 
 }  // namespace
