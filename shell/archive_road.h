@@ -95,6 +95,9 @@ class ArchiveRoad {
   // Receptions of decodable frames in the range; 0 when the archive cannot be read
   // (problem() then says why).
   std::int64_t Count(const archive::TimeRange& range);
+  // Whether there is any reception of a decodable frame, without counting them; false when
+  // the archive cannot be read.
+  bool HasDecodable();
   // The newest receptions of the range, oldest first; none when the archive cannot be read.
   std::vector<archive::StoredReception> Newest(const archive::TimeRange& range, std::int64_t limit);
 
