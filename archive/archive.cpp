@@ -201,8 +201,11 @@ ArchiveWriter::ArchiveWriter(Archive& archive, int batch_size)
                   "WHERE h.hash = ?1"),
       insert_frame_(archive.connection(),
                     "INSERT INTO frames (hash, octets, decodable) VALUES (?1, ?2, ?3)"),
+      find_recent_frame_(archive.connection(),
+                         "SELECT f.id, f.octets FROM recent_frame_hashes h JOIN frames f ON "
+                         "f.id = h.frame_id WHERE h.hash = ?1"),
       insert_frame_hash_(archive.connection(),
-                         "INSERT INTO frame_hashes (hash, frame_id) VALUES (?1, ?2)"),
+                         "INSERT INTO recent_frame_hashes (hash, frame_id) VALUES (?1, ?2)"),
       insert_source_(archive.connection(),
                      "INSERT OR IGNORE INTO sources (road, name) VALUES (?1, ?2)"),
       find_source_(archive.connection(), "SELECT id FROM sources WHERE road = ?1 AND name = ?2"),
@@ -210,8 +213,7 @@ ArchiveWriter::ArchiveWriter(Archive& archive, int batch_size)
       insert_receptions_(archive.connection(), InsertReceptions(kReceptionRows).c_str()),
       insert_outbox_(archive.connection(),
                      "INSERT INTO outbox (rx_time, frame_id) VALUES (?1, ?2)"),
-      add_to_total_(archive.connection(),
-                    "UPDATE totals SET value = value + ?1 WHERE name = 'decodable_receptions'"),
+      add_to_total_(archive.connection(), "UPDATE totals SET value = value + ?2 WHERE name = ?1"),
       known_frames_(kKnownFrameSlots) {
   for (auto& queue : receptions_)
     queue.reserve(kReceptionRows);
@@ -258,7 +260,12 @@ void ArchiveWriter::AddInTransaction(std::span<const std::uint8_t> octets,
       return;
     }
     // Not met lately, or met in the group: it waits for the group to be written. Its
-    // receptions wait too, so that every reception is written in the order it came.
+    // receptions wait too, so that every reception is written in the order it came. The
+    // group takes its room once, not twice its size as a growing vector would.
+    if (group_.capacity() < kGroupFrames) {
+      group_.reserve(kGroupFrames);
+      group_octets_.reserve(kGroupBytes + decoding::BeaconLength);
+    }
     GroupFrame& frame = group_.emplace_back();
     frame.stamp = stamp;
     frame.stamp_length = stamp_length;
@@ -311,15 +318,18 @@ void ArchiveWriter::AddInTransaction(std::span<const std::uint8_t> octets,
 }
 
 std::int64_t ArchiveWriter::FindFrame(std::span<const std::uint8_t> octets, std::uint64_t hash) {
-  find_frame_.Reset().Bind(1, std::bit_cast<std::int64_t>(hash));
   std::int64_t id = 0;
-  while (id == 0 && find_frame_.Step()) {
-    const auto stored = find_frame_.Blob(1);
-    if (std::equal(stored.begin(), stored.end(), octets.begin(), octets.end())) {
-      id = find_frame_.Integer(0);
+  for (Statement* find : {&find_recent_frame_, &find_frame_}) {
+    find->Reset().Bind(1, std::bit_cast<std::int64_t>(hash));
+    while (id == 0 && find->Step()) {
+      const auto stored = find->Blob(1);
+      if (std::equal(stored.begin(), stored.end(), octets.begin(), octets.end())) {
+        id = find->Integer(0);
+      }
     }
+    find->Reset();
+    if (id != 0) break;
   }
-  find_frame_.Reset();
   return id;
 }
 
@@ -335,6 +345,7 @@ std::int64_t ArchiveWriter::InsertFrame(std::span<const std::uint8_t> octets, st
 
 void ArchiveWriter::InsertFrameHash(std::uint64_t hash, std::int64_t frame_id) {
   insert_frame_hash_.Reset().Bind(1, std::bit_cast<std::int64_t>(hash)).Bind(2, frame_id).Step();
+  ++recent_hashes_;
 }
 
 void ArchiveWriter::WriteGroup() {
@@ -452,9 +463,33 @@ void ArchiveWriter::WriteReceptions(bool decodable) {
 }
 
 void ArchiveWriter::WriteTotals() {
-  if (decodable_receptions_ == 0) return;
-  add_to_total_.Reset().Bind(1, decodable_receptions_).Step();
-  decodable_receptions_ = 0;
+  if (decodable_receptions_ != 0) {
+    add_to_total_.Reset().Bind(1, std::string_view("decodable_receptions"));
+    add_to_total_.Bind(2, decodable_receptions_).Step();
+    decodable_receptions_ = 0;
+  }
+  if (recent_hashes_ != 0) {
+    add_to_total_.Reset().Bind(1, std::string_view("recent_frame_hashes"));
+    add_to_total_.Bind(2, recent_hashes_).Step();
+    recent_hashes_ = 0;
+    FoldRecentHashes();
+  }
+}
+
+void ArchiveWriter::FoldRecentHashes() {
+  Connection& connection = archive_.connection();
+  const std::int64_t recent =
+      connection.QueryInteger("SELECT value FROM totals WHERE name = 'recent_frame_hashes'");
+  const std::int64_t folded =
+      connection.QueryInteger("SELECT value FROM totals WHERE name = 'frame_hashes'");
+  if (recent < kFoldAtLeast || recent * kFoldShare < folded + recent) return;
+  connection.Execute(
+      "INSERT INTO frame_hashes (hash, frame_id) "
+      "SELECT hash, frame_id FROM recent_frame_hashes ORDER BY hash, frame_id; "
+      "DELETE FROM recent_frame_hashes; "
+      "UPDATE totals SET value = value + (SELECT value FROM totals WHERE name = "
+      "'recent_frame_hashes') WHERE name = 'frame_hashes'; "
+      "UPDATE totals SET value = 0 WHERE name = 'recent_frame_hashes'");
 }
 
 std::int64_t ArchiveWriter::SourceId(Road road, std::string_view source) {
@@ -507,6 +542,7 @@ void ArchiveWriter::Flush() {
 void ArchiveWriter::RollBack() {
   Connection& connection = archive_.connection();
   find_frame_.Reset();
+  find_recent_frame_.Reset();
   find_source_.Reset();
   if (connection.InTransaction()) {
     sqlite3_exec(connection.get(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -523,6 +559,7 @@ void ArchiveWriter::RollBack() {
   group_.clear();
   group_octets_.clear();
   decodable_receptions_ = 0;
+  recent_hashes_ = 0;
   pending_ = {};
   pending_frames_ = 0;
 }

@@ -123,8 +123,11 @@ class ArchiveWriter {
   // connection see every frame added; a failure rolls the batch back and throws.
   void Flush();
 
-  static constexpr std::size_t kGroupFrames = 32768;
-  static constexpr std::size_t kGroupBytes = 8u << 20;
+  static constexpr std::size_t kGroupFrames = 16384;
+  static constexpr std::size_t kGroupBytes = 4u << 20;
+  // The recent frame hashes are moved once they are this many and a 32nd of all.
+  static constexpr std::int64_t kFoldAtLeast = 65536;
+  static constexpr std::int64_t kFoldShare = 32;
 
   const WriteCounts& committed() const { return committed_; }
   // Frames added to the open batch, not yet committed.
@@ -134,6 +137,8 @@ class ArchiveWriter {
   void AddInTransaction(std::span<const std::uint8_t> octets, std::string_view rx_stamp, Road road,
                         std::string_view source, bool to_outbox);
   std::int64_t SourceId(Road road, std::string_view source);
+  // Moves the recent frame hashes into frame_hashes once there are enough of them.
+  void FoldRecentHashes();
   // The id of the frame with these octets and hash; 0 when the archive lacks it.
   std::int64_t FindFrame(std::span<const std::uint8_t> octets, std::uint64_t hash);
   // Stores a frame and gives its id; its row of frame_hashes is InsertFrameHash's.
@@ -167,6 +172,7 @@ class ArchiveWriter {
   int batch_size_;
   Statement find_frame_;
   Statement insert_frame_;
+  Statement find_recent_frame_;
   Statement insert_frame_hash_;
   Statement insert_source_;
   Statement find_source_;
@@ -195,8 +201,10 @@ class ArchiveWriter {
   };
   static constexpr std::size_t kReceptionRows = 64;
   std::array<std::vector<WaitingReception>, 2> receptions_;
-  // Receptions of decodable frames written and not yet added to the kept total.
+  // Receptions of decodable frames, and frame hashes, written and not yet added to the
+  // kept totals.
   std::int64_t decodable_receptions_ = 0;
+  std::int64_t recent_hashes_ = 0;
   // A frame of the group: its octets in group_octets_, and its frame's id once known
   // (same_as: another frame of the group, with equal octets, gives it).
   struct GroupFrame {

@@ -10,6 +10,7 @@
 //                                           start-up with the history restored does
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdio>
@@ -163,14 +164,21 @@ int Week(const std::string& path) {
                   newest.substr(10).c_str());
     week.from = from;
   }
+  // The first time after opening, and the best of three.
   const auto time = [&](const char* name, const TimeRange& range) {
-    const auto wall = std::chrono::steady_clock::now();
-    const long long count = archive.CountDecodable(range);
-    const double count_ms = Seconds(wall) * 1000;
-    const auto read = std::chrono::steady_clock::now();
-    const auto newest = archive.Newest(range, orvante::decoding::FrameHistory::HistoryCapacity);
-    std::printf("%s count %lld in %.1f ms, newest %zu in %.1f ms\n", name, count, count_ms,
-                newest.size(), Seconds(read) * 1000);
+    double first_ms = 0, best_ms = 0;
+    long long count = 0;
+    std::size_t read = 0;
+    for (int round = 0; round < 3; ++round) {
+      const auto wall = std::chrono::steady_clock::now();
+      count = archive.CountDecodable(range);
+      read = archive.Newest(range, orvante::decoding::FrameHistory::HistoryCapacity).size();
+      const double ms = Seconds(wall) * 1000;
+      if (round == 0) first_ms = best_ms = ms;
+      best_ms = std::min(best_ms, ms);
+    }
+    std::printf("%s count %lld newest %zu first %.1f ms best %.1f ms\n", name, count, read,
+                first_ms, best_ms);
   };
   time("week", week);
   time("whole", TimeRange{});

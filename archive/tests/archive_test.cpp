@@ -188,8 +188,11 @@ TEST(Archive, ReopensItsFileInWalModeWithTheCurrentSchema) {
 TEST(ArchiveWriter, FramesStoredGroupByGroupKeepTheirReceptionsAndOrder) {
   ArchiveFolder folder;
   Archive archive(folder / "a.sqlite");
-  constexpr int kFrames = static_cast<int>(ArchiveWriter::kGroupFrames) * 2 + 500;
-  constexpr int kLater = 40000;  // beacon n is heard again with beacon n + kLater
+  // Enough new frames for their hashes to be moved from the recent ones once.
+  constexpr int kFrames =
+      static_cast<int>(ArchiveWriter::kFoldAtLeast + ArchiveWriter::kGroupFrames);
+  // Beacon n is heard again with beacon n + kLater, a group and a half later.
+  constexpr int kLater = static_cast<int>(ArchiveWriter::kGroupFrames * 3 / 2);
   ArchiveWriter writer(archive, 50000);
   writer.Add(Beacon(1), Stamp(1), Road::KissImport, "first.kss");
   writer.Add(Beacon(1), Stamp(1), Road::SatnogsImport, "second.csv");
@@ -224,6 +227,20 @@ TEST(ArchiveWriter, FramesStoredGroupByGroupKeepTheirReceptionsAndOrder) {
   source.Bind(1, first);
   ASSERT_TRUE(source.Step());
   EXPECT_EQ(source.Text(0), "first.kss");
+  source.Reset();
+
+  EXPECT_EQ(archive.connection().QueryInteger("SELECT count(*) FROM recent_frame_hashes"), 0);
+  EXPECT_EQ(archive.connection().QueryInteger("SELECT count(*) FROM frame_hashes"), kFrames);
+  // Found there afterwards, by this writer and by another.
+  writer.Add(Beacon(kFrames - 1), "2023-01-01 00:00:00.000", Road::Batch, "g.kss");
+  writer.Commit();
+  ArchiveWriter other(archive, 10);
+  other.Add(Beacon(3), "2023-01-01 00:00:01.000", Road::Batch, "g.kss");
+  other.Add(Beacon(kFrames + 1), "2023-01-01 00:00:02.000", Road::Batch, "g.kss");
+  other.Commit();
+  EXPECT_EQ(other.committed().known_frames, 1);
+  EXPECT_EQ(other.committed().new_frames, 1);
+  EXPECT_EQ(writer.committed().new_frames, kFrames);
 }
 
 // The kept total against a count of the receptions themselves.
