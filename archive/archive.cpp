@@ -533,6 +533,7 @@ void ArchiveWriter::Flush() {
   try {
     WriteGroup();
     WriteReceptions();
+    WriteTotals();
   } catch (const ArchiveError&) {
     RollBack();
     throw;

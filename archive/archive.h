@@ -119,8 +119,9 @@ class ArchiveWriter {
   void Add(std::span<const std::uint8_t> octets, std::string_view rx_stamp, Road road,
            std::string_view source, bool to_outbox = false);
   void Commit();
-  // Writes what this writer holds back into the open batch, so that reads on the archive's
-  // connection see every frame added; a failure rolls the batch back and throws.
+  // Writes what this writer holds back into the open batch, the kept totals too, so that
+  // reads on the archive's connection see every frame added; a failure rolls the batch back
+  // and throws.
   void Flush();
 
   static constexpr std::size_t kGroupFrames = 16384;
