@@ -111,6 +111,15 @@ for size in $sizes; do
     fi
   done
 done
+# A load long enough to hold one move of the recent frame hashes at the largest size: the
+# figure per frame with that move's share in it (after only; the before build has no such
+# move, its cost per frame is the same in any long load).
+largest=$(echo $sizes | awk '{ print $NF }')
+long=$(capture $(( 200000000 + run * 3000000 + 2000000 )) 400000)
+echo
+echo "== after, $largest frames: load of 400,000 new frames, one move of the recent hashes in it ($(load))"
+"$after/bench/archive_scale" load "$data/after_$largest.sqlite" "$long" 50000
+
 echo
 echo "== orvante-archive load of 1,000,000 new frames into an empty archive ($(load))"
 file=$(capture 300000000 1000000)
