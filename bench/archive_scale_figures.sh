@@ -65,6 +65,10 @@ runs_file="$data/runs"
 run=$(( $(cat "$runs_file") + 1 ))
 echo "$run" > "$runs_file"
 
+echo "== the window's import without an archive (ARCHIVE=NO), after build ($(load))"
+echo "100k new: $(window_import "$after" NO "$(capture 290000000 100000)")"
+echo "1M new:   $(window_import "$after" NO "$(capture 291000000 1000000)")"
+
 for size in $sizes; do
   base="$data/base_$size.sqlite"
   if [ ! -s "$base" ]; then
