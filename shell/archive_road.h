@@ -112,9 +112,10 @@ class ArchiveRoad {
     std::vector<std::pair<std::size_t, std::size_t>> ends;  // octets end, stamps end
   };
   static constexpr std::size_t kChunkFrames = 256;
-  // Chunks waiting for the thread; the import waits while there are this many, so that the
-  // frames in flight take a few hundred kB at most.
-  static constexpr std::size_t kChunksWaiting = 4;
+  // Chunks waiting for the thread; the import waits while there are this many. As many
+  // frames as the archive's writer looks up at once (ArchiveWriter::kGroupFrames), so that
+  // the import reads on while the thread works through a group: a few MB in flight.
+  static constexpr std::size_t kChunksWaiting = archive::ArchiveWriter::kGroupFrames / kChunkFrames;
   static constexpr auto kWaitSlice = std::chrono::milliseconds(50);
 
   std::string Failed(const archive::ArchiveError& error);
