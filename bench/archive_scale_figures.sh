@@ -119,7 +119,7 @@ done
 # figure per frame with that move's share in it (after only; the before build has no such
 # move, its cost per frame is the same in any long load).
 largest=$(echo $sizes | awk '{ print $NF }')
-long=$(capture $(( 200000000 + run * 3000000 + 2000000 )) 400000)
+long=$(capture $(( 200000000 + run * 3000000 + 2200000 )) 400000)
 echo
 echo "== after, $largest frames: load of 400,000 new frames, one move of the recent hashes in it ($(load))"
 "$after/bench/archive_scale" load "$data/after_$largest.sqlite" "$long" 50000
