@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <compare>
 #include <functional>
 #include <string_view>
 #include <thread>
@@ -108,11 +109,18 @@ Archive::Archive(const std::string& path, int busy_timeout_ms) : connection_(pat
 }
 
 std::int64_t Archive::CountDecodable(const TimeRange& range) {
+  if (range.from.empty() && range.to == TimeRange{}.to) {
+    return connection_.QueryInteger("SELECT value FROM totals WHERE name = 'decodable_receptions'");
+  }
   Statement count(connection_,
                   "SELECT count(*) FROM receptions WHERE rx_time >= ?1 AND rx_time < ?2 "
                   "AND decodable");
   count.Bind(1, range.from).Bind(2, range.to);
   return count.Step() ? count.Integer(0) : 0;
+}
+
+bool Archive::HasDecodable() {
+  return CountDecodable({}) > 0;
 }
 
 std::vector<StoredReception> Archive::Newest(const TimeRange& range, std::int64_t limit) {
@@ -188,9 +196,16 @@ WriteCounts& WriteCounts::operator+=(const WriteCounts& other) {
 ArchiveWriter::ArchiveWriter(Archive& archive, int batch_size)
     : archive_(archive),
       batch_size_(std::max(batch_size, 1)),
-      find_frame_(archive.connection(), "SELECT id, octets FROM frames WHERE hash = ?1"),
+      find_frame_(archive.connection(),
+                  "SELECT f.id, f.octets FROM frame_hashes h JOIN frames f ON f.id = h.frame_id "
+                  "WHERE h.hash = ?1"),
       insert_frame_(archive.connection(),
                     "INSERT INTO frames (hash, octets, decodable) VALUES (?1, ?2, ?3)"),
+      find_recent_frame_(archive.connection(),
+                         "SELECT f.id, f.octets FROM recent_frame_hashes h JOIN frames f ON "
+                         "f.id = h.frame_id WHERE h.hash = ?1"),
+      insert_frame_hash_(archive.connection(),
+                         "INSERT INTO recent_frame_hashes (hash, frame_id) VALUES (?1, ?2)"),
       insert_source_(archive.connection(),
                      "INSERT OR IGNORE INTO sources (road, name) VALUES (?1, ?2)"),
       find_source_(archive.connection(), "SELECT id FROM sources WHERE road = ?1 AND name = ?2"),
@@ -198,8 +213,10 @@ ArchiveWriter::ArchiveWriter(Archive& archive, int batch_size)
       insert_receptions_(archive.connection(), InsertReceptions(kReceptionRows).c_str()),
       insert_outbox_(archive.connection(),
                      "INSERT INTO outbox (rx_time, frame_id) VALUES (?1, ?2)"),
+      add_to_total_(archive.connection(), "UPDATE totals SET value = value + ?2 WHERE name = ?1"),
       known_frames_(kKnownFrameSlots) {
-  receptions_.reserve(kReceptionRows);
+  for (auto& queue : receptions_)
+    queue.reserve(kReceptionRows);
 }
 
 ArchiveWriter::~ArchiveWriter() {
@@ -227,53 +244,67 @@ void ArchiveWriter::AddInTransaction(std::span<const std::uint8_t> octets,
                                      std::string_view rx_stamp, Road road, std::string_view source,
                                      bool to_outbox) {
   const bool decodable = octets.size() == decoding::BeaconLength;
-  KnownFrameSlot& slot = known_frames_[SlotHash(octets) % kKnownFrameSlots];
-  std::int64_t frame_id = 0;
-  if (slot.id != 0 &&
-      std::equal(slot.octets.begin(), slot.octets.end(), octets.begin(), octets.end())) {
-    frame_id = slot.id;
-    if (decodable) ++pending_.known_frames;
-  } else {
-    // The archive's own hash, a byte at a time, is only worked out for a frame not met lately.
-    const std::uint64_t hash = Fnv1a64(octets);
-    find_frame_.Reset().Bind(1, std::bit_cast<std::int64_t>(hash));
-    while (find_frame_.Step()) {
-      const auto stored = find_frame_.Blob(1);
-      if (std::equal(stored.begin(), stored.end(), octets.begin(), octets.end())) {
-        frame_id = find_frame_.Integer(0);
-        break;
-      }
-    }
-    find_frame_.Reset();
-    if (frame_id == 0) {
-      insert_frame_.Reset()
-          .Bind(1, std::bit_cast<std::int64_t>(hash))
-          .Bind(2, octets)
-          .Bind(3, std::int64_t{decodable});
-      insert_frame_.Step();
-      frame_id = sqlite3_last_insert_rowid(archive_.connection().get());
-      if (decodable) ++pending_.new_frames;
-    } else if (decodable) {
-      ++pending_.known_frames;
-    }
-    slot.id = frame_id;
-    slot.octets.assign(octets.begin(), octets.end());
-  }
   if (!decodable) ++pending_.not_decodable;
-
   NormaliseStampInto(rx_stamp, stamp_);
   const std::int64_t source_id = SourceId(road, source);
+  KnownFrameSlot& slot = known_frames_[SlotHash(octets) % kKnownFrameSlots];
+  const bool met = (slot.id != 0 || slot.group_index != kNoGroupFrame) &&
+                   std::equal(slot.octets.begin(), slot.octets.end(), octets.begin(), octets.end());
+  if (met && decodable) ++pending_.known_frames;
+
   if (!to_outbox) {
-    WaitingReception& waiting = receptions_.emplace_back();
-    waiting.stamp_length = stamp_.copy(waiting.stamp.data(), waiting.stamp.size());
-    waiting.frame_id = frame_id;
-    waiting.source_id = source_id;
-    waiting.decodable = decodable;
-    if (receptions_.size() == kReceptionRows) WriteReceptions();
+    std::array<char, kStampLength> stamp{};
+    const std::size_t stamp_length = stamp_.copy(stamp.data(), stamp.size());
+    if (met && slot.id != 0) {
+      QueueReception(stamp, stamp_length, slot.id, source_id, decodable);
+      return;
+    }
+    // Not met lately, or met in the group: it waits for the group to be written. Its
+    // receptions wait too, so that every reception is written in the order it came. The
+    // group takes its room once, not twice its size as a growing vector would.
+    if (group_.capacity() < kGroupFrames) {
+      group_.reserve(kGroupFrames);
+      group_octets_.reserve(kGroupBytes + decoding::BeaconLength);
+    }
+    GroupFrame& frame = group_.emplace_back();
+    frame.stamp = stamp;
+    frame.stamp_length = stamp_length;
+    frame.source_id = source_id;
+    frame.decodable = decodable;
+    if (met) {
+      frame.same_as = slot.group_index;
+    } else {
+      frame.octets_begin = group_octets_.size();
+      frame.octets_size = octets.size();
+      group_octets_.insert(group_octets_.end(), octets.begin(), octets.end());
+      slot.id = 0;
+      slot.group_index = group_.size() - 1;
+      slot.octets.assign(octets.begin(), octets.end());
+    }
+    if (group_.size() >= kGroupFrames || group_octets_.size() >= kGroupBytes) WriteGroup();
     return;
   }
-  // Whether the reception is new decides the outbox entry: the receptions before it first.
+
+  // Whether the reception is new decides the outbox entry: the frames and receptions before
+  // it first.
+  WriteGroup();
   WriteReceptions();
+  std::int64_t frame_id = 0;
+  if (met) {
+    frame_id = slot.id;
+  } else {
+    const std::uint64_t hash = Fnv1a64(octets);
+    frame_id = FindFrame(octets, hash);
+    const bool stored = frame_id == 0;
+    if (stored) {
+      frame_id = InsertFrame(octets, hash, decodable);
+      InsertFrameHash(hash, frame_id);
+    }
+    if (decodable) ++(stored ? pending_.new_frames : pending_.known_frames);
+    slot.id = frame_id;
+    slot.group_index = kNoGroupFrame;
+    slot.octets.assign(octets.begin(), octets.end());
+  }
   insert_reception_.Reset()
       .Bind(1, stamp_)
       .Bind(2, frame_id)
@@ -282,11 +313,126 @@ void ArchiveWriter::AddInTransaction(std::span<const std::uint8_t> octets,
   insert_reception_.Step();
   if (sqlite3_changes(archive_.connection().get()) == 0) return;
   ++pending_.new_receptions;
+  if (decodable) ++decodable_receptions_;
   insert_outbox_.Reset().Bind(1, stamp_).Bind(2, frame_id).Step();
 }
 
+std::int64_t ArchiveWriter::FindFrame(std::span<const std::uint8_t> octets, std::uint64_t hash) {
+  std::int64_t id = 0;
+  for (Statement* find : {&find_recent_frame_, &find_frame_}) {
+    find->Reset().Bind(1, std::bit_cast<std::int64_t>(hash));
+    while (id == 0 && find->Step()) {
+      const auto stored = find->Blob(1);
+      if (std::equal(stored.begin(), stored.end(), octets.begin(), octets.end())) {
+        id = find->Integer(0);
+      }
+    }
+    find->Reset();
+    if (id != 0) break;
+  }
+  return id;
+}
+
+std::int64_t ArchiveWriter::InsertFrame(std::span<const std::uint8_t> octets, std::uint64_t hash,
+                                        bool decodable) {
+  insert_frame_.Reset()
+      .Bind(1, std::bit_cast<std::int64_t>(hash))
+      .Bind(2, octets)
+      .Bind(3, std::int64_t{decodable});
+  insert_frame_.Step();
+  return sqlite3_last_insert_rowid(archive_.connection().get());
+}
+
+void ArchiveWriter::InsertFrameHash(std::uint64_t hash, std::int64_t frame_id) {
+  insert_frame_hash_.Reset().Bind(1, std::bit_cast<std::int64_t>(hash)).Bind(2, frame_id).Step();
+  ++recent_hashes_;
+}
+
+void ArchiveWriter::WriteGroup() {
+  if (group_.empty()) return;
+  const auto octets_of = [this](const GroupFrame& frame) {
+    return std::span<const std::uint8_t>(group_octets_)
+        .subspan(frame.octets_begin, frame.octets_size);
+  };
+  group_order_.clear();
+  for (std::size_t k = 0; k < group_.size(); ++k) {
+    GroupFrame& frame = group_[k];
+    if (frame.same_as != kNoGroupFrame) continue;
+    frame.hash = Fnv1a64(octets_of(frame));
+    group_order_.push_back(k);
+  }
+  // Equal frames next to each other, the first to come first: it is looked up, and the
+  // others are known.
+  std::sort(group_order_.begin(), group_order_.end(), [&](std::size_t a, std::size_t b) {
+    const GroupFrame& x = group_[a];
+    const GroupFrame& y = group_[b];
+    if (x.hash != y.hash) return x.hash < y.hash;
+    const auto xs = octets_of(x);
+    const auto ys = octets_of(y);
+    const auto order =
+        std::lexicographical_compare_three_way(xs.begin(), xs.end(), ys.begin(), ys.end());
+    return order != 0 ? order < 0 : a < b;
+  });
+  std::size_t first = kNoGroupFrame;
+  for (const std::size_t k : group_order_) {
+    GroupFrame& frame = group_[k];
+    const auto octets = octets_of(frame);
+    if (first != kNoGroupFrame && group_[first].hash == frame.hash &&
+        std::ranges::equal(octets_of(group_[first]), octets)) {
+      frame.same_as = first;
+      if (frame.decodable) ++pending_.known_frames;
+      continue;
+    }
+    first = k;
+    frame.frame_id = FindFrame(octets, frame.hash);
+    frame.is_new = frame.frame_id == 0;
+    if (frame.decodable) ++(frame.is_new ? pending_.new_frames : pending_.known_frames);
+  }
+  // New frames in the order they came, so that those of one receive time keep it; their
+  // hashes in hash order.
+  for (GroupFrame& frame : group_) {
+    if (frame.is_new) frame.frame_id = InsertFrame(octets_of(frame), frame.hash, frame.decodable);
+  }
+  for (const std::size_t k : group_order_) {
+    if (group_[k].is_new) InsertFrameHash(group_[k].hash, group_[k].frame_id);
+  }
+  // Every frame that stands for an earlier one of the group comes after it.
+  for (GroupFrame& frame : group_) {
+    if (frame.same_as != kNoGroupFrame) frame.frame_id = group_[frame.same_as].frame_id;
+    QueueReception(frame.stamp, frame.stamp_length, frame.frame_id, frame.source_id,
+                   frame.decodable);
+  }
+  // The slots of the group's frames learn their ids.
+  for (KnownFrameSlot& slot : known_frames_) {
+    if (slot.group_index == kNoGroupFrame) continue;
+    slot.id = group_[slot.group_index].frame_id;
+    slot.group_index = kNoGroupFrame;
+  }
+  group_.clear();
+  group_octets_.clear();
+}
+
+void ArchiveWriter::QueueReception(const std::array<char, kStampLength>& stamp,
+                                   std::size_t stamp_length, std::int64_t frame_id,
+                                   std::int64_t source_id, bool decodable) {
+  auto& queue = receptions_[decodable ? 1 : 0];
+  WaitingReception& waiting = queue.emplace_back();
+  waiting.stamp = stamp;
+  waiting.stamp_length = stamp_length;
+  waiting.frame_id = frame_id;
+  waiting.source_id = source_id;
+  waiting.decodable = decodable;
+  if (queue.size() == kReceptionRows) WriteReceptions(decodable);
+}
+
 void ArchiveWriter::WriteReceptions() {
-  if (receptions_.empty()) return;
+  WriteReceptions(false);
+  WriteReceptions(true);
+}
+
+void ArchiveWriter::WriteReceptions(bool decodable) {
+  auto& queue = receptions_[decodable ? 1 : 0];
+  if (queue.empty()) return;
   sqlite3* const db = archive_.connection().get();
   const auto bind = [](Statement& statement, int first, const WaitingReception& waiting) {
     statement.Bind(first, std::string_view(waiting.stamp.data(), waiting.stamp_length))
@@ -294,23 +440,56 @@ void ArchiveWriter::WriteReceptions() {
         .Bind(first + 2, waiting.source_id)
         .Bind(first + 3, std::int64_t{waiting.decodable});
   };
-  if (receptions_.size() == kReceptionRows) {
+  std::int64_t added = 0;
+  if (queue.size() == kReceptionRows) {
     insert_receptions_.Reset();
     int first = 1;
-    for (const WaitingReception& waiting : receptions_) {
+    for (const WaitingReception& waiting : queue) {
       bind(insert_receptions_, first, waiting);
       first += 4;
     }
     insert_receptions_.Step();
-    pending_.new_receptions += sqlite3_changes(db);
+    added = sqlite3_changes(db);
   } else {
-    for (const WaitingReception& waiting : receptions_) {
+    for (const WaitingReception& waiting : queue) {
       bind(insert_reception_.Reset(), 1, waiting);
       insert_reception_.Step();
-      pending_.new_receptions += sqlite3_changes(db);
+      added += sqlite3_changes(db);
     }
   }
-  receptions_.clear();
+  pending_.new_receptions += added;
+  if (decodable) decodable_receptions_ += added;
+  queue.clear();
+}
+
+void ArchiveWriter::WriteTotals() {
+  if (decodable_receptions_ != 0) {
+    add_to_total_.Reset().Bind(1, std::string_view("decodable_receptions"));
+    add_to_total_.Bind(2, decodable_receptions_).Step();
+    decodable_receptions_ = 0;
+  }
+  if (recent_hashes_ != 0) {
+    add_to_total_.Reset().Bind(1, std::string_view("recent_frame_hashes"));
+    add_to_total_.Bind(2, recent_hashes_).Step();
+    recent_hashes_ = 0;
+    FoldRecentHashes();
+  }
+}
+
+void ArchiveWriter::FoldRecentHashes() {
+  Connection& connection = archive_.connection();
+  const std::int64_t recent =
+      connection.QueryInteger("SELECT value FROM totals WHERE name = 'recent_frame_hashes'");
+  const std::int64_t folded =
+      connection.QueryInteger("SELECT value FROM totals WHERE name = 'frame_hashes'");
+  if (recent < kFoldAtLeast || recent * kFoldShare < folded + recent) return;
+  connection.Execute(
+      "INSERT INTO frame_hashes (hash, frame_id) "
+      "SELECT hash, frame_id FROM recent_frame_hashes ORDER BY hash, frame_id; "
+      "DELETE FROM recent_frame_hashes; "
+      "UPDATE totals SET value = value + (SELECT value FROM totals WHERE name = "
+      "'recent_frame_hashes') WHERE name = 'frame_hashes'; "
+      "UPDATE totals SET value = 0 WHERE name = 'recent_frame_hashes'");
 }
 
 std::int64_t ArchiveWriter::SourceId(Road road, std::string_view source) {
@@ -337,7 +516,9 @@ void ArchiveWriter::Commit() {
   Connection& connection = archive_.connection();
   if (!connection.InTransaction()) return;
   try {
+    WriteGroup();
     WriteReceptions();
+    WriteTotals();
     connection.Execute("COMMIT");
   } catch (const ArchiveError&) {
     RollBack();
@@ -350,7 +531,9 @@ void ArchiveWriter::Commit() {
 
 void ArchiveWriter::Flush() {
   try {
+    WriteGroup();
     WriteReceptions();
+    WriteTotals();
   } catch (const ArchiveError&) {
     RollBack();
     throw;
@@ -360,16 +543,24 @@ void ArchiveWriter::Flush() {
 void ArchiveWriter::RollBack() {
   Connection& connection = archive_.connection();
   find_frame_.Reset();
+  find_recent_frame_.Reset();
   find_source_.Reset();
   if (connection.InTransaction()) {
     sqlite3_exec(connection.get(), "ROLLBACK", nullptr, nullptr, nullptr);
   }
   // Sources and frames written in the batch are gone with it.
   sources_.clear();
-  for (KnownFrameSlot& slot : known_frames_)
+  for (KnownFrameSlot& slot : known_frames_) {
     slot.id = 0;
+    slot.group_index = kNoGroupFrame;
+  }
   last_source_id_ = 0;
-  receptions_.clear();
+  for (auto& queue : receptions_)
+    queue.clear();
+  group_.clear();
+  group_octets_.clear();
+  decodable_receptions_ = 0;
+  recent_hashes_ = 0;
   pending_ = {};
   pending_frames_ = 0;
 }

@@ -68,8 +68,11 @@ class Archive {
   const std::string& path() const { return connection_.path(); }
   Connection& connection() { return connection_; }
 
-  // Receptions of decodable frames in the range.
+  // Receptions of decodable frames in the range; for the whole range (TimeRange{}), the
+  // kept total, without counting.
   std::int64_t CountDecodable(const TimeRange& range);
+  // Whether the archive holds any reception of a decodable frame, without counting.
+  bool HasDecodable();
   // The newest `limit` receptions of decodable frames in the range, oldest first.
   std::vector<StoredReception> Newest(const TimeRange& range, std::int64_t limit);
   // Calls on_reception(rx_time, octets) for each reception of a decodable frame in the
@@ -96,6 +99,12 @@ struct WriteCounts {
 // Writes frames in batched transactions: a batch is committed every batch_size frames and
 // on Commit(). A failure rolls the open batch back and throws; the counts then hold only
 // what is committed, and the next Add() begins a new batch.
+//
+// Frames not met lately wait in a group of up to kGroupFrames (or kGroupBytes of octets).
+// They are looked up, and their hashes stored, in the order of their hash: a group walks the
+// frames' hashes from one end to the other, reading and changing each of their pages once,
+// where frames taken as they come would fetch a page for nearly every frame once the hashes
+// outgrow the page cache. The new frames themselves are stored in the order they came.
 class ArchiveWriter {
  public:
   ArchiveWriter(Archive& archive, int batch_size);
@@ -110,9 +119,16 @@ class ArchiveWriter {
   void Add(std::span<const std::uint8_t> octets, std::string_view rx_stamp, Road road,
            std::string_view source, bool to_outbox = false);
   void Commit();
-  // Writes what this writer holds back into the open batch, so that reads on the archive's
-  // connection see every frame added; a failure rolls the batch back and throws.
+  // Writes what this writer holds back into the open batch, the kept totals too, so that
+  // reads on the archive's connection see every frame added; a failure rolls the batch back
+  // and throws.
   void Flush();
+
+  static constexpr std::size_t kGroupFrames = 8192;
+  static constexpr std::size_t kGroupBytes = 2u << 20;
+  // The recent frame hashes are moved once they are this many and a 32nd of all.
+  static constexpr std::int64_t kFoldAtLeast = 65536;
+  static constexpr std::int64_t kFoldShare = 32;
 
   const WriteCounts& committed() const { return committed_; }
   // Frames added to the open batch, not yet committed.
@@ -122,26 +138,49 @@ class ArchiveWriter {
   void AddInTransaction(std::span<const std::uint8_t> octets, std::string_view rx_stamp, Road road,
                         std::string_view source, bool to_outbox);
   std::int64_t SourceId(Road road, std::string_view source);
-  // Writes the receptions waiting in receptions_.
+  // Moves the recent frame hashes into frame_hashes once there are enough of them.
+  void FoldRecentHashes();
+  // The id of the frame with these octets and hash; 0 when the archive lacks it.
+  std::int64_t FindFrame(std::span<const std::uint8_t> octets, std::uint64_t hash);
+  // Stores a frame and gives its id; its row of frame_hashes is InsertFrameHash's.
+  std::int64_t InsertFrame(std::span<const std::uint8_t> octets, std::uint64_t hash,
+                           bool decodable);
+  void InsertFrameHash(std::uint64_t hash, std::int64_t frame_id);
+  // Looks up and stores the frames of the group, and queues their receptions in the order
+  // the frames came.
+  void WriteGroup();
+  // Writes the receptions waiting in one queue, and in both.
+  void WriteReceptions(bool decodable);
   void WriteReceptions();
+  // Queues a reception; a full queue is written.
+  void QueueReception(const std::array<char, kStampLength>& stamp, std::size_t stamp_length,
+                      std::int64_t frame_id, std::int64_t source_id, bool decodable);
+  // Adds the decodable receptions written since the last call to the kept total.
+  void WriteTotals();
   void RollBack();
 
-  // A frame this writer has met and its id (0: none). Frames are never removed, so an id
-  // once known stays right, unless the batch that wrote the frame is rolled back.
+  // A frame this writer has met and its id (0: none), or the frame of the group it is
+  // (group_index, while id is 0). Frames are never removed, so an id once known stays right,
+  // unless the batch that wrote the frame is rolled back.
   struct KnownFrameSlot {
     std::int64_t id = 0;
+    std::size_t group_index = kNoGroupFrame;
     std::vector<std::uint8_t> octets;
   };
+  static constexpr std::size_t kNoGroupFrame = static_cast<std::size_t>(-1);
 
   Archive& archive_;
   int batch_size_;
   Statement find_frame_;
   Statement insert_frame_;
+  Statement find_recent_frame_;
+  Statement insert_frame_hash_;
   Statement insert_source_;
   Statement find_source_;
   Statement insert_reception_;
   Statement insert_receptions_;  // kReceptionRows rows at once
   Statement insert_outbox_;
+  Statement add_to_total_;
   std::map<std::pair<Road, std::string>, std::int64_t> sources_;
   // The source of the last frame, looked up again for nearly every frame.
   std::pair<Road, std::string> last_source_;
@@ -151,7 +190,9 @@ class ArchiveWriter {
   std::vector<KnownFrameSlot> known_frames_;
   std::string stamp_;
   // Receptions not bound for the outbox wait here until kReceptionRows of them go into the
-  // archive in one statement, a fraction of the cost of a statement each.
+  // archive in one statement, a fraction of the cost of a statement each: those of
+  // decodable frames in receptions_[1], the others in receptions_[0], so that the rows a
+  // statement adds tell the change to the kept total.
   struct WaitingReception {
     std::array<char, kStampLength> stamp{};
     std::size_t stamp_length = 0;
@@ -160,7 +201,28 @@ class ArchiveWriter {
     bool decodable = false;
   };
   static constexpr std::size_t kReceptionRows = 64;
-  std::vector<WaitingReception> receptions_;
+  std::array<std::vector<WaitingReception>, 2> receptions_;
+  // Receptions of decodable frames, and frame hashes, written and not yet added to the
+  // kept totals.
+  std::int64_t decodable_receptions_ = 0;
+  std::int64_t recent_hashes_ = 0;
+  // A frame of the group: its octets in group_octets_, and its frame's id once known
+  // (same_as: another frame of the group, with equal octets, gives it).
+  struct GroupFrame {
+    std::size_t octets_begin = 0;
+    std::size_t octets_size = 0;
+    std::uint64_t hash = 0;
+    std::size_t same_as = kNoGroupFrame;
+    bool is_new = false;  // not in the archive: stored by the group
+    std::int64_t frame_id = 0;
+    std::int64_t source_id = 0;
+    std::array<char, kStampLength> stamp{};
+    std::size_t stamp_length = 0;
+    bool decodable = false;
+  };
+  std::vector<GroupFrame> group_;
+  std::vector<std::uint8_t> group_octets_;
+  std::vector<std::size_t> group_order_;
   WriteCounts pending_;
   WriteCounts committed_;
   int pending_frames_ = 0;

@@ -4,35 +4,35 @@
 #include <span>
 
 #include "intake/capture_file.h"
-#include "intake/satnogs.h"
+#include "intake/satnogs_file.h"
 
 namespace orvante::archive {
 
 bool LoadCaptureFile(ArchiveWriter& writer, const std::string& path, Road road,
                      std::string& rx_timestamp, std::string& error) {
-  std::string bytes;
-  if (!intake::ReadWholeFile(path, bytes, error)) return false;
-  intake::CaptureReader reader(std::move(bytes), std::move(rx_timestamp));
-  while (const auto frame = reader.Next()) {
+  // In blocks, as the window's import reads it: the memory taken does not grow with the file.
+  return intake::ReadCaptureRecords(path, rx_timestamp, error, [&](std::string_view record) {
     // The first byte of a record is the KISS command byte.
-    const std::string_view octets = frame->record.substr(frame->record.empty() ? 0 : 1);
-    writer.Add({reinterpret_cast<const std::uint8_t*>(octets.data()), octets.size()},
-               frame->rx_timestamp, road, path);
-  }
-  rx_timestamp = reader.rx_timestamp();
-  return true;
+    const std::string_view octets = record.substr(record.empty() ? 0 : 1);
+    writer.Add({reinterpret_cast<const std::uint8_t*>(octets.data()), octets.size()}, rx_timestamp,
+               road, path);
+  });
 }
 
 bool LoadSatnogsFile(ArchiveWriter& writer, const std::string& path, Road road,
                      std::string& rx_timestamp, std::string& error) {
-  std::string bytes;
-  if (!intake::ReadWholeFile(path, bytes, error)) return false;
-  intake::SatnogsReader reader(std::move(bytes));
-  while (const auto frame = reader.Next()) {
+  intake::SatnogsFile file;
+  if (!file.Open(path, error)) return false;
+  if (!file.RemoveRepeatedLines()) {
+    error = file.error();
+    return false;
+  }
+  while (const auto frame = file.Next()) {
     rx_timestamp.assign(frame->rx_timestamp);
     writer.Add(frame->octets, rx_timestamp, road, path);
   }
-  return true;
+  error = file.error();
+  return error.empty();
 }
 
 }  // namespace orvante::archive

@@ -51,6 +51,40 @@ CREATE TABLE outbox (
 );
 CREATE INDEX outbox_waiting ON outbox (status, id);
 )sql"},
+    // Version 3.
+    // frame_hashes and recent_frame_hashes: the key frames are looked up by, in place of the
+    // index frames_hash. Every frame has its row in one of them, written in the frame's
+    // transaction. A writer stores new frames in the order they came (their ids keep that
+    // order) and their hashes in recent_frame_hashes, a group at a time in hash order; once
+    // that table holds a 32nd of the frames, a commit moves its rows into frame_hashes in one
+    // ordered pass. New hashes thus change a small table that stays in the page cache, and
+    // the large one is rewritten once per 32nd of its size, not once per batch.
+    // totals: figures every writer keeps up to date in the transaction that changes them,
+    // so that reading them costs the same at any size of the archive:
+    // 'decodable_receptions', the rows of receptions with decodable set; 'frame_hashes' and
+    // 'recent_frame_hashes', the rows of those tables. The step counts them once.
+    {3, R"sql(
+CREATE TABLE frame_hashes (
+  hash INTEGER NOT NULL,
+  frame_id INTEGER NOT NULL REFERENCES frames (id),
+  PRIMARY KEY (hash, frame_id)
+) WITHOUT ROWID;
+CREATE TABLE recent_frame_hashes (
+  hash INTEGER NOT NULL,
+  frame_id INTEGER NOT NULL REFERENCES frames (id),
+  PRIMARY KEY (hash, frame_id)
+) WITHOUT ROWID;
+INSERT INTO frame_hashes (hash, frame_id) SELECT hash, id FROM frames ORDER BY hash, id;
+DROP INDEX frames_hash;
+CREATE TABLE totals (
+  name TEXT PRIMARY KEY,
+  value INTEGER NOT NULL
+) WITHOUT ROWID;
+INSERT INTO totals (name, value)
+  SELECT 'decodable_receptions', count(*) FROM receptions WHERE decodable;
+INSERT INTO totals (name, value) SELECT 'frame_hashes', count(*) FROM frame_hashes;
+INSERT INTO totals (name, value) VALUES ('recent_frame_hashes', 0);
+)sql"},
 };
 
 }  // namespace

@@ -206,6 +206,17 @@ std::int64_t ArchiveRoad::Count(const archive::TimeRange& range) {
   }
 }
 
+bool ArchiveRoad::HasDecodable() {
+  if (!archive_) return false;
+  WaitForImportWriter();
+  try {
+    return archive_->HasDecodable();
+  } catch (const archive::ArchiveError& error) {
+    problem_ = std::string("Archive not readable: ") + error.what();
+    return false;
+  }
+}
+
 std::vector<archive::StoredReception> ArchiveRoad::Newest(const archive::TimeRange& range,
                                                           std::int64_t limit) {
   if (!archive_) return {};

@@ -87,6 +87,9 @@ class ArchiveRoad {
   // Receptions of decodable frames in the range; 0 when the archive cannot be read
   // (problem() then says why).
   std::int64_t Count(const archive::TimeRange& range);
+  // Whether there is any reception of a decodable frame, without counting them; false when
+  // the archive cannot be read.
+  bool HasDecodable();
   // The newest receptions of the range, oldest first; none when the archive cannot be read.
   std::vector<archive::StoredReception> Newest(const archive::TimeRange& range, std::int64_t limit);
 
@@ -101,9 +104,10 @@ class ArchiveRoad {
     std::vector<std::pair<std::size_t, std::size_t>> ends;  // octets end, stamps end
   };
   static constexpr std::size_t kChunkFrames = 256;
-  // Chunks waiting for the thread; the import waits while there are this many, so that the
-  // frames in flight take a few hundred kB at most.
-  static constexpr std::size_t kChunksWaiting = 4;
+  // Chunks waiting for the thread; the import waits while there are this many. As many
+  // frames as the archive's writer looks up at once (ArchiveWriter::kGroupFrames), so that
+  // the import reads on while the thread works through a group: a few MB in flight.
+  static constexpr std::size_t kChunksWaiting = archive::ArchiveWriter::kGroupFrames / kChunkFrames;
   static constexpr auto kWaitSlice = std::chrono::milliseconds(50);
 
   std::string Failed(const archive::ArchiveError& error);

@@ -46,7 +46,7 @@ void Station::OpenArchive(ArchiveRangeDialog& dialog) {
 }
 
 void Station::RestoreHistory(const std::string& startup_status) {
-  if (!archive_ || !archive_->available() || archive_->Count({}) == 0) return;
+  if (!archive_ || !archive_->available() || !archive_->HasDecodable()) return;
   LoadFromArchive({}, startup_status);
 }
 

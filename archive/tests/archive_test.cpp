@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <fstream>
 
 #include "archive/archive_loader.h"
@@ -63,6 +64,8 @@ TEST(Archive, FramesWithOneHashAreToldApartByTheirOctets) {
   Statement insert(archive.connection(),
                    "INSERT INTO frames (hash, octets, decodable) VALUES (?1, ?2, 1)");
   insert.Bind(1, std::bit_cast<std::int64_t>(Fnv1a64(beacon))).Bind(2, Octets(Beacon(6))).Step();
+  archive.connection().Execute(
+      "INSERT INTO frame_hashes (hash, frame_id) SELECT hash, id FROM frames");
   ArchiveWriter writer(archive, 10);
   writer.Add(beacon, "2022-02-18 10:00:00.000", Road::Live, "s:1");
   writer.Add(beacon, "2022-02-18 10:00:01.000", Road::Live, "s:1");
@@ -177,6 +180,183 @@ TEST(Archive, ReopensItsFileInWalModeWithTheCurrentSchema) {
   Statement mode(archive.connection(), "PRAGMA journal_mode");
   ASSERT_TRUE(mode.Step());
   EXPECT_EQ(mode.Text(0), "wal");
+}
+
+// Frames wait in groups and are stored in the order of their hash: every reception still
+// names its own frame, a frame met again in a later group is known, and of two receptions
+// at one time the first one's source is kept.
+TEST(ArchiveWriter, FramesStoredGroupByGroupKeepTheirReceptionsAndOrder) {
+  ArchiveFolder folder;
+  Archive archive(folder / "a.sqlite");
+  // Enough new frames for their hashes to be moved from the recent ones once.
+  constexpr int kFrames =
+      static_cast<int>(ArchiveWriter::kFoldAtLeast + ArchiveWriter::kGroupFrames);
+  // Beacon n is heard again with beacon n + kLater, a group and a half later.
+  constexpr int kLater = static_cast<int>(ArchiveWriter::kGroupFrames * 3 / 2);
+  ArchiveWriter writer(archive, 50000);
+  writer.Add(Beacon(1), Stamp(1), Road::KissImport, "first.kss");
+  writer.Add(Beacon(1), Stamp(1), Road::SatnogsImport, "second.csv");
+  for (int n = 2; n <= kFrames; ++n) {
+    writer.Add(Beacon(n), Stamp(2 * n), Road::KissImport, "f.kss");
+    if (n > kLater) writer.Add(Beacon(n - kLater), Stamp(2 * n + 1), Road::KissImport, "f.kss");
+  }
+  writer.Commit();
+  EXPECT_EQ(writer.committed().new_frames, kFrames);
+  EXPECT_EQ(writer.committed().known_frames, 1 + kFrames - kLater);
+  EXPECT_EQ(writer.committed().new_receptions, 1 + 2 * kFrames - kLater - 1);
+  // The beacon each reception's time stands for.
+  const auto beacon_at = [](std::string_view rx_time) {
+    const auto number = [&](std::size_t at) {
+      return (rx_time[at] - '0') * 10 + (rx_time[at + 1] - '0');
+    };
+    const int t = (number(8) - 14) * 86400 + number(11) * 3600 + number(14) * 60 + number(17);
+    return t == 1 ? 1 : t % 2 == 0 ? t / 2 : (t - 1) / 2 - kLater;
+  };
+  int wrong = 0, read = 0;
+  archive.ForEachDecodable({}, [&](std::string_view rx_time, std::span<const std::uint8_t> octets) {
+    const auto expected = Beacon(beacon_at(rx_time));
+    wrong += std::ranges::equal(octets, expected) ? 0 : 1;
+    ++read;
+  });
+  EXPECT_EQ(read, writer.committed().new_receptions);
+  EXPECT_EQ(wrong, 0);
+  Statement source(archive.connection(),
+                   "SELECT s.name FROM receptions r JOIN sources s ON s.id = r.source_id "
+                   "WHERE r.rx_time = ?1");
+  const std::string first = Stamp(1);
+  source.Bind(1, first);
+  ASSERT_TRUE(source.Step());
+  EXPECT_EQ(source.Text(0), "first.kss");
+  source.Reset();
+
+  EXPECT_EQ(archive.connection().QueryInteger("SELECT count(*) FROM recent_frame_hashes"), 0);
+  EXPECT_EQ(archive.connection().QueryInteger("SELECT count(*) FROM frame_hashes"), kFrames);
+  // Found there afterwards, by this writer and by another.
+  writer.Add(Beacon(kFrames - 1), "2023-01-01 00:00:00.000", Road::Batch, "g.kss");
+  writer.Commit();
+  ArchiveWriter other(archive, 10);
+  other.Add(Beacon(3), "2023-01-01 00:00:01.000", Road::Batch, "g.kss");
+  other.Add(Beacon(kFrames + 1), "2023-01-01 00:00:02.000", Road::Batch, "g.kss");
+  other.Commit();
+  EXPECT_EQ(other.committed().known_frames, 1);
+  EXPECT_EQ(other.committed().new_frames, 1);
+  EXPECT_EQ(writer.committed().new_frames, kFrames);
+}
+
+// The kept total against a count of the receptions themselves.
+void ExpectTotalCounted(Archive& archive) {
+  const std::int64_t counted =
+      archive.connection().QueryInteger("SELECT count(*) FROM receptions WHERE decodable");
+  EXPECT_EQ(archive.CountDecodable({}), counted);
+  EXPECT_EQ(archive.HasDecodable(), counted > 0);
+}
+
+TEST(Archive, KeepsTheTotalOfDecodableReceptionsThroughEveryWayOfWriting) {
+  ArchiveFolder folder;
+  const std::string path = folder / "a.sqlite";
+  Archive archive(path);
+  ExpectTotalCounted(archive);
+  const std::array<std::uint8_t, 3> short_frame{1, 2, 3};
+  {
+    ArchiveWriter writer(archive, 1000);
+    // Frames met again in the batch and across batches, receptions kept already, frames
+    // not decodable, and live frames for the outbox between them.
+    for (int n = 1; n <= 300; ++n) {
+      writer.Add(Beacon(n % 7), Stamp(n % 250), Road::KissImport, "f.kss");
+      if (n % 50 == 0) writer.Add(short_frame, Stamp(n), Road::KissImport, "f.kss");
+      if (n % 90 == 0) writer.Add(Beacon(n), Stamp(n), Road::Live, "s:1", true);
+      if (n % 120 == 0) writer.Add(Beacon(n % 7), Stamp(n % 250), Road::Live, "s:1", true);
+    }
+    writer.Commit();
+    ExpectTotalCounted(archive);
+  }
+  // Another program's writer adds to the same total.
+  {
+    Archive other(path);
+    ArchiveWriter writer(other, 10);
+    for (int n = 240; n <= 260; ++n)
+      writer.Add(Beacon(n), Stamp(n), Road::Batch, "g.kss");
+  }
+  ExpectTotalCounted(archive);
+  // A batch lost to a full disk adds nothing.
+  const std::int64_t before = archive.CountDecodable({});
+  const std::int64_t pages = archive.connection().QueryInteger("PRAGMA page_count");
+  archive.connection().Execute(("PRAGMA max_page_count = " + std::to_string(pages)).c_str());
+  ArchiveWriter writer(archive, 100000);
+  for (int n = 1000; n < 3000; ++n)
+    writer.Add(Beacon(n), Stamp(n), Road::Batch, "h.kss");
+  EXPECT_THROW(writer.Commit(), ArchiveError);
+  EXPECT_EQ(archive.CountDecodable({}), before);
+  ExpectTotalCounted(archive);
+}
+
+// An archive as the program wrote it before the kept totals: the schema's first two steps,
+// and rows as its writer left them.
+TEST(Archive, AnArchiveOfTheSecondVersionOpensAndReadsTheSame) {
+  ArchiveFolder folder;
+  const std::string path = folder / "v2.sqlite";
+  {
+    Connection old(path, true);
+    old.Execute("PRAGMA page_size = 16384; PRAGMA journal_mode = WAL");
+    old.Execute(SchemaSteps()[0].sql);
+    old.Execute(SchemaSteps()[1].sql);
+    old.Execute(
+        ("PRAGMA user_version = 2; PRAGMA application_id = " + std::to_string(kApplicationId))
+            .c_str());
+    old.Execute("BEGIN");
+    Statement frame(old, "INSERT INTO frames (hash, octets, decodable) VALUES (?1, ?2, ?3)");
+    for (int n = 1; n <= 5; ++n) {
+      const auto octets = Beacon(n);
+      frame.Reset()
+          .Bind(1, std::bit_cast<std::int64_t>(Fnv1a64(octets)))
+          .Bind(2, Octets(octets))
+          .Bind(3, std::int64_t{1});
+      frame.Step();
+    }
+    const std::array<std::uint8_t, 3> short_frame{1, 2, 3};
+    frame.Reset()
+        .Bind(1, std::bit_cast<std::int64_t>(Fnv1a64(short_frame)))
+        .Bind(2, Octets(short_frame))
+        .Bind(3, std::int64_t{0});
+    frame.Step();
+    old.Execute(
+        "INSERT INTO sources VALUES (1, 1, 's:1'), (2, 2, '/c/f.kss');"
+        "INSERT INTO receptions VALUES ('2022-02-18 10:00:01.000', 1, 1, 1),"
+        " ('2022-02-18 10:00:02.000', 2, 1, 1), ('2022-02-18 10:00:02.000', 6, 2, 0),"
+        " ('2022-02-19 08:00:00.000', 1, 2, 1), ('', 3, 2, 1), ('2022-02-20 00:00:00.500', 5, 2, "
+        "1);"
+        "INSERT INTO outbox (rx_time, frame_id) VALUES ('2022-02-18 10:00:01.000', 1);"
+        "COMMIT");
+  }
+  Archive archive(path);
+  EXPECT_EQ(archive.connection().QueryInteger("PRAGMA user_version"), CurrentSchemaVersion());
+  EXPECT_EQ(archive.CountDecodable({}), 5);
+  EXPECT_TRUE(archive.HasDecodable());
+  EXPECT_EQ(archive.CountDecodable({"2022-02-18", "2022-02-19"}), 2);
+  const auto stored = archive.Newest({}, 10);
+  ASSERT_EQ(stored.size(), 5u);
+  EXPECT_EQ(stored[0].rx_time, "");
+  EXPECT_EQ(stored[0].octets, Beacon(3));
+  EXPECT_EQ(stored[1].rx_time, "2022-02-18 10:00:01.000");
+  EXPECT_EQ(stored[3].rx_time, "2022-02-19 08:00:00.000");
+  EXPECT_EQ(stored[3].octets, Beacon(1));
+  EXPECT_EQ(stored[4].octets, Beacon(5));
+  const Summary summary = archive.GetSummary();
+  EXPECT_EQ(summary.frames, 6);
+  EXPECT_EQ(summary.receptions, 6);
+  EXPECT_EQ(summary.unknown_time_receptions, 1);
+  EXPECT_EQ(archive.connection().QueryInteger("SELECT count(*) FROM outbox"), 1);
+  // Its frames are found by their hash, and the total goes on from the counted one.
+  ArchiveWriter writer(archive, 10);
+  writer.Add(Beacon(2), "2022-02-21 00:00:00.000", Road::Batch, "g.kss");
+  writer.Add(Beacon(2), "2022-02-18 10:00:02.000", Road::Batch, "g.kss");
+  writer.Add(Beacon(9), "2022-02-21 00:00:01.000", Road::Batch, "g.kss");
+  writer.Commit();
+  EXPECT_EQ(writer.committed().new_frames, 1);
+  EXPECT_EQ(writer.committed().known_frames, 2);
+  EXPECT_EQ(writer.committed().new_receptions, 2);
+  ExpectTotalCounted(archive);
+  EXPECT_EQ(archive.CountDecodable({}), 7);
 }
 
 TEST(ArchiveLoader, LoadsCaptureFilesAndSatnogsExports) {

@@ -106,7 +106,8 @@ TEST(ArchiveRoad, AnImportWaitingForItsThreadLetsTheWindowAnswer) {
     // A live frame comes in meanwhile: written at once, and the import's frames before it.
     live_told = road.WriteLive(Beacon(0), Stamp(0), "127.0.0.1:8001");
   });
-  constexpr int kFrames = 3000;
+  // More than the frames in flight to the thread.
+  constexpr int kFrames = static_cast<int>(archive::ArchiveWriter::kGroupFrames) + 3000;
   for (int n = 1; n <= kFrames; ++n)
     road.AddImported(Beacon(n), Stamp(n), archive::Road::KissImport, "day.kss");
   EXPECT_GE(calls, 1);

@@ -22,8 +22,10 @@ namespace {
 
 constexpr const char* kProgram = "orvante-archive";
 
-// Frames per transaction while loading: a killed load keeps every batch committed.
-constexpr int kLoadBatch = 5000;
+// Frames per transaction while loading, as many as the window's import writes in one: each
+// commit writes every page the batch changed, and few large batches write the hash index a
+// few times. A killed load keeps every batch committed.
+constexpr int kLoadBatch = 50000;
 
 // The format guess looks at no more than this many bytes of a file.
 constexpr std::streamsize kHeadBytes = 64 << 10;
