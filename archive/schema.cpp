@@ -51,6 +51,22 @@ CREATE TABLE outbox (
 );
 CREATE INDEX outbox_waiting ON outbox (status, id);
 )sql"},
+    // Version 4.
+    // limit_events: each change of a field's limit state raised by a live frame. time is the
+    // frame's receive time in the kept stamp form; field the FieldIndex; old_state and
+    // new_state the LimitState numbers; value the value that completed the change (NULL
+    // for a NaN).
+    {4, R"sql(
+CREATE TABLE limit_events (
+  id INTEGER PRIMARY KEY,
+  time TEXT NOT NULL,
+  field INTEGER NOT NULL,
+  old_state INTEGER NOT NULL,
+  new_state INTEGER NOT NULL,
+  value REAL
+);
+CREATE INDEX limit_events_time ON limit_events (time);
+)sql"},
 };
 
 }  // namespace
