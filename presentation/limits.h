@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "decoding/telemetry_record.h"
@@ -70,23 +71,58 @@ class Limits {
   // The fields with limits, in field order.
   const std::vector<decoding::FieldIndex>& LimitedFields() const { return limited_; }
 
+  int Persistence(decoding::FieldIndex field) const {
+    return persistence_[static_cast<std::size_t>(field)];
+  }
+
   // The range of one value: the numeric range, and for a field with texts the range of
   // the grid's text of the value (ValueText); the more severe of both, the numeric one
   // when they are alike. Green for a field without limits.
-  LimitState RangeOf(decoding::FieldIndex field, double value) const;
+  LimitState RangeOf(decoding::FieldIndex field, double value) const {
+    const auto i = static_cast<std::size_t>(field);
+    const Bounds& b = bounds_[i];
+    // The rule of NumberRange, without branches; a missing limit is NaN and never reached.
+    // Later lines win: red low over red high over yellow low over yellow high.
+    LimitState range = LimitState::Green;
+    range = value >= b.yellow_high ? LimitState::YellowHigh : range;
+    range = value <= b.yellow_low ? LimitState::YellowLow : range;
+    range = value >= b.red_high ? LimitState::RedHigh : range;
+    range = value <= b.red_low ? LimitState::RedLow : range;
+    if (text_table_[i] < 0) return range;
+    return TextRangeOver(field, value, range);
+  }
   // The range of every value of a record, for colouring a record of any road. Changes
   // nothing: no state, no events.
   std::array<LimitState, decoding::FieldCount> RangesOf(
       const decoding::TelemetryRecord& record) const;
+
+  // The closed interval [low, high] of the values that keep a field in state, given that
+  // value was just found in it. For a field with texts, or with limits not in rising
+  // order, that is the value alone (its range is a function of the value; none for a
+  // NaN); for a state no value of the field reaches, an empty interval (low above high).
+  struct Interval {
+    double low, high;
+  };
+  Interval IntervalOf(decoding::FieldIndex field, LimitState state, double value) const;
 
  private:
   // The numeric limits with NaN for a missing one, which no comparison reaches.
   struct Bounds {
     double red_low, yellow_low, yellow_high, red_high;
   };
+  // The range of the text of each whole value 0 to 255, the values state and opcode
+  // fields hold; other values have their text made and looked up.
+  using TextTable = std::array<LimitState, 256>;
+
+  LimitState TextRangeOver(decoding::FieldIndex field, double value, LimitState range) const;
 
   LimitsTable table_;
   std::array<Bounds, decoding::FieldCount> bounds_{};
+  std::array<int, decoding::FieldCount> persistence_{};
+  std::array<int, decoding::FieldCount> text_table_{};  // index into text_tables_, or -1
+  // The numeric limits are finite and rise strictly, and there are no texts.
+  std::array<bool, decoding::FieldCount> by_interval_{};
+  std::vector<TextTable> text_tables_;
   std::vector<decoding::FieldIndex> limited_;
 };
 
@@ -106,7 +142,7 @@ struct LimitEvent {
 // imports and of the archive are coloured with Limits::RangesOf and raise no events.
 class LimitsMonitor {
  public:
-  LimitsMonitor() = default;
+  LimitsMonitor();
   explicit LimitsMonitor(Limits limits);
 
   // New limits take effect with the next record; the states are kept (a field whose
@@ -134,12 +170,29 @@ class LimitsMonitor {
     int count = 0;  // records in a row in candidate
   };
 
-  void UpdateWatched();
+  // One sample of a field whose value left its interval.
+  void Sample(decoding::FieldIndex field, double value, std::string_view time,
+              std::vector<LimitEvent>& events);
+  // The interval of the field's state after value (NaN: none known yet), or an empty one
+  // while a change is being counted.
+  void SetInterval(decoding::FieldIndex field, double value);
+  // Lists the fields with limits and those not green: the only ones a record can change.
+  void Watch();
 
   Limits limits_;
   std::array<FieldState, decoding::FieldCount> fields_{};
-  // Fields with limits, and fields not green: those a record can change.
+  // A record needs no more than a look at each value while every value lies in its
+  // field's interval: the values that keep the field's state, with nothing counted
+  // towards a change. By field, all fields (-inf to +inf for one not watched):
+  std::array<double, decoding::FieldCount> low_{};
+  std::array<double, decoding::FieldCount> high_{};
   std::vector<decoding::FieldIndex> watched_;
+  // The watched fields' intervals side by side, for a file that limits a few fields; an
+  // even count, the last slot a field 0 with an interval of every number when needed.
+  std::vector<std::size_t> gather_;
+  std::vector<double> gather_low_;
+  std::vector<double> gather_high_;
+  std::array<int, decoding::FieldCount> slot_{};  // position in gather_, or -1
 };
 
 // The grid's text of a value followed by its unit: "41.20 C", "SAVE", "12".

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "presentation/limits_list.h"
+#include "presentation/value_texts.h"
 
 namespace orvante::presentation {
 namespace {
@@ -169,6 +171,120 @@ TEST(LimitsMonitor, NewLimitsKeepTheStatesAndAFieldWithoutLimitsReturnsToGreen) 
   LimitsMonitor restarted(LimitsOf(kCipTemp1, FullLimits()));
   restarted.RestoreState(kCipTemp1, RedHigh);
   EXPECT_THAT(Feed(restarted, {55, 45}), ElementsAre("2:red high>yellow high"));
+}
+
+// The state machine of every field run plainly, each value through Limits::RangeOf: what
+// the monitor, which skips values inside the interval of their field's state, must give.
+class PlainMonitor {
+ public:
+  explicit PlainMonitor(Limits limits) : limits_(std::move(limits)) {}
+  void SetLimits(Limits limits) {
+    limits_ = std::move(limits);
+    for (Field& f : fields_) {
+      f.candidate = f.state;
+      f.count = 0;
+    }
+  }
+  void Check(const decoding::TelemetryRecord& record, const std::string& time,
+             std::vector<LimitEvent>& events) {
+    for (decoding::FieldIndex field = 0; field < decoding::FieldCount; ++field) {
+      Field& f = fields_[static_cast<std::size_t>(field)];
+      const double value = record.Values[static_cast<std::size_t>(field)];
+      const LimitState range = limits_.RangeOf(field, value);
+      if (range == f.state) {
+        f.candidate = range;
+        f.count = 0;
+        continue;
+      }
+      f.count = range == f.candidate ? f.count + 1 : 1;
+      f.candidate = range;
+      if (f.count >= limits_.Of(field).persistence) {
+        events.push_back({time, field, f.state, range, value});
+        f.state = range;
+        f.count = 0;
+      }
+    }
+  }
+
+ private:
+  struct Field {
+    LimitState state = Green, candidate = Green;
+    int count = 0;
+  };
+  Limits limits_;
+  std::array<Field, decoding::FieldCount> fields_{};
+};
+
+// Random limits on `fields` fields (texts on the state fields among them), the same
+// limits again with every third field's limits gone.
+std::pair<Limits, Limits> RandomLimits(std::mt19937& random, int fields) {
+  LimitsTable table{};
+  std::uniform_int_distribution<int> persistence(1, 3);
+  for (decoding::FieldIndex field = 0; field < fields; ++field) {
+    FieldLimits& limits = table[static_cast<std::size_t>(field)];
+    limits.persistence = persistence(random);
+    if (ShowsText(field)) {
+      const auto names = StateTexts(field);
+      if (!names.empty()) limits.red_texts = {std::string(names.front())};
+      if (names.size() > 1) limits.yellow_texts = {std::string(names.back())};
+      if (random() % 3 == 0) limits.red_high = 3;
+      continue;
+    }
+    // Each of the four limits is there or not; those there rise over -20, -10, 10, 20.
+    const unsigned given = random() % 16;
+    if (given & 1) limits.red_low = -20;
+    if (given & 2) limits.yellow_low = -10;
+    if (given & 4) limits.yellow_high = 10;
+    if (given & 8) limits.red_high = 20;
+  }
+  LimitsTable fewer = table;
+  for (std::size_t field = 0; field < fewer.size(); field += 3)
+    fewer[field] = {};
+  return {Limits(table), Limits(fewer)};
+}
+
+TEST(LimitsMonitor, GivesTheEventsOfThePlainStateMachine) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  // Every limit, the numbers beside each, the ends of the number line, whole state values.
+  std::vector<double> candidates = {nan, inf, -inf, 0, 1, 2, 3, 4, 5, 0.5, -1e300, 1e300};
+  for (const double limit : {-20.0, -10.0, 10.0, 20.0}) {
+    candidates.insert(candidates.end(), {limit, std::nextafter(limit, -inf),
+                                         std::nextafter(limit, inf), limit - 3, limit + 3});
+  }
+  std::mt19937 random(7);
+  // A few fields (picked one by one) and nearly all (looked at all at once).
+  for (const int fields : {12, 137}) {
+    auto [limits, fewer] = RandomLimits(random, fields);
+    LimitsMonitor monitor(limits);
+    PlainMonitor plain(limits);
+    std::vector<LimitEvent> got, expected;
+    decoding::TelemetryRecord record;
+    // Values stay a while, as live values do, and jump now and then.
+    for (int n = 0; n < 4000; ++n) {
+      if (n == 2000) {
+        monitor.SetLimits(fewer);
+        plain.SetLimits(fewer);
+      }
+      for (double& value : record.Values) {
+        if (random() % 4 == 0) value = candidates[random() % candidates.size()];
+      }
+      const std::string time = std::to_string(n);
+      monitor.Check(record, time, got);
+      plain.Check(record, time, expected);
+    }
+    ASSERT_EQ(got.size(), expected.size()) << fields;
+    EXPECT_GT(got.size(), 1000u);
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      EXPECT_EQ(got[k].time, expected[k].time);
+      EXPECT_EQ(got[k].field, expected[k].field);
+      EXPECT_EQ(got[k].old_state, expected[k].old_state);
+      EXPECT_EQ(got[k].new_state, expected[k].new_state);
+      EXPECT_TRUE(got[k].value == expected[k].value ||
+                  (std::isnan(got[k].value) && std::isnan(expected[k].value)));
+      if (HasFailure()) break;
+    }
+  }
 }
 
 TEST(LimitTexts, EventTooltipAndValueTextsUseTheGridsTextAndUnit) {
