@@ -356,6 +356,19 @@ std::vector<LimitEvent> LimitsMonitor::Check(const decoding::TelemetryRecord& re
   return events;
 }
 
+std::vector<LimitBand> LimitBands(const FieldLimits& limits) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  std::vector<LimitBand> bands;
+  bands.reserve(4);
+  if (limits.red_low) bands.push_back({-kInfinity, *limits.red_low, Severity::Red});
+  if (limits.yellow_low)
+    bands.push_back({limits.red_low.value_or(-kInfinity), *limits.yellow_low, Severity::Yellow});
+  if (limits.yellow_high)
+    bands.push_back({*limits.yellow_high, limits.red_high.value_or(kInfinity), Severity::Yellow});
+  if (limits.red_high) bands.push_back({*limits.red_high, kInfinity, Severity::Red});
+  return bands;
+}
+
 std::string ValueWithUnit(FieldIndex field, double value) {
   std::string text = ValueText(field, value);
   const std::string_view unit = decoding::UnitLabel(field);

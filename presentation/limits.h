@@ -195,6 +195,18 @@ class LimitsMonitor {
   std::array<int, decoding::FieldCount> slot_{};  // position in gather_, or -1
 };
 
+// A yellow or red zone of a field's numeric limits, for the faint bands behind a chart's
+// data; an open end is an infinity. The limit values are the zones' inner edges.
+struct LimitBand {
+  double low = 0.0;
+  double high = 0.0;
+  Severity severity = Severity::Yellow;
+  bool operator==(const LimitBand&) const = default;
+};
+// The zones from the lowest values up: red low, yellow low, yellow high, red high, each
+// as far as its limits are given.
+std::vector<LimitBand> LimitBands(const FieldLimits& limits);
+
 // The grid's text of a value followed by its unit: "41.20 C", "SAVE", "12".
 std::string ValueWithUnit(decoding::FieldIndex field, double value);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,19 @@ struct LimitsFileContent {
 // of that order with one written on an earlier line is dropped. Every line that cannot be
 // used whole is a problem with its line number and reason; the rest is used.
 LimitsFileContent ParseLimitsFile(std::string_view text);
+
+// A longer file is taken for something else and not read.
+inline constexpr std::size_t kLimitsFileMaxBytes = 1 << 20;
+
+struct LimitsFileRead {
+  bool found = false;  // false: no file at the path, which means no limits at all
+  std::string error;   // why a file that is there could not be read; empty when it was
+  LimitsFileContent content;
+};
+
+// Reads and parses the limits file at path when it is a regular file (links followed) of
+// at most kLimitsFileMaxBytes, without waiting on a FIFO or a device.
+LimitsFileRead ReadLimitsFile(const std::string& path);
 
 // The status line text of a problem: "limits.ini line 7: no field has the caption
 // "CIP tmp 1"".

@@ -310,6 +310,20 @@ TEST(LimitTexts, EventTooltipAndValueTextsUseTheGridsTextAndUnit) {
   EXPECT_EQ(LimitStateOfNumber(7), std::nullopt);
 }
 
+TEST(LimitBands, ZonesFromTheLowestValuesUp) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_THAT(
+      LimitBands(FullLimits()),
+      ElementsAre(LimitBand{-inf, -20, Severity::Red}, LimitBand{-20, -10, Severity::Yellow},
+                  LimitBand{40, 50, Severity::Yellow}, LimitBand{50, inf, Severity::Red}));
+  FieldLimits yellow_only;
+  yellow_only.yellow_low = 1;
+  yellow_only.yellow_high = 2;
+  EXPECT_THAT(LimitBands(yellow_only), ElementsAre(LimitBand{-inf, 1, Severity::Yellow},
+                                                   LimitBand{2, inf, Severity::Yellow}));
+  EXPECT_THAT(LimitBands(FieldLimits{}), ElementsAre());
+}
+
 TEST(LimitsList, KeepsWhatIsOutNowAndWhatLeftItsLimitsUntilCleared) {
   LimitsList list;
   list.Add({{"10:00", kCipTemp1, Green, YellowHigh, 41},

@@ -3,6 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
 #include "decoding/field_catalogue.h"
 
 namespace orvante::settings {
@@ -221,6 +228,41 @@ TEST(LimitsFile, WritingAFieldBackKeepsTheRestAndReadsBack) {
             "\r\n[CIP temp 1]\r\n");
   EXPECT_EQ(WithFieldLimits("", kSystemMode, mode),
             "[curr System Mode]\r\nYELLOW_TEXTS=SAVE|SCIC\r\n");
+}
+
+}  // namespace
+}  // namespace orvante::settings
+
+namespace orvante::settings {
+namespace {
+
+TEST(LimitsFile, AnAbsentFileSetsNoLimitsAndAnUnreadableOneSaysWhy) {
+  char pattern[] = "/tmp/orvante_limits_XXXXXX";
+  const std::filesystem::path folder = mkdtemp(pattern);
+  const std::string path = (folder / "limits.ini").string();
+  LimitsFileRead read = ReadLimitsFile(path);
+  EXPECT_FALSE(read.found);
+  EXPECT_EQ(read.error, "");
+
+  std::ofstream(path, std::ios::binary) << "[CIP temp 1]\r\nRED_HIGH=50\r\nRED_LOW=x\r\n";
+  read = ReadLimitsFile(path);
+  EXPECT_TRUE(read.found);
+  EXPECT_EQ(read.error, "");
+  EXPECT_EQ(read.content.limits[kCipTemp1].red_high, 50);
+  ASSERT_EQ(read.content.problems.size(), 1u);
+  EXPECT_EQ(read.content.problems[0].line, 3);
+
+  std::filesystem::resize_file(path, kLimitsFileMaxBytes + 1);
+  read = ReadLimitsFile(path);
+  EXPECT_TRUE(read.found);
+  EXPECT_THAT(read.error, HasSubstr("larger than"));
+  EXPECT_FALSE(read.content.limits[kCipTemp1].HasLimits());
+
+  const std::string fifo = (folder / "fifo.ini").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(ReadLimitsFile(fifo).error, "not a regular file");
+  EXPECT_EQ(ReadLimitsFile(folder.string()).error, std::strerror(EISDIR));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
