@@ -55,7 +55,10 @@ std::string UpperCase(std::string_view text) {
   return upper;
 }
 
+// The lines of a text without their ends, and without the byte order mark some editors
+// put before the first.
 std::vector<std::string_view> Lines(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::vector<std::string_view> lines;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');

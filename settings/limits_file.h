@@ -22,11 +22,12 @@ struct LimitsFileContent {
   std::vector<LimitsProblem> problems;  // in line order
 };
 
-// Reads the text of a limits file. Lines end at CR LF or LF; blank lines and lines whose
-// first non-blank character is ";" or "#" are comments, as is the rest of a line from a
-// ";" or "#" after a blank. A section "[name]" names a field by its caption (blanks
-// around it and letter case aside) or by its index 0 to 136; a field named by two
-// sections takes the keys of both. Keys, upper-case in any case:
+// Reads the text of a limits file. Lines end at CR LF or LF (a UTF-8 byte order mark
+// before the first is skipped); blank lines and lines whose first non-blank character is
+// ";" or "#" are comments, as is the rest of a line from a ";" or "#" after a blank.
+// A section "[name]" names a field by its caption (blanks around it and letter case
+// aside) or by its index 0 to 136; a field named by two sections takes the keys of both.
+// Keys, upper-case in any case:
 //   RED_LOW, YELLOW_LOW, YELLOW_HIGH, RED_HIGH   a number ("." decimals, an exponent allowed)
 //   PERSISTENCE                                  a whole number of 1 or more (default 1)
 //   YELLOW_TEXTS, RED_TEXTS                      texts separated by "|", for fields shown as

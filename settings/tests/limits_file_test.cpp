@@ -39,7 +39,7 @@ bool NoLimitsAnywhere(const LimitsFileContent& content) {
 
 TEST(LimitsFile, ReadsSectionsByCaptionOrIndexWithCommentsAndEitherLineEnd) {
   const LimitsFileContent content = ParseLimitsFile(
-      "; limits of the pass\r\n"
+      "\xEF\xBB\xBF; limits of the pass\r\n"
       "[CIP temp 1]\r\n"
       "RED_LOW=-20\r\n"
       "yellow_low = -10   ; a comment after a blank\r\n"
