@@ -85,6 +85,22 @@ INSERT INTO totals (name, value)
 INSERT INTO totals (name, value) SELECT 'frame_hashes', count(*) FROM frame_hashes;
 INSERT INTO totals (name, value) VALUES ('recent_frame_hashes', 0);
 )sql"},
+    // Version 4.
+    // limit_events: each change of a field's limit state raised by a live frame. time is the
+    // frame's receive time in the kept stamp form; field the FieldIndex; old_state and
+    // new_state the LimitState numbers; value the value that completed the change (NULL
+    // for a NaN).
+    {4, R"sql(
+CREATE TABLE limit_events (
+  id INTEGER PRIMARY KEY,
+  time TEXT NOT NULL,
+  field INTEGER NOT NULL,
+  old_state INTEGER NOT NULL,
+  new_state INTEGER NOT NULL,
+  value REAL
+);
+CREATE INDEX limit_events_time ON limit_events (time);
+)sql"},
 };
 
 }  // namespace

@@ -112,6 +112,12 @@ Statement& Statement::Bind(int index, std::int64_t value) {
   return *this;
 }
 
+Statement& Statement::Bind(int index, double value) {
+  const int result = sqlite3_bind_double(statement_, index, value);
+  if (result != SQLITE_OK) connection_.Fail(result);
+  return *this;
+}
+
 Statement& Statement::Bind(int index, std::string_view text) {
   const int result =
       sqlite3_bind_text64(statement_, index, text.data(), text.size(), nullptr, SQLITE_UTF8);

@@ -52,6 +52,8 @@ class Statement {
   // Resets the statement and clears its parameters; parameters count from 1.
   Statement& Reset();
   Statement& Bind(int index, std::int64_t value);
+  // A NaN is bound as NULL (SQLite keeps no NaN).
+  Statement& Bind(int index, double value);
   Statement& Bind(int index, std::string_view text);
   Statement& Bind(int index, std::span<const std::uint8_t> blob);
 
@@ -59,6 +61,7 @@ class Statement {
   bool Step();
 
   std::int64_t Integer(int column) const { return sqlite3_column_int64(statement_, column); }
+  double Real(int column) const { return sqlite3_column_double(statement_, column); }
   bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
   std::string_view Text(int column) const;
   std::span<const std::uint8_t> Blob(int column) const;

@@ -1,5 +1,6 @@
 #include "presentation/value_texts.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -185,6 +186,54 @@ std::string ValueText(decoding::FieldIndex field, double value) {
       return StateText(kSystemModes, value);
   }
   return GeneralNumberText(value);
+}
+
+bool ShowsText(decoding::FieldIndex field) {
+  const Rule rule = kRules[static_cast<std::size_t>(field)];
+  return rule != General && rule != TwoDecimal;
+}
+
+std::vector<std::string_view> StateTexts(decoding::FieldIndex field) {
+  std::vector<std::string_view> texts;
+  const auto add = [&texts](std::string_view text) {
+    if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+  };
+  const auto add_table = [&add](const auto& table) {
+    for (const StateName& entry : table)
+      add(entry.text);
+  };
+  switch (kRules[static_cast<std::size_t>(field)]) {
+    case SunEclipse:
+      return {"SUN", "ECL"};
+    case OffOn:
+      return {"OFF", "ON"};
+    case DeadAlive:
+      return {"DEAD", "ALIVE"};
+    case SunFine:
+      return {"SUN", "FINE"};
+    case NoYes:
+      return {"NO", "YES"};
+    case FailCode:
+      add_table(kFailCodes);
+      break;
+    case Readback:
+      add_table(kReadback);
+      break;
+    case Channel:
+      add_table(kChannels);
+      break;
+    case SunPoint:
+      add_table(kSunPoint);
+      break;
+    case SystemMode:
+      add_table(kSystemModes);
+      break;
+    case General:
+    case TwoDecimal:
+    case Opcode:
+      break;
+  }
+  return texts;
 }
 
 std::string ObcTimestampLine(const decoding::TelemetryRecord& record) {

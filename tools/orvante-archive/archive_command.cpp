@@ -8,6 +8,7 @@
 
 #include "archive/archive.h"
 #include "archive/archive_loader.h"
+#include "archive/limit_events.h"
 #include "decoding/beacon_decoder.h"
 #include "export/csv_export.h"
 #include "intake/capture_file.h"
@@ -105,15 +106,16 @@ std::string Parse(std::span<const std::string_view> args, ArchiveOptions& o) {
     }
   }
   if (o.help || o.version) return {};
-  if (o.command.empty()) return "no command (load, csv or summary)";
-  if (o.command != "load" && o.command != "csv" && o.command != "summary") {
+  if (o.command.empty()) return "no command (load, csv, summary or limits)";
+  if (o.command != "load" && o.command != "csv" && o.command != "summary" &&
+      o.command != "limits") {
     return "unknown command '" + o.command + "'";
   }
   if (o.command == "load" && o.files.empty()) return "load needs at least one file";
   if (o.command != "load" && !o.files.empty()) return o.command + " takes no file";
   if (o.command != "load" && format_given) return "--kiss and --satnogs belong to load";
-  if (o.command != "csv" && (range_given || output_given)) {
-    return "--from, --to and --output belong to csv";
+  if (o.command != "csv" && o.command != "limits" && (range_given || output_given)) {
+    return "--from, --to and --output belong to csv and limits";
   }
   return {};
 }
@@ -187,6 +189,14 @@ int WriteCsv(archive::Archive& store, const ArchiveOptions& options) {
   return 1;
 }
 
+int WriteLimitsReport(archive::Archive& store, const ArchiveOptions& options) {
+  Output report(options.output);
+  report.Write(archive::LimitsReport(store, options.range));
+  if (report.Finish()) return 0;
+  Complain(options.output, report.error());
+  return 1;
+}
+
 int PrintSummary(archive::Archive& store) {
   const archive::Summary summary = store.GetSummary();
   std::printf("archive: %s\n", store.path().c_str());
@@ -225,6 +235,7 @@ int RunArchiveCommand(std::span<const std::string_view> args, const std::string&
     archive::Archive store(options.archive);
     if (options.command == "load") return Load(store, options);
     if (options.command == "csv") return WriteCsv(store, options);
+    if (options.command == "limits") return WriteLimitsReport(store, options);
     return PrintSummary(store);
   } catch (const archive::ArchiveError& error) {
     std::fflush(stdout);
@@ -238,6 +249,7 @@ std::string ArchiveHelpText() {
              "Usage: orvante-archive [-a ARCHIVE] load [--satnogs | --kiss] FILE...\n"
              "       orvante-archive [-a ARCHIVE] csv [--from TIME] [--to TIME] [-o OUT]\n"
              "       orvante-archive [-a ARCHIVE] summary\n"
+             "       orvante-archive [-a ARCHIVE] limits [--from TIME] [--to TIME] [-o OUT]\n"
              "Keeps every ORVANTE-1 frame once, with each time it was received, in an "
              "SQLite archive.\n"
              "\n"
@@ -249,12 +261,17 @@ std::string ArchiveHelpText() {
              "  csv                 write the receptions of decodable frames as the\n"
              "                      program's \"Write CSV File\" does, oldest first,\n"
              "                      without its limit of 1000 records\n"
-             "  --from, --to TIME   only receptions from TIME (included) to TIME\n"
-             "                      (excluded), in UTC: yyyy-MM-dd[ HH:mm[:ss[.fff]]]\n"
-             "  -o, --output OUT    write the CSV file to OUT (default \"-\": standard\n"
-             "                      output)\n"
+             "  --from, --to TIME   only receptions (or limit state changes) from TIME\n"
+             "                      (included) to TIME (excluded), in UTC:\n"
+             "                      yyyy-MM-dd[ HH:mm[:ss[.fff]]]\n"
+             "  -o, --output OUT    write the CSV file or the limits report to OUT\n"
+             "                      (default \"-\": standard output)\n"
              "  summary             count frames and receptions, give the first and last\n"
              "                      receive time and the receptions of every day\n"
+             "  limits              list the limit state changes of live frames, then\n"
+             "                      per field the time spent in each state, counted\n"
+             "                      from the first to the last receive time of the\n"
+             "                      range\n"
              "  -a, --archive FILE  the archive to use (default: ") +
          archive::kArchiveFileName +
          " beside\n"

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "archive/limit_events.h"
 #include "archive/tests/archive_fixture.h"
 
 namespace orvante::archive {
@@ -96,6 +97,37 @@ TEST_F(ArchiveTool, WritesTheCsvOfATimeRangeToAFile) {
   EXPECT_THAT(written, testing::Not(HasSubstr("2022-02-15 00:00:02.000")));
 }
 
+// A fixed archive: the frames of a minute and the limit events a live run gave.
+TEST_F(ArchiveTool, ReportsTheLimitStateChangesOfARange) {
+  ASSERT_EQ(Run("load " + Capture("minute.kss", 0, 60)).status, 0);
+  {
+    Archive archive(archive_);
+    using enum presentation::LimitState;
+    LimitEventWriter(archive).Write(
+        std::vector<presentation::LimitEvent>{{Stamp(10), 40, Green, YellowHigh, 41.2},
+                                              {Stamp(25), 40, YellowHigh, Green, 39},
+                                              {Stamp(30), 136, Green, Yellow, 1},
+                                              {Stamp(50), 40, Green, RedLow, -25}});
+  }
+  const std::string report = folder_ / "pass.txt";
+  Outcome o = Run("limits --from 2022-02-14T00:00:20 --to 2022-02-14T00:00:55 -o " + report);
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(Read(report),
+            "limit state changes from 2022-02-14 00:00:20.000 to 2022-02-14 00:00:54.000\n"
+            "2022-02-14 00:00:25.000 CIP temp 1: yellow high -> green (39.00 C)\n"
+            "2022-02-14 00:00:30.000 curr System Mode: green -> yellow (SAVE)\n"
+            "2022-02-14 00:00:50.000 CIP temp 1: green -> red low (-25.00 C)\n"
+            "time in each state\n"
+            "CIP temp 1: green 0:00:25.000, yellow high 0:00:05.000, red low 0:00:04.000\n"
+            "curr System Mode: green 0:00:10.000, yellow 0:00:24.000\n");
+  o = Run("limits");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_THAT(o.out, testing::StartsWith("limit state changes from 2022-02-14 00:00:00.000 to "
+                                         "2022-02-14 00:01:00.000\n2022-02-14 00:00:10.000 "
+                                         "CIP temp 1: green -> yellow high (41.20 C)\n"));
+}
+
 TEST_F(ArchiveTool, FailuresAreToldWithTheirExitStatus) {
   const std::string text = folder_ / "notes.txt";
   std::ofstream(text) << std::string(2000, 'x');
@@ -109,7 +141,8 @@ TEST_F(ArchiveTool, FailuresAreToldWithTheirExitStatus) {
       {"", 2, "no command"},
       {"csv --from 2022-02-30", 2, "--from needs a UTC time"},
       {"summary extra.kss", 2, "summary takes no file"},
-      {"load --from 2022-02-14 x.kss", 2, "belong to csv"},
+      {"load --from 2022-02-14 x.kss", 2, "belong to csv and limits"},
+      {"limits x.kss", 2, "limits takes no file"},
       {"delete", 2, "unknown command 'delete'"},
   };
   for (const auto& c : cases) {
