@@ -1,0 +1,62 @@
+#include "archive/plot_reader.h"
+
+#include <cmath>
+
+#include "decoding/beacon_decoder.h"
+
+namespace orvante::archive {
+namespace {
+
+// 0000-01-01 and 10000-01-01 00:00:00 UTC.
+constexpr double kFirstStampSeconds = -62167219200.0;
+constexpr double kAfterLastStampSeconds = 253402300800.0;
+
+}  // namespace
+
+TimeRange TimeRangeOfSpan(const presentation::TimeSpan& span) {
+  TimeRange range;
+  // "0" comes after the empty stamp of an unknown time and before every kept one.
+  range.from = span.from >= kFirstStampSeconds
+                   ? presentation::StampText(std::ceil(span.from * 1000) / 1000)
+                   : "0";
+  if (span.to < kAfterLastStampSeconds - 1) {
+    range.to = presentation::StampText((std::floor(span.to * 1000) + 1) / 1000);
+  }
+  return range;
+}
+
+PlotRead ReadPlotSeries(Archive& archive, std::span<const decoding::FieldIndex> fields,
+                        const presentation::TimeSpan& span) {
+  PlotRead read;
+  presentation::PlotSeries& series = read.series;
+  series.fields.assign(fields.begin(), fields.end());
+  series.values.resize(fields.size());
+  const TimeRange range = TimeRangeOfSpan(span);
+  if (!(span.to >= span.from)) return read;
+  // Counted first, so that the vectors take no more room than the samples need.
+  const auto expected = static_cast<std::size_t>(archive.CountDecodable(range));
+  series.times.reserve(expected);
+  for (std::vector<double>& trace : series.values)
+    trace.reserve(expected);
+  decoding::FrameBuffer frame;
+  archive.ForEachDecodable(
+      range, [&](std::string_view rx_time, std::span<const std::uint8_t> octets) {
+        const std::optional<double> time = presentation::StampSeconds(rx_time);
+        if (!time) return;
+        frame.StoreRun(octets, 1);
+        series.times.push_back(*time);
+        for (std::size_t trace = 0; trace < fields.size(); ++trace)
+          series.values[trace].push_back(decoding::DecodeValue(frame, fields[trace]));
+      });
+  read.not_decodable = archive.CountNotDecodable(range);
+  return read;
+}
+
+std::optional<presentation::TimeSpan> DecodableSpan(Archive& archive) {
+  const auto [first, last] = archive.DecodableTimeBounds();
+  const auto from = presentation::StampSeconds(first), to = presentation::StampSeconds(last);
+  if (!from || !to) return std::nullopt;
+  return presentation::TimeSpan{*from, *to};
+}
+
+}  // namespace orvante::archive
