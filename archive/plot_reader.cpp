@@ -25,31 +25,35 @@ TimeRange TimeRangeOfSpan(const presentation::TimeSpan& span) {
   return range;
 }
 
-PlotRead ReadPlotSeries(Archive& archive, std::span<const decoding::FieldIndex> fields,
-                        const presentation::TimeSpan& span) {
-  PlotRead read;
-  presentation::PlotSeries& series = read.series;
+std::int64_t NotDecodableInSpan(Archive& archive, const presentation::TimeSpan& span) {
+  return span.to >= span.from ? archive.CountNotDecodable(TimeRangeOfSpan(span)) : 0;
+}
+
+presentation::PlotSeries ReadPlotSeries(Archive& archive,
+                                        std::span<const decoding::FieldIndex> fields,
+                                        const presentation::TimeSpan& span) {
+  presentation::PlotSeries series;
   series.fields.assign(fields.begin(), fields.end());
   series.values.resize(fields.size());
   const TimeRange range = TimeRangeOfSpan(span);
-  if (!(span.to >= span.from)) return read;
-  // Counted first, so that the vectors take no more room than the samples need.
-  const auto expected = static_cast<std::size_t>(archive.CountDecodable(range));
-  series.times.reserve(expected);
-  for (std::vector<double>& trace : series.values)
-    trace.reserve(expected);
+  if (!(span.to >= span.from)) return series;
   decoding::FrameBuffer frame;
+  presentation::StampReader stamps;
   archive.ForEachDecodable(
       range, [&](std::string_view rx_time, std::span<const std::uint8_t> octets) {
-        const std::optional<double> time = presentation::StampSeconds(rx_time);
+        const std::optional<double> time = stamps.Seconds(rx_time);
         if (!time) return;
         frame.StoreRun(octets, 1);
         series.times.push_back(*time);
         for (std::size_t trace = 0; trace < fields.size(); ++trace)
           series.values[trace].push_back(decoding::DecodeValue(frame, fields[trace]));
       });
-  read.not_decodable = archive.CountNotDecodable(range);
-  return read;
+  // Counting first would cost another pass over the range: the vectors give back what
+  // their growth left unused instead.
+  series.times.shrink_to_fit();
+  for (std::vector<double>& trace : series.values)
+    trace.shrink_to_fit();
+  return series;
 }
 
 std::optional<presentation::TimeSpan> DecodableSpan(Archive& archive) {

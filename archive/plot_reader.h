@@ -15,16 +15,16 @@ namespace orvante::archive {
 // the receptions of unknown time).
 TimeRange TimeRangeOfSpan(const presentation::TimeSpan& span);
 
-struct PlotRead {
-  presentation::PlotSeries series;
-  // Receptions in the range of frames of another length than 272 octets: skipped.
-  std::int64_t not_decodable = 0;
-};
-
 // The values of fields in every reception of a decodable frame in span, oldest first,
-// decoded on read: 8 octets per reception for its time and 8 per value.
-PlotRead ReadPlotSeries(Archive& archive, std::span<const decoding::FieldIndex> fields,
-                        const presentation::TimeSpan& span);
+// decoded on read: 8 octets per reception for its time and 8 per value. Receptions of
+// frames of another length than 272 octets are skipped (NotDecodableInSpan counts them).
+presentation::PlotSeries ReadPlotSeries(Archive& archive,
+                                        std::span<const decoding::FieldIndex> fields,
+                                        const presentation::TimeSpan& span);
+
+// The receptions in span of frames of another length than 272 octets, which a plot skips:
+// a pass over the range of its own, to be asked once the plot is drawn.
+std::int64_t NotDecodableInSpan(Archive& archive, const presentation::TimeSpan& span);
 
 // The first and last receive time of a decodable frame in the archive; nullopt for none.
 std::optional<presentation::TimeSpan> DecodableSpan(Archive& archive);

@@ -89,6 +89,26 @@ std::optional<double> StampSeconds(std::string_view stamp) {
   return static_cast<double>(seconds * 1000 + milli) / 1000.0;
 }
 
+std::optional<double> StampReader::Seconds(std::string_view stamp) {
+  if (stamp.size() != 23 || std::string_view(date_, sizeof date_) != stamp.substr(0, 10) ||
+      stamp[10] != ' ' || stamp[13] != ':' || stamp[16] != ':' || stamp[19] != '.') {
+    const std::optional<double> seconds = StampSeconds(stamp);
+    if (seconds && stamp.size() == 23) {
+      stamp.copy(date_, sizeof date_);
+      date_seconds_ = *StampSeconds(std::string(stamp.substr(0, 10)) + " 00:00:00.000");
+    }
+    return seconds;
+  }
+  const std::int64_t hour = Digits(stamp, 11, 2), minute = Digits(stamp, 14, 2),
+                     second = Digits(stamp, 17, 2), milli = Digits(stamp, 20, 3);
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+      milli < 0) {
+    return std::nullopt;
+  }
+  const std::int64_t millis = ((hour * 60 + minute) * 60 + second) * 1000 + milli;
+  return (date_seconds_ * 1000 + static_cast<double>(millis)) / 1000.0;
+}
+
 std::string StampText(double seconds) {
   const std::int64_t millis = std::llround(seconds * 1000.0);
   std::int64_t days = millis / (kSecondsPerDay * 1000);

@@ -49,6 +49,17 @@ struct IndexRange {
 // any other text, the empty one of an unknown time included.
 std::optional<double> StampSeconds(std::string_view stamp);
 
+// The same for stamps read one after the other: the seconds of the last date are kept, as
+// neighbouring stamps nearly always share their date.
+class StampReader {
+ public:
+  std::optional<double> Seconds(std::string_view stamp);
+
+ private:
+  char date_[10] = {};
+  double date_seconds_ = 0;
+};
+
 // The kept stamp of a time, to the nearest millisecond: "2022-02-14 00:00:01.000".
 std::string StampText(double seconds);
 

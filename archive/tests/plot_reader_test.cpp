@@ -36,12 +36,13 @@ class PlotReader : public testing::Test {
 
 TEST_F(PlotReader, DecodesTheFieldsOfEveryReceptionInTheSpan) {
   const std::vector<decoding::FieldIndex> fields{53, 0, 134, 44};
-  const PlotRead read = ReadPlotSeries(archive_, fields, {Seconds(30), Seconds(65)});
-  const presentation::PlotSeries& series = read.series;
+  const presentation::TimeSpan span{Seconds(30), Seconds(65)};
+  const presentation::PlotSeries series = ReadPlotSeries(archive_, fields, span);
   EXPECT_EQ(series.fields, fields);
   ASSERT_EQ(series.size(), 11u + 6u);
   ASSERT_EQ(series.values.size(), 4u);
-  EXPECT_EQ(read.not_decodable, 1);
+  EXPECT_EQ(NotDecodableInSpan(archive_, span), 1);
+  EXPECT_EQ(NotDecodableInSpan(archive_, {Seconds(31), Seconds(65)}), 0);
   std::vector<int> beacons;
   for (int n = 30; n <= 40; ++n)
     beacons.push_back(n);
@@ -65,7 +66,7 @@ TEST_F(PlotReader, DecodesTheFieldsOfEveryReceptionInTheSpan) {
 TEST_F(PlotReader, SpansIncludeBothEndsToTheMillisecond) {
   const decoding::FieldIndex field = 2;
   const auto count = [&](double from, double to) {
-    return ReadPlotSeries(archive_, {&field, 1}, {from, to}).series.size();
+    return ReadPlotSeries(archive_, {&field, 1}, {from, to}).size();
   };
   EXPECT_EQ(count(Seconds(10), Seconds(10)), 1u);
   EXPECT_EQ(count(Seconds(10) + 0.0004, Seconds(11) - 0.0004), 0u);

@@ -46,6 +46,17 @@ TEST(PlotStamps, OtherTextsHaveNoTime) {
   }
 }
 
+TEST(PlotStamps, AReaderOfManyStampsGivesWhatEachGivesAlone) {
+  StampReader reader;
+  for (const char* stamp :
+       {"2022-02-14 23:59:59.999", "2022-02-14 00:00:00.000", "2022-02-15 00:00:00.001", "",
+        "2022-02-15 07:30:12.345", "2022-02-15 07:30:12", "2022-02-15 25:30:12.345",
+        "2022-02-15 07:30:12.3x5", "2022-02-15 07:30:12,345", "2022-02-30 07:30:12.345",
+        "2022-02-15 07:30:60.000", "1969-12-31 23:59:59.999", "1969-12-31 00:00:00.000"}) {
+    EXPECT_EQ(reader.Seconds(stamp), StampSeconds(stamp)) << stamp;
+  }
+}
+
 TEST(PlotGaps, TenMedianSpacingsAndAtLeastAMinute) {
   EXPECT_EQ(GapThreshold(std::vector<double>{}), 60);
   EXPECT_EQ(GapThreshold(std::vector<double>{5}), 60);

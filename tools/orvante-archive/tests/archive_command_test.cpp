@@ -219,10 +219,9 @@ TEST_F(ArchiveTool, ThePlotsCsvHoldsTheSameNumbersAsTheArchivesCsv) {
   ASSERT_GE(lines.size(), 8u);
 
   Archive archive(archive_);
-  EXPECT_EQ(
-      presentation::PlotCsvContent(ReadPlotSeries(archive, fields, {-INFINITY, INFINITY}).series,
-                                   {-INFINITY, INFINITY}),
-      ColumnsOf(lines, fields));
+  EXPECT_EQ(presentation::PlotCsvContent(ReadPlotSeries(archive, fields, {-INFINITY, INFINITY}),
+                                         {-INFINITY, INFINITY}),
+            ColumnsOf(lines, fields));
 
   // A range from the third reception to the third last, which --to leaves out.
   const std::string from = lines[3].substr(0, 23), to = lines[lines.size() - 3].substr(0, 23);
@@ -230,7 +229,7 @@ TEST_F(ArchiveTool, ThePlotsCsvHoldsTheSameNumbersAsTheArchivesCsv) {
   ASSERT_EQ(part.status, 0) << part.err;
   const presentation::TimeSpan span{*presentation::StampSeconds(from),
                                     *presentation::StampSeconds(to) - 0.001};
-  EXPECT_EQ(presentation::PlotCsvContent(ReadPlotSeries(archive, fields, span).series, span),
+  EXPECT_EQ(presentation::PlotCsvContent(ReadPlotSeries(archive, fields, span), span),
             ColumnsOf(CsvLines(part.out), fields));
 }
 
