@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "decoding/beacon_decoder.h"
+#include "decoding/conversions.h"
+#include "decoding/frame_readers.h"
 
 namespace orvante::archive {
 namespace {
@@ -54,6 +56,23 @@ presentation::PlotSeries ReadPlotSeries(Archive& archive,
   for (std::vector<double>& trace : series.values)
     trace.shrink_to_fit();
   return series;
+}
+
+std::vector<decoding::TelemetryRecord> ReadRecordsAt(Archive& archive, double time) {
+  std::vector<decoding::TelemetryRecord> records;
+  decoding::FrameBuffer frame;
+  archive.ForEachDecodable(
+      TimeRangeOfSpan({time, time}),
+      [&](std::string_view rx_time, std::span<const std::uint8_t> octets) {
+        frame.StoreRun(octets, 1);
+        // As DecodeBeacon fills a record of the history.
+        decoding::TelemetryRecord& record = records.emplace_back();
+        record.RxTimestamp.assign(rx_time);
+        record.ObcTimestamp = decoding::DateTimeText(
+            decoding::EpochSecondsToDateTime(decoding::FrameUInt32(frame, 165)));
+        decoding::DecodeValues(frame, record);
+      });
+  return records;
 }
 
 std::optional<presentation::TimeSpan> DecodableSpan(Archive& archive) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "archive/archive.h"
 #include "decoding/telemetry_record.h"
@@ -25,6 +26,11 @@ presentation::PlotSeries ReadPlotSeries(Archive& archive,
 // The receptions in span of frames of another length than 272 octets, which a plot skips:
 // a pass over the range of its own, to be asked once the plot is drawn.
 std::int64_t NotDecodableInSpan(Archive& archive, const presentation::TimeSpan& span);
+
+// The records of the receptions at time (to the millisecond) of a sample a plot shows: the
+// 137 values, the receive stamp and the on-board time. Several when the archive holds
+// several frames received at that time; none when it holds none.
+std::vector<decoding::TelemetryRecord> ReadRecordsAt(Archive& archive, double time);
 
 // The first and last receive time of a decodable frame in the archive; nullopt for none.
 std::optional<presentation::TimeSpan> DecodableSpan(Archive& archive);

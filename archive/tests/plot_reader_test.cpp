@@ -79,6 +79,24 @@ TEST_F(PlotReader, SpansIncludeBothEndsToTheMillisecond) {
   EXPECT_EQ(TimeRangeOfSpan({Seconds(10), Seconds(12) + 0.0004}).to, "2022-02-14 00:00:12.001");
 }
 
+TEST_F(PlotReader, AClickedSampleShowsItsWholeRecord) {
+  const auto records = ReadRecordsAt(archive_, Seconds(30));
+  ASSERT_EQ(records.size(), 1u) << "the short frame at that time is not a record";
+  decoding::FrameHistory history;
+  decoding::FrameBuffer frame;
+  frame.StoreRun(Beacon(30), 1);
+  decoding::DecodeBeacon(frame, Stamp(30), history);
+  const decoding::TelemetryRecord& expected = history.RecordAt(1);
+  EXPECT_EQ(records[0].RxTimestamp, "2022-02-14 00:00:30.000");
+  EXPECT_EQ(records[0].ObcTimestamp, expected.ObcTimestamp);
+  for (std::size_t field = 0; field < expected.Values.size(); ++field) {
+    EXPECT_TRUE(records[0].Values[field] == expected.Values[field] ||
+                (std::isnan(records[0].Values[field]) && std::isnan(expected.Values[field])))
+        << field;
+  }
+  EXPECT_TRUE(ReadRecordsAt(archive_, Seconds(30) + 0.5).empty());
+}
+
 TEST_F(PlotReader, KnowsTheSpanOfItsDecodableFrames) {
   const auto span = DecodableSpan(archive_);
   ASSERT_TRUE(span.has_value());
