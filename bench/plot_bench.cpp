@@ -1,8 +1,8 @@
-// The plot window over a large archive: reading a range of a few fields and preparing it
-// for ~1500 pixel columns (BM_PlotRange/<fields>/<days>), and the redraw of 1,000,000
-// samples while panning (BM_PlotRedraw). The archive holds 1,000,000 distinct frames
-// received in passes: 27 minutes every 90 minutes, a frame every 0.3 s (86,400 a day,
-// 604,800 a week). It is built once and kept at $ORVANTE_PLOT_BENCH_ARCHIVE, or in the
+// The plot window over a large archive: choosing a range of the last <days> days of
+// <fields> fields, read and drawn for ~1500 pixel columns (BM_PlotRange/<fields>/<days>),
+// and a redraw of 1,000,000 samples while panning (BM_PlotRedraw). The archive holds 1,000,000
+// distinct frames received in passes: 27 minutes every 90 minutes, a frame every 0.3 s (86,400 a
+// day, 604,800 a week). It is built once and kept at $ORVANTE_PLOT_BENCH_ARCHIVE, or in the
 // temporary folder, and used again while it holds the 1,000,000 frames.
 #include <benchmark/benchmark.h>
 
@@ -14,8 +14,9 @@
 #include "archive/archive.h"
 #include "archive/plot_reader.h"
 #include "archive/tests/archive_fixture.h"
-#include "presentation/plot_envelope.h"
+#include "presentation/plot_navigation.h"
 #include "presentation/plot_series.h"
+#include "presentation/plot_session.h"
 
 namespace orvante {
 namespace {
@@ -70,40 +71,60 @@ PlotArchive& Big() {
   return big;
 }
 
-const std::vector<decoding::FieldIndex>& FieldsOf(std::int64_t count) {
-  // A voltage, a temperature, a counter and a float of the beacon.
-  static const std::vector<decoding::FieldIndex> fields{53, 55, 0, 134};
-  static const std::vector<decoding::FieldIndex> one{53};
-  return count == 1 ? one : fields;
+// One graph of a voltage; or two graphs: a voltage and a current, two temperatures.
+presentation::PlotSet SetOf(std::int64_t fields) {
+  using presentation::PlotTrace;
+  presentation::PlotSet set;
+  set.name = "bench";
+  if (fields == 1) {
+    set.graphs = {{{{53, PlotTrace::Style::Lines}}}};
+  } else {
+    set.graphs = {{{{53, PlotTrace::Style::Lines}, {52, PlotTrace::Style::Lines}}},
+                  {{{55, PlotTrace::Style::Lines}, {56, PlotTrace::Style::Lines}}}};
+  }
+  return set;
 }
 
-// What the window does when a range is chosen: read the samples, find the passes, and
-// build each trace's line for the graph's pixel columns.
-std::size_t ReadAndPrepare(archive::Archive& archive,
-                           const std::vector<decoding::FieldIndex>& fields,
-                           const presentation::TimeSpan& span, std::size_t& bytes) {
-  const presentation::PlotSeries series = archive::ReadPlotSeries(archive, fields, span);
-  const std::vector<std::size_t> starts =
-      presentation::SegmentStarts(series.times, presentation::GapThreshold(series.times));
-  std::size_t points = 0;
-  for (const std::vector<double>& trace : series.values)
-    points += presentation::EnvelopePoints(series.times, trace, starts, span, kColumns).size();
-  benchmark::DoNotOptimize(points);
-  bytes = series.times.capacity() * sizeof(double);
-  for (const std::vector<double>& trace : series.values)
-    bytes += trace.capacity() * sizeof(double);
-  return series.size();
+// What the window does to draw every graph: each trace's line for the graph's pixel
+// columns, both axes scaled to the visible data, the legend table.
+std::size_t Draw(const presentation::PlotSession& session) {
+  std::size_t drawn = 0;
+  for (std::size_t graph = 0; graph < session.set().graphs.size(); ++graph) {
+    for (std::size_t trace = 0; trace < session.set().graphs[graph].traces.size(); ++trace)
+      drawn += session.Line(graph, trace, kColumns).size();
+    benchmark::DoNotOptimize(session.Axis(graph, presentation::PlotAxis::Left));
+    benchmark::DoNotOptimize(session.Axis(graph, presentation::PlotAxis::Right));
+    drawn += session.Legend(graph).size();
+  }
+  return drawn;
+}
+
+// What the window does when a range is chosen: ask for the read, read the samples on the
+// archive's side, hand them over, draw.
+void ReadAndDraw(archive::Archive& archive, presentation::PlotSession& session) {
+  const auto request = session.PendingRead();
+  if (!request) return;
+  session.Loaded(*request, archive::ReadPlotSeries(archive, request->fields, request->span));
+  benchmark::DoNotOptimize(Draw(session));
 }
 
 void BM_PlotRange(benchmark::State& state) {
   PlotArchive& big = Big();
-  const auto& fields = FieldsOf(state.range(0));
   const presentation::TimeSpan span{big.end - static_cast<double>(state.range(1)) * kDay, big.end};
   archive::Archive archive(big.path);
-  std::size_t receptions = 0, bytes = 0;
-  for (auto _ : state)
-    receptions = ReadAndPrepare(archive, fields, span, bytes);
-  const double samples = static_cast<double>(receptions * fields.size());
+  std::size_t receptions = 0, bytes = 0, fields = 0;
+  for (auto _ : state) {
+    presentation::PlotSession session(SetOf(state.range(0)));
+    session.ChooseSpan(span);
+    ReadAndDraw(archive, session);
+    const presentation::PlotSeries& series = session.series();
+    receptions = series.size();
+    fields = series.fields.size();
+    bytes = series.times.capacity() * sizeof(double);
+    for (const std::vector<double>& trace : series.values)
+      bytes += trace.capacity() * sizeof(double);
+  }
+  const double samples = static_cast<double>(receptions * fields);
   state.counters["samples"] = samples;
   state.counters["receptions"] = static_cast<double>(receptions);
   state.counters["bytes_per_sample"] = static_cast<double>(bytes) / samples;
@@ -117,30 +138,24 @@ BENCHMARK(BM_PlotRange)
     ->Args({4, 30})
     ->Unit(benchmark::kMillisecond);
 
-// A redraw while panning: the line of one trace over 1,000,000 samples in range (all the
-// archive's) for 1500 pixel columns, the span moved a little each time.
+// A redraw while panning: one trace with 1,000,000 samples in range (all the archive's) for
+// 1500 pixel columns, with its axis and legend, the span moved a little each time.
 void BM_PlotRedraw(benchmark::State& state) {
   PlotArchive& big = Big();
   archive::Archive archive(big.path);
-  const decoding::FieldIndex field = 53;
-  const presentation::PlotSeries series =
-      archive::ReadPlotSeries(archive, {&field, 1}, {FirstTime(), big.end});
-  const std::vector<std::size_t> starts =
-      presentation::SegmentStarts(series.times, presentation::GapThreshold(series.times));
-  presentation::TimeSpan span{FirstTime(), big.end};
+  presentation::PlotSession session(SetOf(1));
+  const presentation::TimeSpan all{FirstTime() - 60, big.end + 60};
+  session.ChooseSpan(all);
+  ReadAndDraw(archive, session);
   double shift = 1;
-  std::size_t points = 0;
+  std::size_t drawn = 0;
   for (auto _ : state) {
-    span.from += shift;
-    span.to += shift;
+    session.Show(presentation::Pan(session.visible(), shift));
     shift = -shift;
-    points =
-        presentation::EnvelopePoints(series.times, series.values[0], starts, span, kColumns).size();
-    benchmark::DoNotOptimize(points);
+    drawn = Draw(session);
   }
-  state.counters["samples"] = static_cast<double>(series.size());
-  state.counters["points"] = static_cast<double>(points);
-  state.counters["passes"] = static_cast<double>(starts.size());
+  state.counters["samples"] = static_cast<double>(session.series().size());
+  state.counters["points"] = static_cast<double>(drawn);
 }
 BENCHMARK(BM_PlotRedraw)->Unit(benchmark::kMillisecond);
 

@@ -95,10 +95,13 @@ std::optional<PlotReadRequest> PlotSession::PendingRead() {
                                       [&](decoding::FieldIndex field) { return Column(field); });
   if (all_loaded && Covers(loaded_, visible_)) return std::nullopt;
   if (awaiting_ && asked_.fields == fields && Covers(asked_.span, visible_)) return std::nullopt;
+  // Panned beyond the samples: some room either side, so that panning on needs no read at
+  // once. A new range or a new field: just what is shown, the quickest to draw.
+  const bool panned = all_loaded && visible_.to >= loaded_.from && visible_.from <= loaded_.to;
   const std::optional<TimeSpan> wider = SpanToRead(loaded_, visible_);
+  TimeSpan span = panned && wider ? *wider : visible_;
   // Following live, nothing lies after now.
-  const TimeSpan span =
-      wider ? TimeSpan{wider->from, following() ? visible_.to : wider->to} : visible_;
+  if (following()) span.to = visible_.to;
   asked_ = {asked_.number + 1, fields, span};
   awaiting_ = true;
   return asked_;

@@ -56,7 +56,9 @@ class PlotSession {
   void RemoveTrace(std::size_t graph, std::size_t trace);
 
   // The read the window should start, if the samples loaded do not cover the visible span
-  // or miss a field; each call after a change gives a new request.
+  // or miss a field: the visible span, with half its width either side when it was panned
+  // beyond the samples loaded. Nothing while the answer to an earlier request that covers
+  // it is awaited.
   std::optional<PlotReadRequest> PendingRead();
   // The samples of a request; ignored when a later request was made meanwhile.
   void Loaded(const PlotReadRequest& request, PlotSeries series);

@@ -42,12 +42,12 @@ TEST(PlotSession, ReadsOnceForEveryFieldAndDrawsWhatCameBack) {
   const auto request = session.PendingRead();
   ASSERT_TRUE(request.has_value());
   EXPECT_EQ(request->fields, (std::vector<decoding::FieldIndex>{53, 52, 55}));
-  EXPECT_EQ(request->span, (TimeSpan{kNow - 5400, kNow + 1800}));
+  EXPECT_EQ(request->span, (TimeSpan{kNow - 3600, kNow}));
   EXPECT_FALSE(session.PendingRead().has_value()) << "asked already";
   session.Loaded(*request, Answer(*request));
   EXPECT_FALSE(session.PendingRead().has_value());
 
-  EXPECT_EQ(session.Line(0, 1, 1500).size(), 362u) << "every sample of the hour and one before";
+  EXPECT_EQ(session.Line(0, 1, 1500).size(), 361u) << "every sample of the hour";
   const auto legend = session.Legend(1);
   ASSERT_EQ(legend.size(), 2u);
   EXPECT_EQ(legend[1].count, 361u);
@@ -75,14 +75,16 @@ TEST(PlotSession, ZoomNeedsNoReadPanningFarDoesAndOnlyTheLastAnswerCounts) {
 
   session.Show(ZoomAround(session.visible(), kNow - 600, 0.1));
   EXPECT_FALSE(session.PendingRead().has_value());
-  session.Show({kNow - 9000, kNow - 7000});
+  session.Show({kNow - 4000, kNow - 2000});
   const auto second = session.PendingRead();
   ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->span, (TimeSpan{kNow - 5000, kNow - 1000})) << "panned: with room";
   session.Show({kNow - 20000, kNow - 19000});
   const auto third = session.PendingRead();
   ASSERT_TRUE(third.has_value());
   session.Loaded(*second, Answer(*second));  // too late: ignored
   EXPECT_EQ(session.Legend(0)[0].count, 0u);
+  EXPECT_EQ(third->span, (TimeSpan{kNow - 20000, kNow - 19000})) << "elsewhere: just that";
   session.Loaded(*third, Answer(*third));
   EXPECT_EQ(session.Legend(0)[0].count, 101u);
   session.Home();
