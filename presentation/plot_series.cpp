@@ -127,6 +127,34 @@ std::string StampText(double seconds) {
   return text;
 }
 
+PlotSeries SeriesOfHistory(const decoding::FrameHistory& history,
+                           std::span<const decoding::FieldIndex> fields, const TimeSpan& span) {
+  struct Row {
+    double time;
+    int position;
+  };
+  std::vector<Row> rows;
+  for (int position = 1; position <= history.Count(); ++position) {
+    std::string_view stamp = history.RecordAt(position).RxTimestamp;
+    if (stamp.size() == 27 && stamp.substr(23) == " UTC") stamp.remove_suffix(4);
+    const std::optional<double> time = StampSeconds(stamp);
+    if (time && *time >= span.from && *time <= span.to) rows.push_back({*time, position});
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Row& a, const Row& b) { return a.time < b.time; });
+  PlotSeries series;
+  series.fields.assign(fields.begin(), fields.end());
+  series.values.resize(fields.size());
+  for (const Row& row : rows) {
+    series.times.push_back(row.time);
+    const decoding::TelemetryRecord& record = history.RecordAt(row.position);
+    for (std::size_t trace = 0; trace < fields.size(); ++trace) {
+      series.values[trace].push_back(record.Values[static_cast<std::size_t>(fields[trace])]);
+    }
+  }
+  return series;
+}
+
 IndexRange VisibleSamples(std::span<const double> times, const TimeSpan& span) {
   const auto first = std::lower_bound(times.begin(), times.end(), span.from);
   const auto last = std::upper_bound(first, times.end(), span.to);

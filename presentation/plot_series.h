@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decoding/frame_history.h"
 #include "decoding/telemetry_record.h"
 
 // The samples a plot draws and the rules that shape them: receive times as seconds since
@@ -62,6 +63,12 @@ class StampReader {
 
 // The kept stamp of a time, to the nearest millisecond: "2022-02-14 00:00:01.000".
 std::string StampText(double seconds);
+
+// The samples of fields over span from the records of the history, for a station without an
+// archive: in time order (the history keeps them in the order they came), receive stamps of
+// every road understood ("... UTC" of a capture file too), records of unknown time left out.
+PlotSeries SeriesOfHistory(const decoding::FrameHistory& history,
+                           std::span<const decoding::FieldIndex> fields, const TimeSpan& span);
 
 // The samples with from <= time <= to.
 IndexRange VisibleSamples(std::span<const double> times, const TimeSpan& span);

@@ -83,6 +83,28 @@ TEST(PlotGaps, EachPassIsItsOwnSegment) {
   EXPECT_TRUE(SegmentStarts(std::vector<double>{}, threshold).empty());
 }
 
+TEST(PlotSeriesRange, AHistoryWithoutArchiveIsPlottedInTimeOrder) {
+  decoding::FrameHistory history;
+  const auto add = [&](const char* stamp, double value) {
+    decoding::TelemetryRecord* record = history.AppendRecord();
+    record->RxTimestamp = stamp;
+    record->Values[53] = value;
+    record->Values[2] = -value;
+  };
+  add("2022-02-14 10:00:05.000", 5);        // live
+  add("2022-02-14 10:00:01.500 UTC", 1.5);  // a capture file imported later
+  add("2022-02-14 10:00:03", 3);            // a SatNOGS export
+  add("", 99);                              // unknown time
+  add("2022-02-14 10:00:09.000", 9);        // after the span
+  const decoding::FieldIndex fields[] = {2, 53};
+  const double from = *StampSeconds("2022-02-14 10:00:00.000");
+  const PlotSeries series = SeriesOfHistory(history, fields, {from, from + 8});
+  EXPECT_EQ(series.fields, (std::vector<decoding::FieldIndex>{2, 53}));
+  EXPECT_EQ(series.times, (std::vector<double>{from + 1.5, from + 3, from + 5}));
+  EXPECT_EQ(series.values[1], (std::vector<double>{1.5, 3, 5}));
+  EXPECT_EQ(series.values[0], (std::vector<double>{-1.5, -3, -5}));
+}
+
 TEST(PlotSeriesRange, VisibleSamplesIncludeBothEnds) {
   const std::vector<double> times{1, 2, 2, 3, 5, 8};
   struct Case {
