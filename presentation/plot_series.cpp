@@ -55,20 +55,6 @@ std::int64_t Digits(std::string_view text, std::size_t position, std::size_t cou
 
 }  // namespace
 
-void PlotSeries::Clear() {
-  times.clear();
-  for (std::vector<double>& trace : values)
-    trace.clear();
-}
-
-void PlotSeries::Append(const PlotSeries& later) {
-  times.insert(times.end(), later.times.begin(), later.times.end());
-  for (std::size_t trace = 0; trace < values.size() && trace < later.values.size(); ++trace) {
-    values[trace].insert(values[trace].end(), later.values[trace].begin(),
-                         later.values[trace].end());
-  }
-}
-
 std::optional<double> StampSeconds(std::string_view stamp) {
   if (stamp.size() != 19 && stamp.size() != 23) return std::nullopt;
   if (stamp[4] != '-' || stamp[7] != '-' || stamp[10] != ' ' || stamp[13] != ':' ||

@@ -24,9 +24,6 @@ struct PlotSeries {
   std::vector<std::vector<double>> values;   // values[trace][reception]
 
   std::size_t size() const { return times.size(); }
-  void Clear();
-  // Appends series, whose fields are the same and whose times follow or equal the last one.
-  void Append(const PlotSeries& later);
 };
 
 // A time span, both ends included; seconds since 1970 UTC.
