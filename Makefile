@@ -14,7 +14,7 @@ PACKAGE_CXXFLAGS := -O2 -DNDEBUG -D_FORTIFY_SOURCE=2 -fstack-protector-strong
 PACKAGE_LDFLAGS := -Wl,-z,relro -Wl,-z,now
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
-PROGRAM := build/dev/shell/orvante
+PROGRAM := build/dev/window/orvante
 JOBS := $(shell nproc)
 
 # A compiler cache, where one is installed, makes rebuilds cheap.

@@ -8,8 +8,8 @@
 
 #include "intake/kiss.h"
 #include "presentation/tests/quiet_view.h"
-#include "shell/station.h"
-#include "shell/tests/station_test_access.h"
+#include "station/station.h"
+#include "station/tests/station_test_access.h"
 #include "tests/support/beacons.h"
 #include "tests/support/temp_folder.h"
 
@@ -63,7 +63,7 @@ std::string SatnogsBytes() {
 }
 
 // One import command over a file of the given bytes, from an empty history each time.
-template <void (shell::Station::*Import)(const std::vector<std::string>&)>
+template <void (station::Station::*Import)(const std::vector<std::string>&)>
 void BM_Import(benchmark::State& bench, const char* name, const std::string& bytes) {
   const test_support::TempFolder folder;
   const std::string path = folder.Write(name, bytes);
@@ -71,9 +71,9 @@ void BM_Import(benchmark::State& bench, const char* name, const std::string& byt
   NoKeys keys;
   NoTurns pump;
   intake::FakeClock clock;
-  shell::Station station(view, keys, pump, clock);
+  station::Station station(view, keys, pump, clock);
   for (auto _ : bench) {
-    shell::History(station).ResetHistory();
+    station::History(station).ResetHistory();
     view.ClearDump();
     (station.*Import)({path});
     benchmark::DoNotOptimize(view.dump_bytes);
@@ -84,13 +84,13 @@ void BM_Import(benchmark::State& bench, const char* name, const std::string& byt
 }
 
 void BM_KissImport(benchmark::State& bench) {
-  BM_Import<&shell::Station::ImportKissFiles>(bench, "orvante_bench_capture.kss", CaptureBytes());
+  BM_Import<&station::Station::ImportKissFiles>(bench, "orvante_bench_capture.kss", CaptureBytes());
 }
 BENCHMARK(BM_KissImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_SatnogsImport(benchmark::State& bench) {
-  BM_Import<&shell::Station::ImportSatnogsFiles>(bench, "orvante_bench_satnogs.csv",
-                                                 SatnogsBytes());
+  BM_Import<&station::Station::ImportSatnogsFiles>(bench, "orvante_bench_satnogs.csv",
+                                                   SatnogsBytes());
 }
 BENCHMARK(BM_SatnogsImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

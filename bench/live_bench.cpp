@@ -35,15 +35,15 @@
 #include <QTemporaryDir>
 #include "decoding/beacon_decoder.h"
 #include "intake/capture_file.h"
-#include "intake/qt/tcp_client.h"
-#include "intake/qt/tests/sim_process.h"
+#include "live/qt/tcp_client.h"
+#include "tests/support/sim_process.h"
 
-#include "shell/qt/live_wiring.h"
-#include "shell/qt/main_window.h"
-#include "shell/tests/station_test_access.h"
+#include "station/tests/station_test_access.h"
 #include "tools/beacon_encoder.h"
 #include "tools/beacon_simulation.h"
 #include "tools/kiss_simulator.h"
+#include "window/live_wiring.h"
+#include "window/main_window.h"
 
 namespace {
 
@@ -95,9 +95,9 @@ struct Program {
 
   QTemporaryDir folder_holder;
   std::filesystem::path folder{folder_holder.path().toStdString()};
-  shell::MainWindow window{folder_holder.path()};
-  shell::Station& station = window.station();
-  intake::TcpClient& client = window.live().client();
+  window::MainWindow window{folder_holder.path()};
+  station::Station& station = window.station();
+  live::TcpClient& client = window.live().client();
   std::function<void(std::string_view)> after_read;
   // Per read: the road (decode, grid texts, chart rebuilt, capture) and the window's paint.
   std::vector<double> road_ms, paint_ms;
@@ -192,7 +192,7 @@ int Latency(int frames) {
   // 1000 records in the history, as after a long pass.
   for (int i = 0; i < decoding::FrameHistory::HistoryCapacity; ++i) {
     decoding::DecodeBeacon(tools::ToFrameBuffer(tools::EncodeBeacon(tools::SimulatedBeacon(2, i))),
-                           "2022-02-14 12:00:00.000", shell::History(program.station));
+                           "2022-02-14 12:00:00.000", station::History(program.station));
   }
   program.station.SetBrowserMaximum(program.station.history().Count());
   std::vector<std::string> kiss;
@@ -237,7 +237,7 @@ int Latency(int frames) {
   program.client.SetRemote("127.0.0.1",
                            static_cast<std::uint16_t>(port_promise.get_future().get()));
   program.client.Connect();
-  intake::WaitUntil([&] { return handled.load() >= frames; }, 600000);
+  test_support::WaitUntil([&] { return handled.load() >= frames; }, 600000);
   server.join();
   std::printf(
       "latency, last byte on the socket to grid and chart updated, %d frames, %d records"
@@ -287,13 +287,13 @@ int Stream(int seconds, double rate) {
   TimeTicks(ticker, gaps, watchdog);
   ticker.start(10);
 
-  intake::SimProcess sim({QStringLiteral("--rate"), QString::number(rate),
-                          QStringLiteral("--count"), QString::number(frames),
-                          QStringLiteral("--seed"), QString::number(kSeed)});
+  test_support::SimProcess sim({QStringLiteral("--rate"), QString::number(rate),
+                                QStringLiteral("--count"), QString::number(frames),
+                                QStringLiteral("--seed"), QString::number(kSeed)});
   program.client.SetRemote("127.0.0.1", sim.port());
   program.client.Connect();
-  intake::WaitUntil([&] { return program.client.State() == intake::SocketState::PeerClosing; },
-                    (seconds + 30) * 1000);
+  test_support::WaitUntil([&] { return program.client.State() == live::SocketState::PeerClosing; },
+                          (seconds + 30) * 1000);
   memory.emplace_back(std::chrono::duration<double>(Clock::now() - start).count(),
                       ResidentKilobytes());
 
@@ -410,8 +410,8 @@ int Flood(int seconds, int octets) {
   program.client.SetRemote("127.0.0.1",
                            static_cast<std::uint16_t>(port_promise.get_future().get()));
   program.client.Connect();
-  intake::WaitUntil([&] { return program.client.State() == intake::SocketState::PeerClosing; },
-                    (seconds + 120) * 1000);
+  test_support::WaitUntil([&] { return program.client.State() == live::SocketState::PeerClosing; },
+                          (seconds + 120) * 1000);
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   ticker.stop();
   server.join();

@@ -5,8 +5,8 @@
 
 #include "decoding/beacon_decoder.h"
 #include "presentation/tests/quiet_view.h"
-#include "shell/station.h"
-#include "shell/tests/station_test_access.h"
+#include "station/station.h"
+#include "station/tests/station_test_access.h"
 
 namespace {
 
@@ -39,13 +39,13 @@ void BM_SelectField(benchmark::State& state) {
   Keys keys(state.range(0) == 1);
   presentation::NoTurns pump;
   intake::FakeClock clock;
-  shell::Station app(view, keys, pump, clock);
+  station::Station app(view, keys, pump, clock);
   std::mt19937 random(3);
   for (int i = 0; i < decoding::FrameHistory::HistoryCapacity; ++i) {
     for (int p = 1; p <= decoding::BeaconLength; ++p) {
-      shell::Buffer(app).Store(p, static_cast<std::uint8_t>(random()));
+      station::Buffer(app).Store(p, static_cast<std::uint8_t>(random()));
     }
-    shell::SetCurrentRxTimestamp(app, "2022-02-17 21:56:40.123");
+    station::SetCurrentRxTimestamp(app, "2022-02-17 21:56:40.123");
     app.DecodeCurrentFrame();
   }
   for (auto _ : state)

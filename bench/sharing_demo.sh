@@ -49,7 +49,7 @@ capture_hex() {
     END { flush() }'
 }
 
-"$build/shell/qt/sids-test-server" --port 0 > "$work/server1.log" &
+"$build/tools/sids-test-server" --port 0 > "$work/server1.log" &
 server_pid=$!
 server_port=$(port_of "$work/server1.log")
 "$build/tools/orvante-sim" --port 0 --rate "$rate" --count "$frames" > "$work/sim.log" &
@@ -64,14 +64,14 @@ printf '%s\r\n' "TCP_SERVER=127.0.0.1" "TCP_PORT=$sim_port" "SIDS=YES" \
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "simulator on 127.0.0.1:$sim_port: $frames frames at $rate/s; sharing server on 127.0.0.1:$server_port"
 limit=$((frames / rate + down_for + 600))
-"$build/shell/qt/sharing-live-demo" "$work/station" "$limit" 15 ${png:+"$png"} 2>"$work/demo.err" &
+"$build/tools/sharing-live-demo" "$work/station" "$limit" 15 ${png:+"$png"} 2>"$work/demo.err" &
 demo_pid=$!
 
 sleep "$down_at"
 kill "$server_pid"; wait "$server_pid" 2>/dev/null || true
 echo "--- $(date -u +%T) UTC: sharing server stopped after $(grep -c '^[0-9]' "$work/server1.log") requests, for $down_for s"
 sleep "$down_for"
-"$build/shell/qt/sids-test-server" --port "$server_port" > "$work/server2.log" &
+"$build/tools/sids-test-server" --port "$server_port" > "$work/server2.log" &
 server_pid=$!
 port_of "$work/server2.log" > /dev/null
 echo "--- $(date -u +%T) UTC: sharing server started again on 127.0.0.1:$server_port"

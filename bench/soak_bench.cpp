@@ -9,10 +9,10 @@
 
 #include "intake/capture_file.h"
 #include "intake/kiss.h"
+#include "presentation/dump_lines.h"
 #include "presentation/tests/quiet_view.h"
-#include "shell/configuration.h"
-#include "shell/dump_lines.h"
-#include "shell/station.h"
+#include "settings/configuration.h"
+#include "station/station.h"
 #include "tools/beacon_encoder.h"
 #include "tools/beacon_simulation.h"
 
@@ -36,14 +36,14 @@ class BoundedDumpView : public presentation::QuietView {
  public:
   void AppendDump(std::string_view text) override {
     lines_.Append(text);
-    const shell::DumpLines::Update update = lines_.Take();
+    const presentation::DumpLines::Update update = lines_.Take();
     shown_bytes_ += update.append.size();
   }
-  void ClearDump() override { lines_.Clear(shell::DumpLines::Origin::CaptureFile); }
-  const shell::DumpLines& lines() const { return lines_; }
+  void ClearDump() override { lines_.Clear(presentation::DumpLines::Origin::CaptureFile); }
+  const presentation::DumpLines& lines() const { return lines_; }
 
  private:
-  shell::DumpLines lines_{shell::Configuration::kDefaultDumpLines};
+  presentation::DumpLines lines_{settings::Configuration::kDefaultDumpLines};
   std::size_t shown_bytes_ = 0;
 };
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   intake::ClockReading start;
   start.local = {2022, 2, 17, 0, 0, 0};
   intake::FakeClock clock(start);
-  shell::Station station(view, keys, pump, clock);
+  station::Station station(view, keys, pump, clock);
   station.SetCaptureFolder(folder.string());
 
   std::printf("frames  resident_kB  history  dump_lines_shown\n");
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     while (reader.Next())
       ++captured;
   }
-  const shell::StationCounters counters = station.counters();
+  const station::StationCounters counters = station.counters();
   std::printf("frames sent %ld, in the capture files %ld, decoded %llu, history full %llu\n",
               frames, captured, static_cast<unsigned long long>(counters.decoded),
               static_cast<unsigned long long>(counters.history_full));

@@ -8,23 +8,23 @@
 
 #include "decoding/beacon_decoder.h"
 #include "presentation/tests/recording_view.h"
-#include "shell/qt/main_window.h"
-#include "shell/tests/station_test_access.h"
+#include "station/tests/station_test_access.h"
+#include "window/main_window.h"
 
 namespace {
 
 using orvante::presentation::FakeKeyState;
-using orvante::shell::MainWindow;
+using orvante::window::MainWindow;
 
-void FillHistory(orvante::shell::Station& station) {
+void FillHistory(orvante::station::Station& station) {
   for (int n = 1; n <= orvante::decoding::FrameHistory::HistoryCapacity; ++n) {
     for (int p = 1; p <= orvante::decoding::BeaconLength; ++p) {
-      orvante::shell::Buffer(station).Store(p, static_cast<std::uint8_t>((p * 7 + n * 13) % 251));
+      orvante::station::Buffer(station).Store(p, static_cast<std::uint8_t>((p * 7 + n * 13) % 251));
     }
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "2022-02-14 %02d:%02d:%02d.000", n / 3600, (n / 60) % 60,
                   n % 60);
-    orvante::shell::SetCurrentRxTimestamp(station, stamp);
+    orvante::station::SetCurrentRxTimestamp(station, stamp);
     station.DecodeCurrentFrame();
   }
 }

@@ -20,8 +20,8 @@
 #include <fstream>
 #include <string>
 
-#include "shell/qt/main_window.h"
-#include "shell/tests/fake_platform.h"
+#include "station/tests/fake_platform.h"
+#include "window/main_window.h"
 
 namespace {
 
@@ -53,9 +53,9 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   const bool satnogs = argc > 1 && std::strcmp(argv[1], "--satnogs") == 0;
   const char* file = argc > (satnogs ? 2 : 1) ? argv[satnogs ? 2 : 1] : nullptr;
-  orvante::shell::FakeFileDialog dialog;
-  orvante::shell::MainWindow window(QCoreApplication::applicationDirPath(),
-                                    {nullptr, &dialog, nullptr, nullptr});
+  orvante::station::FakeFileDialog dialog;
+  orvante::window::MainWindow window(QCoreApplication::applicationDirPath(),
+                                     {nullptr, &dialog, nullptr, nullptr});
   window.show();
   while (window.windowHandle() == nullptr || !window.windowHandle()->isExposed()) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "shell/configuration.h"
+#include "settings/configuration.h"
 
 namespace {
 
-using orvante::shell::Configuration;
+using orvante::settings::Configuration;
 
 bool Same(const Configuration& a, const Configuration& b) {
   return a.server.host == b.server.host && a.server.port == b.server.port &&
@@ -35,7 +35,7 @@ std::string WithLfOnly(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvante;
   const std::string_view text = fuzz::AsBytes(data, size);
-  const Configuration read = shell::ParseConfiguration(text, "/opt/orvante");
+  const Configuration read = settings::ParseConfiguration(text, "/opt/orvante");
 
   fuzz::Check(read.file_read && read.read_error.empty());
   fuzz::Check(read.image_path.find_first_of("\r\n") == std::string::npos);
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(read.address_label->find(':') != std::string::npos);
   }
 
-  fuzz::Check(Same(read, shell::ParseConfiguration(WithLfOnly(text), "/opt/orvante")));
-  fuzz::Check(Same(read, shell::ParseConfiguration(std::string(text) + "\r\n", "/opt/orvante")));
+  fuzz::Check(Same(read, settings::ParseConfiguration(WithLfOnly(text), "/opt/orvante")));
+  fuzz::Check(Same(read, settings::ParseConfiguration(std::string(text) + "\r\n", "/opt/orvante")));
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "intake/capture_file.h"
+#include "intake/file_access.h"
 #include "intake/received_text.h"
 
 namespace orvante::intake {
@@ -31,18 +32,7 @@ bool SatnogsFile::Open(const std::string& path, std::string& error) {
 }
 
 bool SatnogsFile::ReadAt(char* bytes, std::size_t size, std::uint64_t offset) {
-  while (size > 0) {
-    const ssize_t got = pread(fd_, bytes, size, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      error_ = got < 0 ? std::strerror(errno) : "the file became shorter while it was read";
-      return false;
-    }
-    bytes += got;
-    size -= static_cast<std::size_t>(got);
-    offset += static_cast<std::uint64_t>(got);
-  }
-  return true;
+  return intake::ReadAt(fd_, bytes, size, offset, error_);
 }
 
 bool SatnogsFile::FindLineEnds() {

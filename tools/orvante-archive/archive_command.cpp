@@ -11,8 +11,8 @@
 #include "decoding/beacon_decoder.h"
 #include "export/csv_export.h"
 #include "intake/capture_file.h"
+#include "intake/file_access.h"
 #include "orvante/version.h"
-#include "shell/import_command.h"
 #include "tools/command_line.h"
 #include "tools/orvante-decode/batch_decoder.h"
 #include "tools/orvante-decode/output.h"
@@ -138,7 +138,7 @@ int Load(archive::Archive& store, const ArchiveOptions& options) {
   // In the order of the import's file list; the receive time carries over from one file to
   // the next, as in the import.
   std::vector<std::string> files = options.files;
-  shell::SortPathsIgnoringCase(files);
+  intake::SortPathsIgnoringCase(files);
   std::string rx_timestamp;
   for (const std::string& path : files) {
     std::string error;

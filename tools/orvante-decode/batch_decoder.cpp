@@ -10,6 +10,7 @@
 
 #include "export/csv_export.h"
 #include "intake/capture_file.h"
+#include "intake/file_access.h"
 #include "intake/kiss.h"
 #include "intake/received_text.h"
 
@@ -22,21 +23,6 @@ struct FdCloser {
   int fd;
   ~FdCloser() { close(fd); }
 };
-
-bool ReadAt(int fd, char* bytes, std::size_t size, std::size_t offset, std::string& error) {
-  while (size > 0) {
-    const ssize_t got = pread(fd, bytes, size, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      error = got < 0 ? std::strerror(errno) : "the file became shorter while it was read";
-      return false;
-    }
-    bytes += got;
-    size -= static_cast<std::size_t>(got);
-    offset += static_cast<std::size_t>(got);
-  }
-  return true;
-}
 
 // Reads up to size bytes; fewer only at the end of the file.
 bool ReadNext(int fd, char* bytes, std::size_t size, std::size_t& got, std::string& error) {
@@ -87,7 +73,7 @@ bool EndWithoutEmptyLines(int fd, std::size_t size, std::string_view eol, std::s
   end = size;
   while (end >= eol.size()) {
     const std::size_t length = std::min(block.size(), end);
-    if (!ReadAt(fd, block.data(), length, end - length, error)) return false;
+    if (!intake::ReadAt(fd, block.data(), length, end - length, error)) return false;
     std::size_t kept = length;
     while (kept >= eol.size() &&
            std::string_view(block.data() + kept - eol.size(), eol.size()) == eol)
@@ -325,7 +311,7 @@ bool BatchDecoder::DecodeSatnogsFile(int fd, std::uint64_t size, ProgressBar& pr
     PieceJob& job = NextJob();
     char* data = job.input.data();
     const std::size_t length = std::min(block_size_, start);
-    if (!ReadAt(fd, data, length, start - length, error)) return false;
+    if (!intake::ReadAt(fd, data, length, start - length, error)) return false;
     progress.Advance(length);
     start -= length;
     std::memcpy(data + length, tail.data(), tail.size());

@@ -13,9 +13,9 @@
 #include "export/output_names.h"
 #include "export/text_report.h"
 #include "intake/capture_file.h"
+#include "intake/file_access.h"
 #include "orvante/version.h"
 #include "presentation/value_texts.h"
-#include "shell/import_command.h"
 #include "tools/orvante-decode/batch_decoder.h"
 #include "tools/orvante-decode/options.h"
 #include "tools/orvante-decode/output.h"
@@ -109,7 +109,7 @@ int RunDecodeCommand(std::span<const std::string_view> args) {
 
   std::vector<std::string> files = options.files;
   // In the order of the import's file list.
-  shell::SortPathsIgnoringCase(files);
+  intake::SortPathsIgnoringCase(files);
   int status = 0;
   std::vector<Input> inputs;
   for (const std::string& path : files) {

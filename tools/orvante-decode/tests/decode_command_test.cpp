@@ -14,7 +14,7 @@
 #include "intake/satnogs.h"
 #include "presentation/tests/quiet_view.h"
 #include "presentation/tests/recording_view.h"
-#include "shell/station.h"
+#include "station/station.h"
 #include "tests/support/beacons.h"
 #include "tests/support/temp_folder.h"
 #include "tools/orvante-decode/batch_decoder.h"
@@ -51,7 +51,7 @@ class DecodeCommandTest : public testing::Test {
     presentation::FakeKeyState keys;
     NoTurns pump;
     intake::FakeClock clock;
-    shell::Station station(view, keys, pump, clock);
+    station::Station station(view, keys, pump, clock);
     if (satnogs) {
       station.ImportSatnogsFiles(paths);
     } else {

@@ -1,0 +1,219 @@
+#include "settings/configuration.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "decoding/conversions.h"
+
+namespace orvante::settings {
+namespace {
+
+constexpr char kSeparator = '/';
+
+std::string_view TrimBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// A port written as a number, fractions rounded half to even; nullopt when the text is no
+// number or names no TCP port.
+std::optional<int> PortNumber(std::string_view text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  const std::optional<int> port = decoding::RoundHalfEven<int>(value);
+  if (!port || *port < 0 || *port > 65535) return std::nullopt;
+  return port;
+}
+
+// A whole number of 1 or more written in decimal digits; nullopt otherwise.
+std::optional<int> PositiveCount(std::string_view text) {
+  int count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (error != std::errc() || end != text.data() + text.size() || count < 1) return std::nullopt;
+  return count;
+}
+
+std::optional<std::string>* SharingKey(SharingKeys& keys, std::string_view key) {
+  if (key == "SIDS") return &keys.sids;
+  if (key == "CALLSIGN") return &keys.callsign;
+  if (key == "LATITUDE") return &keys.latitude;
+  if (key == "LONGITUDE") return &keys.longitude;
+  if (key == "NORAD_ID") return &keys.norad_id;
+  return nullptr;
+}
+
+std::string ConfigurationPath(const std::string& program_folder) {
+  return program_folder + kSeparator + std::string(kConfigurationFileName);
+}
+
+std::string ErrorText(int error_number) {
+  return std::strerror(error_number);
+}
+
+std::string TooLargeText() {
+  return "larger than " + std::to_string(kConfigurationMaxBytes) + " bytes";
+}
+
+// True for a regular file of at most kConfigurationMaxBytes; otherwise false with the reason.
+bool IsSmallRegularFile(const struct stat& info, std::string& error) {
+  if (S_ISDIR(info.st_mode)) {
+    error = ErrorText(EISDIR);
+  } else if (!S_ISREG(info.st_mode)) {
+    error = "not a regular file";
+  } else if (static_cast<std::size_t>(info.st_size) > kConfigurationMaxBytes) {
+    error = TooLargeText();
+  } else {
+    return true;
+  }
+  return false;
+}
+
+// Reads a regular file of at most kConfigurationMaxBytes whole. The kind is checked before
+// the file is opened (a FIFO would wait for a writer, a device may never end) and again on
+// the open file, which may have been swapped in between.
+bool ReadSmallFile(const std::string& path, std::string& content, std::string& error) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    error = ErrorText(errno);
+    return false;
+  }
+  if (!IsSmallRegularFile(info, error)) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = ErrorText(errno);
+    return false;
+  }
+  bool read_all =
+      fstat(fd, &info) == 0 ? IsSmallRegularFile(info, error) : (error = ErrorText(errno), false);
+  if (read_all) {
+    // One byte more than allowed tells a file that grew since it was looked at.
+    content.resize(kConfigurationMaxBytes + 1);
+    std::size_t size = 0;
+    while (size < content.size()) {
+      const ssize_t got = read(fd, content.data() + size, content.size() - size);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        error = ErrorText(errno);
+        read_all = false;
+      }
+      if (got <= 0) break;
+      size += static_cast<std::size_t>(got);
+    }
+    content.resize(size);
+    if (read_all && size > kConfigurationMaxBytes) {
+      error = TooLargeText();
+      read_all = false;
+    }
+  }
+  close(fd);
+  return read_all;
+}
+
+}  // namespace
+
+Configuration ParseConfiguration(std::string_view text, const std::string& program_folder) {
+  Configuration configuration;
+  configuration.image_path = program_folder + kSeparator;
+  std::string server_text;
+  std::string port_text;
+
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++start;
+
+    if (line.empty() || line.front() == '#') continue;
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string key = UpperCase(TrimBlanks(line.substr(0, equals)));
+    const std::string_view raw_value = TrimBlanks(line.substr(equals + 1));
+
+    if (key == "IMAGE_PATH") {
+      configuration.image_path = raw_value;
+      configuration.image_path_set = true;
+      continue;
+    }
+    if (key == "CAPTURE_FOLDER") {
+      if (raw_value.empty()) {
+        configuration.capture_folder.reset();
+      } else {
+        configuration.capture_folder = std::string(raw_value);
+      }
+      continue;
+    }
+    if (key == "ARCHIVE") {
+      configuration.archive = raw_value;
+      continue;
+    }
+    if (key == "SIDS_URL") {
+      configuration.sharing.url = raw_value;
+      continue;
+    }
+    const std::string value = UpperCase(raw_value);
+    if (std::optional<std::string>* sharing_key = SharingKey(configuration.sharing, key)) {
+      *sharing_key = value;
+      continue;
+    }
+    if (key == "TCP_SERVER") {
+      server_text = value;
+      configuration.server.host = value;
+    } else if (key == "TCP_PORT") {
+      port_text = value;
+      configuration.server.port = PortNumber(value);
+    } else if (key == "SCREENSHOT") {
+      configuration.show_snapshot_button = value == "YES";
+      continue;
+    } else if (key == "RECONNECT") {
+      configuration.reconnect = value == "YES";
+      continue;
+    } else if (key == "DUMP_LINES") {
+      if (const std::optional<int> lines = PositiveCount(value)) configuration.dump_lines = *lines;
+      continue;
+    } else if (key == "RESTORE_HISTORY") {
+      configuration.restore_history = value == "YES";
+      continue;
+    } else {
+      continue;
+    }
+    configuration.address_label = "[" + server_text + ":" + port_text + "]";
+  }
+  configuration.file_read = true;
+  return configuration;
+}
+
+Configuration LoadConfiguration(const std::string& program_folder) {
+  std::string content;
+  std::string error;
+  if (!ReadSmallFile(ConfigurationPath(program_folder), content, error)) {
+    Configuration defaults;
+    defaults.image_path = program_folder + kSeparator;
+    defaults.read_error = error;
+    return defaults;
+  }
+  return ParseConfiguration(content, program_folder);
+}
+
+std::string ConfigurationMissingText(const std::string& program_folder, const std::string& reason) {
+  return ConfigurationPath(program_folder) + " could not be read: " + reason + "; default settings";
+}
+
+}  // namespace orvante::settings

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvante::settings {
+
+// Where the live client connects; each part unset when "conf.ini" does not name it.
+struct ServerSettings {
+  std::optional<std::string> host;
+  std::optional<int> port;
+};
+
+// The texts of the frame-sharing keys as written, each unset when "conf.ini" does not name
+// it; CheckSharing in forwarding_settings.h judges them. SIDS_URL keeps its case.
+struct SharingKeys {
+  std::optional<std::string> sids;
+  std::optional<std::string> url;
+  std::optional<std::string> callsign;
+  std::optional<std::string> latitude;
+  std::optional<std::string> longitude;
+  std::optional<std::string> norad_id;
+};
+
+// What "conf.ini" sets at start-up.
+struct Configuration {
+  static constexpr int kDefaultDumpLines = 10000;
+
+  ServerSettings server;
+  // Prefix of snapshot file names: a folder only when it ends in the separator. Keeps the
+  // case the user wrote, since file names here are case-sensitive.
+  std::string image_path;
+  bool image_path_set = false;  // IMAGE_PATH was given
+  // CAPTURE_FOLDER as written (case kept); unset when absent or empty.
+  std::optional<std::string> capture_folder;
+  // "[SERVER:PORT]" after the last server or port line; unset when there was none.
+  std::optional<std::string> address_label;
+  bool show_snapshot_button = true;
+  // RECONNECT=YES: the live road connects again by itself after a failed or lost connection.
+  bool reconnect = false;
+  // DUMP_LINES: the most lines the dump tab keeps; a value below 1 or no number is ignored.
+  int dump_lines = kDefaultDumpLines;
+  // ARCHIVE as written (case kept): unset for the archive beside the program, "NO" in any
+  // case for none, otherwise the archive file's path.
+  std::optional<std::string> archive;
+  // RESTORE_HISTORY=YES: the history starts with the newest records of the archive.
+  bool restore_history = false;
+  SharingKeys sharing;
+  // false when the file could not be read: every setting above has its default then, and
+  // read_error says why.
+  bool file_read = false;
+  std::string read_error;
+};
+
+inline constexpr std::string_view kConfigurationFileName = "conf.ini";
+// A longer file is taken for something else and not read.
+inline constexpr std::size_t kConfigurationMaxBytes = 64 * 1024;
+
+// Applies the settings of a configuration text on top of the defaults. Lines end at CR,
+// CR LF or LF; empty lines, lines starting with "#" and lines without "=" are skipped; keys
+// are case-insensitive and every value but IMAGE_PATH's, CAPTURE_FOLDER's, ARCHIVE's and
+// SIDS_URL's is upper-cased; the last value of a key wins. program_folder has no trailing
+// separator.
+Configuration ParseConfiguration(std::string_view text, const std::string& program_folder);
+
+// Reads program_folder/conf.ini when it is a regular file (links followed) of at most
+// kConfigurationMaxBytes; anything else (missing, a folder, a FIFO, a device, too long)
+// gives the defaults, without waiting for a FIFO's writer.
+Configuration LoadConfiguration(const std::string& program_folder);
+
+// Status line text for a configuration file that could not be read: its path and reason.
+std::string ConfigurationMissingText(const std::string& program_folder, const std::string& reason);
+
+}  // namespace orvante::settings

@@ -1,0 +1,135 @@
+#include "station/station.h"
+
+#include "decoding/beacon_decoder.h"
+#include "decoding/field_catalogue.h"
+#include "presentation/browser.h"
+#include "presentation/chart_model.h"
+
+namespace orvante::station {
+
+using decoding::FieldCount;
+using decoding::FieldIndex;
+
+Station::Station(presentation::View& view, presentation::KeyState& keys,
+                 presentation::EventPump& pump, intake::Clock& clock)
+    : view_(view),
+      keys_(keys),
+      pump_(pump),
+      clock_(clock),
+      dump_(view),
+      browser_maximum_(presentation::kInitialBrowserMaximum) {}
+
+void Station::FillCatalogue() {
+  for (FieldIndex field = 0; field < FieldCount; ++field) {
+    view_.SetFieldLabels(field, decoding::FieldCaption(field), decoding::UnitLabel(field));
+  }
+}
+
+void Station::SetCell(FieldIndex field, std::string text) {
+  auto& cell = cell_texts_[static_cast<std::size_t>(field)];
+  cell = std::move(text);
+  view_.SetCellText(field, cell);
+}
+
+void Station::ClearCells() {
+  for (FieldIndex field = 0; field < FieldCount; ++field)
+    SetCell(field, {});
+}
+
+void Station::ShowRecord(int position) {
+  if (position < 1 || position > decoding::FrameHistory::HistoryCapacity) return;
+  const decoding::TelemetryRecord& record = history_.SlotAt(position);
+  for (FieldIndex field = 0; field < FieldCount; ++field) {
+    SetCell(field, presentation::ValueText(field, record.Values[static_cast<std::size_t>(field)]));
+  }
+  view_.SetTimestampLines(presentation::ObcTimestampLine(record),
+                          presentation::RxTimestampLine(record));
+}
+
+void Station::DecodeCurrentFrame() {
+  const decoding::DecodeResult result =
+      decoding::DecodeBeacon(frame_buffer_, CurrentRxTimestamp, history_);
+  if (importing_) {
+    import_address_.Set(result.address_line);
+  } else if (HoldingLiveTexts()) {
+    held_address_ = result.address_line;
+  } else {
+    view_.SetAddressLine(result.address_line);
+  }
+  if (!result.stored) {
+    if (importing_) {
+      import_status_.Set(kHistoryFull);
+    } else if (HoldingLiveTexts()) {
+      held_status_ = kHistoryFull;
+    } else {
+      view_.SetStatus(kHistoryFull);
+    }
+    return;
+  }
+  SetBrowserMaximum(result.count);
+}
+
+void Station::RefreshBrowser() {
+  view_.SetCounter(presentation::CounterText(browser_position_, browser_maximum_));
+  if (browser_maximum_ > 0) ShowRecord(browser_position_);
+}
+
+void Station::SetBrowserMaximum(int maximum) {
+  browser_maximum_ = maximum;
+  const int position = presentation::PositionUnderMaximum(browser_position_, maximum);
+  const bool moved = position != browser_position_;
+  browser_position_ = position;
+  view_.SetBrowserRange(browser_position_, browser_maximum_);
+  if (moved) RefreshBrowser();
+}
+
+void Station::MoveBrowser(int position) {
+  browser_position_ = presentation::MovedPosition(position, browser_maximum_);
+  RefreshBrowser();
+}
+
+void Station::SelectField(FieldIndex field) {
+  SelectedField = field;
+  view_.SetChartTitle(presentation::ChartTitle(field));
+
+  for (FieldIndex i = 0; i < FieldCount; ++i) {
+    if (i == field) {
+      view_.SetCellBackground(i, presentation::kHighlight);
+    } else {
+      view_.SetCellBackground(i, presentation::kWhite);
+      view_.SetOptionSelected(i, false);
+    }
+  }
+
+  if (presentation::SelectionSetsMaximum(field)) SetBrowserMaximum(history_.Count());
+  RefreshBrowser();
+
+  if (!keys_.GroupChartRequested()) {
+    DrawFieldChart(field);
+    return;
+  }
+  if (const auto start = presentation::GroupStart(field)) {
+    DrawGroupChart(*start, *start + 1, *start + 2);
+  }
+}
+
+void Station::DrawChart(std::initializer_list<FieldIndex> fields) {
+  view_.ShowChart(presentation::BuildChartModel(history_, fields, bar_chart_));
+  // An empty history has no first record to show.
+  if (history_.Count() > 0) ShowRecord(1);
+}
+
+void Station::DrawFieldChart(FieldIndex field) {
+  DrawChart({field});
+}
+
+void Station::DrawGroupChart(FieldIndex a, FieldIndex b, FieldIndex c) {
+  DrawChart({a, b, c});
+}
+
+void Station::SetBarChart(bool checked) {
+  bar_chart_ = checked;
+  DrawFieldChart(SelectedField);
+}
+
+}  // namespace orvante::station

@@ -1,0 +1,302 @@
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoding/frame_buffer.h"
+#include "decoding/frame_history.h"
+#include "export/output_names.h"
+#include "export/window_snapshot.h"
+#include "intake/capture_file.h"
+#include "intake/kiss.h"
+#include "intake/utc_clock.h"
+#include "presentation/value_texts.h"
+#include "presentation/view.h"
+#include "sharing/archive_outbox.h"
+#include "sharing/sharing.h"
+#include "station/archive_road.h"
+#include "station/dump_buffer.h"
+#include "station/ports.h"
+#include "station/station_counters.h"
+#include "station/throttled_text.h"
+
+namespace orvante::station {
+
+// The ground station the program is: the history of decoded frames, the frame buffer, the
+// selection, the browser, the files chosen and written, and the road of live frames. Its
+// public methods are what the user can do; everything it decides reaches the screen through
+// the view. The main window owns one.
+class Station {
+ public:
+  // Status text for a frame that finds the history full.
+  static constexpr const char* kHistoryFull = "history full (1000 records)";
+  // Live frames of this many octets or fewer leave no trace.
+  static constexpr std::size_t kIgnoredUpTo = 45;
+
+  Station(presentation::View& view, presentation::KeyState& keys, presentation::EventPump& pump,
+          intake::Clock& clock);
+  Station(const Station&) = delete;
+  Station& operator=(const Station&) = delete;
+
+  // Start-up settings: the prefix of snapshot names (IMAGE_PATH) and the folder of the day's
+  // capture file of live frames, made when first needed; the import dialogs open there.
+  void SetImagePath(std::string image_path) { ImagePath = std::move(image_path); }
+  void SetCaptureFolder(std::string folder) { capture_folder_ = std::move(folder); }
+  // The frame archive every road writes into (null: none), and the name live frames are
+  // archived under ("server:port"). A problem opening it goes to the status line.
+  void SetArchive(std::unique_ptr<ArchiveRoad> archive, std::string live_source);
+
+  // --- The user's commands ---
+
+  // "Open KISS File" and "Open Server Log": the import preparation, the file dialog with
+  // the import's filter, then the chosen files' import.
+  void OpenKissFiles(FileDialog& dialog, MessageBox& messages);
+  void OpenSatnogsFiles(FileDialog& dialog, MessageBox& messages);
+
+  // The start of both import commands: asks for files; once the dialog has ended with a
+  // choice, or with a cancel while ChosenFiles holds files to read again, refills the
+  // catalogue and empties the value cells, the history and the dump. A choice replaces
+  // ChosenFiles (sorted). The dialog opens in the capture folder. Returns whether the files of
+  // ChosenFiles are to be read now: false after a failed dialog, a cancel with nothing to read
+  // again (nothing changes then), or a choice too long for the name buffer (which is told in a
+  // message box).
+  bool ChooseImportFiles(FileDialog& dialog, MessageBox& messages, std::string_view filter);
+
+  // Reads KISS capture files, in the order given, into the history; the caller has already
+  // prepared the import. For each path: CurrentInputPath and the status line become the
+  // path, the event loop gets one turn, then every frame record is stored from FrameBuffer
+  // position 0 (command byte), listed in the dump as "<octet 17>:  | len:  | <length>" and
+  // decoded when it is 273 bytes long; finally field 0 is selected and the browser
+  // refreshed. A file that cannot be read gives no records and a status line naming it and
+  // the reason; its closing steps still run.
+  void ImportKissFiles(const std::vector<std::string>& paths);
+
+  // Reads SatNOGS text exports, in the order given, into the history (same preparation by
+  // the caller). For each path: CurrentInputPath and the status line become the path; with
+  // the busy pointer on and one turn of the event loop, the dump gets
+  // "records from SatNOGS: <k>" and, after repeated lines are removed (the counter showing
+  // each line number), "after removing duplicates: <a>"; the lines are stored from
+  // FrameBuffer position 1 from the bottom of the file up and decoded when they hold 272
+  // octets, with the counter and a turn of the event loop at every hundredth line; finally
+  // the busy pointer goes off, field 0 is selected and the browser refreshed. A file that
+  // cannot be read ends the whole command, with a status line naming it and the reason.
+  // Files are never written.
+  void ImportSatnogsFiles(const std::vector<std::string>& paths);
+
+  // "Write CSV File": the history to the file named after CurrentInputPath; the status line
+  // says what happened. Nothing is written while CurrentInputPath is empty. No export is
+  // written over a file the last import read: it takes a name beside it.
+  void WriteCsvFile();
+
+  // "Export History as CSV...": the history, live records too, in the format of "Write CSV
+  // File", to path (chosen in a save dialog that proposes HistoryExportName()).
+  void ExportHistoryCsv(const std::string& path);
+  // "<first record's date>_orvante_history.csv" in the capture folder.
+  std::string HistoryExportName() const;
+
+  // "Write TLM File": the report of what the grid shows, to the file named after
+  // CurrentInputPath, which becomes "orvante.tlm" first when it is empty ("<stem>_report.tlm"
+  // when that is a file of the last import, which the status line then says). The
+  // status line names the file by its full path.
+  void WriteTlmFile();
+
+  // The "S" button: the window's picture at the path SnapshotPath() gives (the status line
+  // says when that is not the usual name because of the last import).
+  void TakeSnapshot(exports::SnapshotWindow& window, exports::TitledMessageBox& box);
+
+  // The bytes of one read from the KISS server, whatever they hold: several frames, a part
+  // of one, or noise. Each complete frame of more than kIgnoredUpTo octets is stamped,
+  // stored from FrameBuffer position 1, listed in the dump as "<stamp> | <HEX>", decoded
+  // when it holds exactly 272 octets, followed by a selection of SelectedField, and
+  // appended with its raw bytes to the day's capture file (the status line tells the
+  // outcome).
+  void OnLiveBytes(std::string_view bytes);
+  // A new connection begins: a frame cut off by the last one is not continued, but counted.
+  // The capture file is opened again for the first frame of the connection.
+  void OnLiveConnectionStarted() {
+    if (deframer_.Reset()) ++counters_.cut_off;
+    capture_writer_.Close();
+  }
+  // "Follow newest frame": while on, each live frame moves the browser to the newest record.
+  void SetFollowNewest(bool on) { follow_newest_ = on; }
+  bool follow_newest() const { return follow_newest_; }
+  // With deferred redraws, a live frame only marks the selection's redraw (grid and chart)
+  // as due, and RedrawLive() draws it: the window keeps up with a fast server by drawing
+  // the latest state a few times a second. Without them every frame redraws at once.
+  void DeferLiveRedraws(bool defer) { defer_live_redraws_ = defer; }
+  bool live_redraw_due() const { return live_redraw_due_; }
+  void RedrawLive();
+
+  // "Open Archive...": the dialog's time range, then the newest records of that range
+  // loaded as an import of their frames. Without an archive the status line says why.
+  void OpenArchive(ArchiveRangeDialog& dialog);
+  // At start-up (RESTORE_HISTORY=YES): the newest records of the whole archive, loaded the
+  // same way; nothing happens with an empty archive or none. The status line then tells
+  // startup_status (which settings were read) and how many records came, in one text.
+  void RestoreHistory(const std::string& startup_status = {});
+  // Start-up of frame sharing, after SetArchive: judges the conf.ini keys and, when they are
+  // good, forwards live beacons from the archive's outbox through poster (which outlives the
+  // station). A key that keeps sharing off is named in the status line, as is a missing
+  // archive or an outbox that cannot be opened.
+  void StartSharing(const settings::SharingKeys& keys, std::string version,
+                    sharing::FramePoster& poster);
+
+  // The user selected a field's button.
+  void SelectField(decoding::FieldIndex field);
+  // The user moved the browser's scroll bar.
+  void MoveBrowser(int position);
+  // The user ticked or unticked "B": redraws the field chart of SelectedField.
+  void SetBarChart(bool checked);
+
+  // --- Steps the commands are made of ---
+
+  // Writes every field's caption and unit label.
+  void FillCatalogue();
+  // Empties the 137 value cells.
+  void ClearCells();
+  // Writes the texts of the record at position 1 to HistoryCapacity (a slot above Count()
+  // shows what it holds) and the two time-stamp lines; 0 changes nothing.
+  void ShowRecord(int position);
+  // Decodes the 272-octet frame in the frame buffer with CurrentRxTimestamp: address line,
+  // new record, browser maximum. Tells the status line when the history is full.
+  void DecodeCurrentFrame();
+  // Writes the counter and shows the record at the browser's position.
+  void RefreshBrowser();
+  // Sets the scroll bar's maximum; a maximum below the position moves the position down
+  // to it (not below 1) and refreshes the browser as a user's move would.
+  void SetBrowserMaximum(int maximum);
+  void DrawFieldChart(decoding::FieldIndex field);
+  void DrawGroupChart(decoding::FieldIndex a, decoding::FieldIndex b, decoding::FieldIndex c);
+  // The newest records of the range (up to HistoryCapacity), in receive-time order, as an
+  // import of their frames: the catalogue refilled, cells, history and dump emptied, each
+  // frame listed in the dump as "<stamp> | <HEX>" and decoded with its receive time, then
+  // field 0 selected and the browser refreshed; the status line tells how many came.
+  // CurrentInputPath stays as it was. Frames read back are not archived again. A
+  // status_before is kept in front of that text, joined by "; ".
+  void LoadFromArchive(const archive::TimeRange& range, const std::string& status_before = {});
+  // Path of the next snapshot picture in ImagePath; CurrentInputPath becomes
+  // "kv4_screenshot.bmp" first when it is empty. "<stem>_snapshot.png" when the usual name
+  // is a file of the last import.
+  std::string SnapshotPath() { return SnapshotName().name; }
+
+  // --- What the station holds ---
+
+  const decoding::FrameHistory& history() const { return history_; }
+  const decoding::FrameBuffer& frame_buffer() const { return frame_buffer_; }
+  decoding::FieldIndex selected_field() const { return SelectedField; }
+  const std::string& current_rx_timestamp() const { return CurrentRxTimestamp; }
+  const std::string& current_input_path() const { return CurrentInputPath; }
+  const std::vector<std::string>& chosen_files() const { return ChosenFiles; }
+  const std::string& image_path() const { return ImagePath; }
+  int browser_position() const { return browser_position_; }
+  int browser_maximum() const { return browser_maximum_; }
+  bool bar_chart() const { return bar_chart_; }
+  // What the live road has seen since start-up.
+  StationCounters counters() const {
+    StationCounters counters = counters_;
+    counters.overlong = deframer_.overlong_dropped();
+    return counters;
+  }
+  const std::string& capture_folder() const { return capture_folder_; }
+  // The capture file the last live frame went to, and the last write error (empty if none).
+  const std::string& capture_path() const { return capture_path_; }
+  const std::string& capture_error() const { return capture_error_; }
+  // How many times a capture file has been opened for live frames.
+  int capture_opens() const { return capture_writer_.opens(); }
+  // Texts the value cells show now, as the report copies them.
+  const presentation::CellTexts& cell_texts() const { return cell_texts_; }
+  // Why frames are not archived now (no archive, or the last write failed); empty while
+  // every frame is archived or no archive is wanted.
+  const std::string& archive_problem() const;
+  sharing::Sharing& sharing() { return sharing_; }
+
+ private:
+  // Tests arrange a history or a selection directly.
+  friend class StationTestAccess;
+
+  void SetCell(decoding::FieldIndex field, std::string text);
+  // Field chart (one field) or group chart (three): rebuilt from the whole history.
+  void DrawChart(std::initializer_list<decoding::FieldIndex> fields);
+  // Busy pointer off, field 0 selected, browser refreshed: the end of every imported file.
+  void CloseImportedFile();
+  // Commits an imported file's frames to the archive; a failure goes to the status line.
+  void FinishArchiving();
+  void OnLiveFrame(const intake::KissFrame& frame);
+  // With deferred redraws, a live frame's status and address line wait for the redraw.
+  bool HoldingLiveTexts() const { return in_live_frame_ && defer_live_redraws_; }
+  void ShowLiveStatus(std::string text);
+  // Grid and chart after live frames: the selection drawn again, the browser on the newest
+  // record while following it.
+  void DrawLiveState();
+  // The dump line "<stamp> | <HEX>" of a live or archived frame.
+  void AppendFrameLine(std::string_view stamp, std::span<const std::uint8_t> octets);
+  exports::OutputName SnapshotName();
+
+  presentation::View& view_;
+  presentation::KeyState& keys_;
+  presentation::EventPump& pump_;
+  intake::Clock& clock_;
+  // Every road's dump lines, on their way to the view.
+  DumpBuffer dump_;
+
+  decoding::FrameHistory history_;
+  decoding::FrameBuffer frame_buffer_;
+  decoding::FieldIndex SelectedField = 0;
+  std::string CurrentRxTimestamp;
+  std::string CurrentInputPath;
+  std::vector<std::string> ChosenFiles;
+  // The files the last import read; no export is written over them.
+  std::vector<std::string> imported_files_;
+  std::string ImagePath;
+  std::string capture_folder_;
+
+  presentation::CellTexts cell_texts_;
+  int browser_position_ = 1;
+  int browser_maximum_;
+  bool bar_chart_ = true;
+
+  // While a file is imported, the address line and "history full" change at most ten
+  // times a second; they are settled at the end of each file.
+  struct ShowAddress {
+    presentation::View* view;
+    void operator()(std::string_view text) const { view->SetAddressLine(std::string(text)); }
+  };
+  struct ShowStatus {
+    presentation::View* view;
+    void operator()(std::string_view text) const { view->SetStatus(std::string(text)); }
+  };
+  bool importing_ = false;
+  ThrottledText<ShowAddress> import_address_{ShowAddress{&view_}};
+  ThrottledText<ShowStatus> import_status_{ShowStatus{&view_}};
+  // Settles the import's texts.
+  void SettleImportTexts();
+
+  intake::KissDeframer deframer_;
+  std::string live_line_;
+  StationCounters counters_;
+  // The day's capture file, kept open from one live frame to the next.
+  intake::CaptureWriter capture_writer_;
+  std::string capture_path_;
+  std::string capture_error_;
+  bool follow_newest_ = false;
+  bool defer_live_redraws_ = false;
+  bool live_redraw_due_ = false;
+  bool in_live_frame_ = false;
+  std::optional<std::string> held_address_;
+  std::optional<std::string> held_status_;
+
+  std::unique_ptr<ArchiveRoad> archive_;
+  std::string live_source_;
+  // The outbox in archive_'s file, on a connection of its own; before each of its writes
+  // archive_ commits an open import batch. sharing_ forwards from it.
+  std::unique_ptr<sharing::ArchiveOutbox> outbox_;
+  sharing::Sharing sharing_;
+};
+
+}  // namespace orvante::station

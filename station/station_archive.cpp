@@ -1,0 +1,79 @@
+#include <cstdint>
+#include <span>
+
+#include "station/station.h"
+
+namespace orvante::station {
+namespace {
+
+constexpr const char* kNoArchive = "No frame archive (ARCHIVE=NO in conf.ini)";
+
+std::string LoadedText(std::size_t loaded, std::int64_t in_range) {
+  const std::string records = std::to_string(loaded) + " records from the archive";
+  if (static_cast<std::int64_t>(loaded) >= in_range) return records;
+  return "the newest " + records + " (" + std::to_string(in_range) + " in the range)";
+}
+
+}  // namespace
+
+void Station::SetArchive(std::unique_ptr<ArchiveRoad> archive, std::string live_source) {
+  archive_ = std::move(archive);
+  live_source_ = std::move(live_source);
+  // An import waiting for the archive's thread lets the window answer, as a long import
+  // does between its frames.
+  if (archive_) {
+    archive_->SetWhileWaiting([this] {
+      dump_.Flush();
+      pump_.Turn();
+    });
+  }
+  if (!archive_problem().empty()) view_.SetStatus(archive_problem());
+}
+
+const std::string& Station::archive_problem() const {
+  static const std::string kNone;
+  return archive_ ? archive_->problem() : kNone;
+}
+
+void Station::OpenArchive(ArchiveRangeDialog& dialog) {
+  if (!archive_ || !archive_->available()) {
+    view_.SetStatus(archive_problem().empty() ? kNoArchive : archive_problem());
+    return;
+  }
+  const auto range =
+      dialog.ChooseRange([this](const archive::TimeRange& r) { return archive_->Count(r); });
+  if (range) LoadFromArchive(*range);
+}
+
+void Station::RestoreHistory(const std::string& startup_status) {
+  if (!archive_ || !archive_->available() || archive_->Count({}) == 0) return;
+  LoadFromArchive({}, startup_status);
+}
+
+void Station::LoadFromArchive(const archive::TimeRange& range, const std::string& status_before) {
+  FillCatalogue();
+  ClearCells();
+  history_.ResetHistory();
+  dump_.Discard();
+  view_.ClearDump();
+  if (!archive_) return;
+  view_.SetBusy(true);
+  const std::string problem_before = archive_->problem();
+  const std::int64_t in_range = archive_->Count(range);
+  const auto receptions = archive_->Newest(range, decoding::FrameHistory::HistoryCapacity);
+  for (const archive::StoredReception& reception : receptions) {
+    CurrentRxTimestamp = reception.rx_time;
+    frame_buffer_.StoreRun(reception.octets, 1);
+    AppendFrameLine(CurrentRxTimestamp, reception.octets);
+    DecodeCurrentFrame();
+  }
+  dump_.Flush();
+  CloseImportedFile();
+  // A read that failed says so; an older write failure does not hide what was loaded.
+  const std::string told = archive_->problem() != problem_before && !archive_->problem().empty()
+                               ? archive_->problem()
+                               : LoadedText(receptions.size(), in_range);
+  view_.SetStatus(status_before.empty() ? told : status_before + "; " + told);
+}
+
+}  // namespace orvante::station

@@ -1,0 +1,133 @@
+#include "station/station_report.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "decoding/conversions.h"
+
+namespace orvante::station {
+namespace {
+
+std::string Count(std::uint64_t n) {
+  return std::to_string(n);
+}
+
+std::string SecondsAgo(long long then, long long now) {
+  return std::to_string(now >= then ? now - then : 0) + " s ago";
+}
+
+}  // namespace
+
+std::string UtcText(long long seconds) {
+  return decoding::FullDateTimeText(decoding::CivilFromSeconds(seconds)) + " UTC";
+}
+
+std::string LastFrameAgo(const StationCounters& counters, long long now) {
+  if (!counters.last_frame_second) return "no frame yet";
+  return "last frame " + SecondsAgo(*counters.last_frame_second, now);
+}
+
+StationReport BuildStationReport(const ConnectionFacts& connection, const StationCounters& counters,
+                                 const CaptureFacts& capture, int history_count,
+                                 int history_capacity, long long now) {
+  StationReport report;
+
+  ReportSection& link = report.emplace_back();
+  link.title = "Connection";
+  link.rows.push_back(
+      {"Server", connection.server.empty() && !connection.port
+                     ? std::string("not set in conf.ini")
+                     : connection.server + ":" +
+                           (connection.port ? std::to_string(*connection.port) : std::string())});
+  std::string state = connection.state;
+  if (connection.state_since) {
+    state += " since " + UtcText(*connection.state_since) + " (" +
+             SecondsAgo(*connection.state_since, now) + ")";
+  }
+  link.rows.push_back({"State", state});
+  if (connection.reconnect) {
+    link.rows.push_back({"Reconnect attempts", std::to_string(connection.attempts)});
+    link.rows.push_back({"Next attempt", connection.next_attempt ? UtcText(*connection.next_attempt)
+                                                                 : std::string("none waiting")});
+  } else {
+    link.rows.push_back({"Reconnect", "off (RECONNECT=YES in conf.ini turns it on)"});
+  }
+
+  ReportSection& frames = report.emplace_back();
+  frames.title = "Frames since start";
+  frames.rows = {
+      {"Received", Count(counters.received)},
+      {"Decoded into the history", Count(counters.decoded)},
+      {"Not 272 octets long", Count(counters.wrong_length)},
+      {"Dropped as over-long", Count(counters.overlong)},
+      {"Cut off by a lost connection", Count(counters.cut_off)},
+      {"Arrived while the history was full", Count(counters.history_full)},
+  };
+
+  ReportSection& last = report.emplace_back();
+  last.title = "Last frame";
+  if (counters.last_frame_second) {
+    last.rows.push_back({"Received", counters.last_frame_stamp + " UTC (" +
+                                         SecondsAgo(*counters.last_frame_second, now) + ")"});
+  } else {
+    last.rows.push_back({"Received", "no frame yet"});
+  }
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%.1f", counters.FramesPerMinute(now));
+  last.rows.push_back({"Frames per minute (last 10 minutes)", rate});
+
+  ReportSection& file = report.emplace_back();
+  file.title = "Capture file";
+  file.rows.push_back({"Path", capture.path.empty() ? std::string("none yet") : capture.path});
+  file.rows.push_back(
+      {"Size", capture.size ? std::to_string(*capture.size) + " bytes" : std::string("-")});
+  file.rows.push_back({"Last write error", capture.error.empty() ? "none" : capture.error});
+
+  ReportSection& history = report.emplace_back();
+  history.title = "History";
+  std::string held = std::to_string(history_count) + " of " + std::to_string(history_capacity);
+  if (history_count >= history_capacity) held += ", full";
+  history.rows.push_back({"Records", held});
+  return report;
+}
+
+ReportSection SharingSection(const SharingFacts& sharing, long long now) {
+  ReportSection section;
+  section.title = "Frame sharing";
+  std::string state;
+  if (sharing.on) {
+    state = "on, to " + sharing.url;
+  } else if (!sharing.requested) {
+    state = "off (SIDS=YES in conf.ini turns it on)";
+  } else {
+    state = "off: ";
+    for (std::size_t i = 0; i < sharing.problems.size(); ++i)
+      state.append(i == 0 ? "" : "; ").append(sharing.problems[i]);
+  }
+  section.rows.push_back({"State", state});
+  if (!sharing.on) return section;
+  section.rows.push_back({"Waiting in the outbox", Count(sharing.waiting)});
+  section.rows.push_back({"Delivered", Count(sharing.delivered_today) + " today (UTC), " +
+                                           Count(sharing.delivered) + " since start"});
+  section.rows.push_back({"Refused by the server", Count(sharing.refused)});
+  section.rows.push_back(
+      {"Retrying", sharing.next_retry
+                       ? "next try " + UtcText(*sharing.next_retry) + " (in " +
+                             std::to_string(std::max(*sharing.next_retry - now, 0LL)) + " s)"
+                       : std::string("no")});
+  section.rows.push_back(
+      {"Last answer", sharing.last_answer.empty() ? std::string("none yet") : sharing.last_answer});
+  section.rows.push_back({"Last delivery", sharing.last_delivery
+                                               ? UtcText(*sharing.last_delivery) + " (" +
+                                                     SecondsAgo(*sharing.last_delivery, now) + ")"
+                                               : std::string("none yet")});
+  std::string error = "none";
+  if (!sharing.last_error.empty()) {
+    error = sharing.last_error;
+    if (sharing.last_error_time) error += " (" + UtcText(*sharing.last_error_time) + ")";
+  }
+  section.rows.push_back({"Last error", error});
+  return section;
+}
+
+}  // namespace orvante::station

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "station/station_counters.h"
+
+namespace orvante::station {
+
+// One line of the station window: a label and its value.
+struct ReportRow {
+  std::string label;
+  std::string value;
+  friend bool operator==(const ReportRow&, const ReportRow&) = default;
+};
+
+// A titled group of lines. Another part of the program adds its own section by appending
+// one to the report.
+struct ReportSection {
+  std::string title;
+  std::vector<ReportRow> rows;
+};
+
+using StationReport = std::vector<ReportSection>;
+
+// The connection as the station window shows it; times in seconds since 1970 (UTC).
+struct ConnectionFacts {
+  std::string server;  // empty when conf.ini names none
+  std::optional<int> port;
+  std::string state;
+  std::optional<long long> state_since;
+  bool reconnect = false;
+  int attempts = 0;
+  std::optional<long long> next_attempt;
+};
+
+// The capture file of live frames.
+struct CaptureFacts {
+  std::string path;  // empty before the first live frame
+  std::optional<std::uintmax_t> size;
+  std::string error;
+};
+
+// Frame sharing; times in seconds since 1970 (UTC).
+struct SharingFacts {
+  bool requested = false;  // SIDS=YES in conf.ini
+  bool on = false;
+  std::string url;
+  std::vector<std::string> problems;  // what keeps it off: a bad key, no archive
+  std::size_t waiting = 0;
+  std::size_t delivered_today = 0;
+  std::size_t delivered = 0;  // since the start
+  std::size_t refused = 0;
+  std::optional<long long> next_retry;
+  std::string last_answer;  // "201", "500 <text>", "no answer: <why>"; empty before any
+  std::optional<long long> last_delivery;
+  std::string last_error;
+  std::optional<long long> last_error_time;
+};
+
+// The section "Frame sharing" at now: whether it is on (or what keeps it off) and, while
+// it is on, the outbox and the server's answers.
+ReportSection SharingSection(const SharingFacts& sharing, long long now);
+
+// The sections "Connection", "Frames since start", "Last frame", "Capture file" and
+// "History" at now (seconds since 1970, UTC).
+StationReport BuildStationReport(const ConnectionFacts& connection, const StationCounters& counters,
+                                 const CaptureFacts& capture, int history_count,
+                                 int history_capacity, long long now);
+
+// "last frame 12 s ago", or "no frame yet".
+std::string LastFrameAgo(const StationCounters& counters, long long now);
+
+// "yyyy-MM-dd HH:mm:ss UTC".
+std::string UtcText(long long seconds);
+
+}  // namespace orvante::station

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "archive/tests/archive_fixture.h"
+#include "station/tests/station_fixture.h"
+#include "station/tests/station_test_access.h"
+
+namespace orvante::station {
+namespace {
+
+using test_support::ReadFile;
+
+// Answers the dialog with a range, after asking for its count as the real one does.
+class FakeArchiveDialog : public ArchiveRangeDialog {
+ public:
+  std::optional<archive::TimeRange> ChooseRange(const Counter& count) override {
+    if (range) shown_count = count(*range);
+    return range;
+  }
+  std::optional<archive::TimeRange> range;
+  std::int64_t shown_count = -1;
+};
+
+class StationArchiveTest : public StationFixture {
+ protected:
+  StationArchiveTest() : StationFixture(Noon()) {
+    station.SetCaptureFolder(dir.path().string());
+    station.SetArchive(std::make_unique<ArchiveRoad>(path), "127.0.0.1:8001");
+  }
+
+  // Beacons first to last, archived from the command line.
+  void Archive(int first, int last) {
+    archive::Archive archive(path);
+    archive::ArchiveWriter writer(archive, 1000);
+    for (int n = first; n <= last; ++n) {
+      writer.Add(archive::Beacon(n), archive::Stamp(n), archive::Road::Batch, "x.kss");
+    }
+  }
+
+  archive::Summary Summary() { return archive::Archive(path).GetSummary(); }
+
+  std::string path = dir / "a.sqlite";
+};
+
+TEST_F(StationArchiveTest, EveryRoadWritesIntoTheArchiveAndAFrameIsKeptOnce) {
+  const std::string beacon = BeaconOctets(1);
+  station.OnLiveBytes(KissFrameOf(beacon) + KissFrameOf(std::string(60, '\x22')));
+  EXPECT_NE(view.status.find("bytes has been added to"), std::string::npos)
+      << "the capture is told";
+  EXPECT_EQ(Summary().receptions, 2);
+
+  // The day's capture file holds the live frames with the times they were archived with.
+  const std::string capture = dir / "2022-02-17_orvante.kss";
+  station.ImportKissFiles({capture});
+  // The same beacon in a SatNOGS export: heard again at another time.
+  const std::string export_path =
+      dir.Write("pass.csv", "timestamp|frame\r\n2022-02-17 12:30:00|" + Hex(beacon) + "\r\n");
+  station.ImportSatnogsFiles({export_path});
+
+  const archive::Summary summary = Summary();
+  EXPECT_EQ(summary.frames, 2);
+  EXPECT_EQ(summary.not_decodable_frames, 1);
+  EXPECT_EQ(summary.receptions, 3);
+  EXPECT_EQ(summary.first, "2022-02-17 12:00:00.250");
+  EXPECT_EQ(summary.last, "2022-02-17 12:30:00.000");
+  EXPECT_EQ(station.archive_problem(), "");
+}
+
+TEST_F(StationArchiveTest, OpenArchiveLoadsTheNewest1000AsAnImport) {
+  Archive(1, 1200);
+  SetCurrentInputPath(station, "/data/2022-02-14_orvante.kss");
+  SetSelectedField(station, 7);
+  view.dump = "older lines\r\n";
+  FakeArchiveDialog dialog;
+  dialog.range = archive::TimeRange{"2022-02-14 00:00:00.000", "2022-02-15 00:00:00.000"};
+
+  station.OpenArchive(dialog);
+
+  EXPECT_EQ(dialog.shown_count, 1200);
+  ASSERT_EQ(station.history().Count(), 1000);
+  EXPECT_EQ(station.history().RecordAt(1).RxTimestamp, archive::Stamp(201));
+  EXPECT_EQ(station.history().RecordAt(1000).RxTimestamp, archive::Stamp(1200));
+  EXPECT_EQ(std::count(view.dump.begin(), view.dump.end(), '\n'), 1000);
+  EXPECT_EQ(view.dump.substr(0, 26), archive::Stamp(201) + " | ");
+  EXPECT_EQ(view.status, "the newest 1000 records from the archive (1200 in the range)");
+  EXPECT_EQ(station.current_input_path(), "/data/2022-02-14_orvante.kss");
+  EXPECT_EQ(station.selected_field(), 0);
+  EXPECT_TRUE(view.options[0]);
+  EXPECT_FALSE(view.busy);
+  EXPECT_EQ(Summary().receptions, 1200) << "nothing read back is archived again";
+
+  dialog.range.reset();
+  station.OpenArchive(dialog);
+  EXPECT_EQ(station.history().Count(), 1000) << "a cancelled dialog changes nothing";
+}
+
+TEST_F(StationArchiveTest, RestoreHistoryRefillsFromAFilledArchiveOnly) {
+  station.RestoreHistory();
+  EXPECT_EQ(station.history().Count(), 0);
+  EXPECT_EQ(view.status, "");
+
+  Archive(1, 5);
+  station.RestoreHistory();
+  ASSERT_EQ(station.history().Count(), 5);
+  EXPECT_EQ(station.history().RecordAt(5).RxTimestamp, archive::Stamp(5));
+  EXPECT_EQ(view.status, "5 records from the archive");
+
+  // At start-up the settings line and the count are one text.
+  station.RestoreHistory("Settings read from /x/conf.ini");
+  EXPECT_EQ(view.status, "Settings read from /x/conf.ini; 5 records from the archive");
+}
+
+TEST_F(StationArchiveTest, WithoutAnArchiveTheStationDecodesAndCapturesAndSaysWhy) {
+  const std::string notes = dir.Write("notes.txt", std::string(2000, 'x'));
+  station.SetArchive(std::make_unique<ArchiveRoad>(notes), "127.0.0.1:8001");
+  const std::string problem =
+      "Archive not in use: " + notes + ": is not an SQLite database (file is not a database)";
+  EXPECT_EQ(view.status, problem);
+  EXPECT_EQ(station.archive_problem(), problem);
+
+  station.OnLiveBytes(KissFrameOf(BeaconOctets(1)));
+  EXPECT_EQ(station.history().Count(), 1);
+  EXPECT_NE(ReadFile(dir / "2022-02-17_orvante.kss"), "");
+
+  FakeArchiveDialog dialog;
+  dialog.range = archive::TimeRange{};
+  station.OpenArchive(dialog);
+  EXPECT_EQ(dialog.shown_count, -1) << "no dialog";
+  EXPECT_EQ(view.status, problem);
+
+  station.SetArchive(std::make_unique<ArchiveRoad>(""), "127.0.0.1:8001");
+  EXPECT_EQ(station.archive_problem(), "");
+  station.OpenArchive(dialog);
+  EXPECT_EQ(view.status, "No frame archive (ARCHIVE=NO in conf.ini)");
+}
+
+}  // namespace
+}  // namespace orvante::station

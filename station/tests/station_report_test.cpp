@@ -1,0 +1,107 @@
+#include "station/station_report.h"
+
+#include <gtest/gtest.h>
+
+namespace orvante::station {
+namespace {
+
+constexpr long long kNow = 1645099200;  // 2022-02-17 12:00:00 UTC
+
+std::vector<ReportRow> Rows(const StationReport& report, const std::string& title) {
+  for (const ReportSection& section : report) {
+    if (section.title == title) return section.rows;
+  }
+  return {};
+}
+
+TEST(StationReport, ShowsAReconnectionInProgressAndTheCounts) {
+  ConnectionFacts link{"127.0.0.1", 8001, "Error", kNow - 5, true, 3, kNow + 4};
+  StationCounters counters;
+  counters.received = 12;
+  counters.decoded = 9;
+  counters.wrong_length = 3;
+  counters.cut_off = 1;
+  counters.last_frame_stamp = "2022-02-17 11:59:48.250";
+  counters.last_frame_second = kNow - 12;
+  for (int k = 0; k < 12; ++k)
+    counters.CountFrameAt(kNow - 12);
+  const StationReport report = BuildStationReport(
+      link, counters, {"/var/orvante/2022-02-17_orvante.kss", 4096, ""}, 1000, 1000, kNow);
+
+  EXPECT_EQ(Rows(report, "Connection"),
+            (std::vector<ReportRow>{{"Server", "127.0.0.1:8001"},
+                                    {"State", "Error since 2022-02-17 11:59:55 UTC (5 s ago)"},
+                                    {"Reconnect attempts", "3"},
+                                    {"Next attempt", "2022-02-17 12:00:04 UTC"}}));
+  const std::vector<ReportRow> frames = Rows(report, "Frames since start");
+  ASSERT_EQ(frames.size(), 6u);
+  EXPECT_EQ(frames[0], (ReportRow{"Received", "12"}));
+  EXPECT_EQ(frames[4], (ReportRow{"Cut off by a lost connection", "1"}));
+  EXPECT_EQ(Rows(report, "Last frame"),
+            (std::vector<ReportRow>{{"Received", "2022-02-17 11:59:48.250 UTC (12 s ago)"},
+                                    {"Frames per minute (last 10 minutes)", "1.2"}}));
+  EXPECT_EQ(Rows(report, "Capture file")[1], (ReportRow{"Size", "4096 bytes"}));
+  EXPECT_EQ(Rows(report, "History"), (std::vector<ReportRow>{{"Records", "1000 of 1000, full"}}));
+  EXPECT_EQ(LastFrameAgo(counters, kNow), "last frame 12 s ago");
+}
+
+TEST(StationReport, BeforeAnyFrameAndWithoutReconnection) {
+  const StationReport report = BuildStationReport(
+      {"", std::nullopt, "Closed", std::nullopt, false, 0, std::nullopt}, {}, {}, 0, 1000, kNow);
+  EXPECT_EQ(Rows(report, "Connection")[0].value, "not set in conf.ini");
+  EXPECT_EQ(Rows(report, "Connection")[1].value, "Closed");
+  EXPECT_EQ(Rows(report, "Last frame")[0].value, "no frame yet");
+  EXPECT_EQ(Rows(report, "Capture file")[0].value, "none yet");
+  EXPECT_EQ(Rows(report, "History")[0].value, "0 of 1000");
+  EXPECT_EQ(LastFrameAgo({}, kNow), "no frame yet");
+}
+
+TEST(StationReport, SharingSectionSaysWhyItIsOffOrCountsTheOutbox) {
+  SharingFacts off;
+  EXPECT_EQ(SharingSection(off, kNow).rows,
+            (std::vector<ReportRow>{{"State", "off (SIDS=YES in conf.ini turns it on)"}}));
+  off.requested = true;
+  off.problems = {"CALLSIGN is missing", "NORAD_ID \"0\" is not a positive whole number"};
+  EXPECT_EQ(
+      SharingSection(off, kNow).rows,
+      (std::vector<ReportRow>{
+          {"State", "off: CALLSIGN is missing; NORAD_ID \"0\" is not a positive whole number"}}));
+
+  SharingFacts on;
+  on.requested = true;
+  on.on = true;
+  on.url = "http://127.0.0.1:8080/api/telemetry/";
+  on.waiting = 7;
+  on.delivered_today = 3;
+  on.delivered = 12;
+  on.refused = 1;
+  on.next_retry = kNow + 25;
+  on.last_answer = "no answer: Connection refused";
+  on.last_delivery = kNow - 90;
+  on.last_error = "no answer: Connection refused";
+  on.last_error_time = kNow - 5;
+  const ReportSection section = SharingSection(on, kNow);
+  EXPECT_EQ(section.title, "Frame sharing");
+  EXPECT_EQ(section.rows,
+            (std::vector<ReportRow>{
+                {"State", "on, to http://127.0.0.1:8080/api/telemetry/"},
+                {"Waiting in the outbox", "7"},
+                {"Delivered", "3 today (UTC), 12 since start"},
+                {"Refused by the server", "1"},
+                {"Retrying", "next try 2022-02-17 12:00:25 UTC (in 25 s)"},
+                {"Last answer", "no answer: Connection refused"},
+                {"Last delivery", "2022-02-17 11:58:30 UTC (90 s ago)"},
+                {"Last error", "no answer: Connection refused (2022-02-17 11:59:55 UTC)"}}));
+
+  SharingFacts started;
+  started.requested = true;
+  started.on = true;
+  const ReportSection fresh = SharingSection(started, kNow);
+  EXPECT_EQ(fresh.rows[4], (ReportRow{"Retrying", "no"}));
+  EXPECT_EQ(fresh.rows[5], (ReportRow{"Last answer", "none yet"}));
+  EXPECT_EQ(fresh.rows[6], (ReportRow{"Last delivery", "none yet"}));
+  EXPECT_EQ(fresh.rows[7], (ReportRow{"Last error", "none"}));
+}
+
+}  // namespace
+}  // namespace orvante::station

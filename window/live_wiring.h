@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "export/qt/window_grab.h"
+#include "live/live_connection.h"
+#include "live/qt/tcp_client.h"
+#include "settings/configuration.h"
+#include "station/station.h"
+#include "window/window_layout.h"
+
+namespace orvante::window {
+
+// The error box of the snapshot: title, information icon, OK.
+class QtTitledMessageBox : public exports::TitledMessageBox {
+ public:
+  explicit QtTitledMessageBox(QWidget* parent) : parent_(parent) {}
+  void Show(std::string_view title, std::string_view text) override;
+
+ private:
+  QPointer<QWidget> parent_;
+};
+
+// The live side of the main window: the client socket whose reads go to the station, the
+// "TCP client" box, the timer that shows the connection state, and the snapshot button.
+class LiveWiring : public QObject {
+ public:
+  // view: the window as the connection line is shown on it.
+  LiveWiring(QMainWindow& window, presentation::View& view, station::Station& station,
+             const Form1Controls& form, const settings::ServerSettings& server);
+
+  live::TcpClient& client() { return client_; }
+  QTimer& state_timer() { return state_timer_; }
+  live::LiveConnection& connection() { return connection_; }
+  // The box a failed snapshot shows; tests put a fake in.
+  void SetSnapshotMessageBox(exports::TitledMessageBox& box) { snapshot_box_ = &box; }
+
+  // RECONNECT=YES: a failed or lost connection is tried again while the box stays ticked.
+  void EnableReconnect() { connection_.EnableReconnect(retry_adapter_); }
+  QTimer& retry_timer() { return retry_timer_; }
+
+  void OnTcpClientToggled(bool checked);
+  void OnSnapshotClicked();
+  // One read of the socket: to the station, and the grid and chart redrawn when due.
+  void OnBytes(std::string_view bytes);
+
+  // The grid and chart follow live frames at most this often.
+  static constexpr int kRedrawIntervalMs = 50;
+  QTimer& redraw_timer() { return redraw_timer_; }
+
+ private:
+  // Draws a due redraw now, or when the interval since the last one has passed.
+  void ScheduleRedraw();
+  void Redraw();
+
+  class QtTimerAdapter : public live::Timer {
+   public:
+    explicit QtTimerAdapter(QTimer& timer) : timer_(timer) {}
+    void Start() override { timer_.start(); }
+    void Stop() override { timer_.stop(); }
+
+   private:
+    QTimer& timer_;
+  };
+  class QtOneShotAdapter : public live::OneShotTimer {
+   public:
+    explicit QtOneShotAdapter(QTimer& timer) : timer_(timer) {}
+    void StartOnce(std::int64_t milliseconds) override {
+      timer_.start(static_cast<int>(milliseconds));
+    }
+    void Stop() override { timer_.stop(); }
+
+   private:
+    QTimer& timer_;
+  };
+
+  station::Station& station_;
+  live::TcpClient client_;
+  QTimer state_timer_;
+  QTimer redraw_timer_;
+  QElapsedTimer since_redraw_;
+  QtTimerAdapter timer_adapter_{state_timer_};
+  QTimer retry_timer_;
+  QtOneShotAdapter retry_adapter_{retry_timer_};
+  live::LiveConnection connection_;
+  exports::QtSnapshotWindow snapshot_window_;
+  QtTitledMessageBox own_box_;
+  exports::TitledMessageBox* snapshot_box_ = &own_box_;
+};
+
+}  // namespace orvante::window

@@ -1,0 +1,302 @@
+#include "window/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "orvante/version.h"
+#include "presentation/qt/chart_view.h"
+#include "sharing/qt/sharing_wiring.h"
+#include "window/about_window.h"
+#include "window/archive_dialog.h"
+#include "window/display_text.h"
+#include "window/dump_box.h"
+#include "window/live_wiring.h"
+#include "window/qt_platform.h"
+
+namespace orvante::window {
+namespace {
+
+QString Latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor ToColour(presentation::Rgb rgb) {
+  return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+settings::StartupConfiguration PortableStartup(const std::string& program_folder) {
+  return settings::LoadStartupConfiguration(settings::PortableFolders(program_folder),
+                                            program_folder, {});
+}
+
+template <typename T, typename Real>
+std::unique_ptr<T> OwnUnlessGiven(T* given, Real&& make) {
+  return given != nullptr ? nullptr : std::unique_ptr<T>(make());
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const QString& program_folder, Platform platform, QWidget* parent)
+    : MainWindow(PortableStartup(QFile::encodeName(program_folder).toStdString()), platform,
+                 parent) {}
+
+MainWindow::MainWindow(const settings::StartupConfiguration& startup, Platform platform,
+                       QWidget* parent)
+    : QMainWindow(parent),
+      own_keys_(OwnUnlessGiven(platform.keys, [] { return new QtKeyState; })),
+      own_file_dialog_(
+          OwnUnlessGiven(platform.file_dialog, [this] { return new QtFileDialog(this); })),
+      own_message_box_(
+          OwnUnlessGiven(platform.message_box, [this] { return new QtMessageBox(this); })),
+      own_event_pump_(OwnUnlessGiven(platform.event_pump, [] { return new QtEventPump; })),
+      own_archive_dialog_(OwnUnlessGiven(platform.archive_dialog,
+                                         [this] { return new QtArchiveRangeDialog(this); })),
+      keys_(platform.keys != nullptr ? *platform.keys : *own_keys_),
+      file_dialog_(platform.file_dialog != nullptr ? *platform.file_dialog : *own_file_dialog_),
+      message_box_(platform.message_box != nullptr ? *platform.message_box : *own_message_box_),
+      event_pump_(platform.event_pump != nullptr ? *platform.event_pump : *own_event_pump_),
+      archive_dialog_(platform.archive_dialog != nullptr ? *platform.archive_dialog
+                                                         : *own_archive_dialog_),
+      form_(BuildForm1(*this)),
+      station_(*this, keys_, event_pump_, clock_) {
+  cell_backgrounds_.fill(presentation::kWhite);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  ConnectControls();
+  Form_Load(startup);
+  live_ = new LiveWiring(*this, *this, station_, form_, configuration_.server);
+  if (configuration_.reconnect) live_->EnableReconnect();
+  ConnectStationControls();
+}
+
+MainWindow::~MainWindow() {
+  if (about_) delete about_;
+  if (station_window_) delete station_window_;
+}
+
+void MainWindow::ConnectControls() {
+  for (decoding::FieldIndex field = 0; field < decoding::FieldCount; ++field) {
+    connect(form_.field_buttons[static_cast<std::size_t>(field)], &QRadioButton::clicked, this,
+            [this, field] { Option1_Click(field); });
+  }
+  connect(form_.browser_scroll, &QScrollBar::valueChanged, this, &MainWindow::HScroll1_Change);
+  connect(form_.bar_chart_box, &QCheckBox::clicked, this,
+          [this](bool checked) { station_.SetBarChart(checked); });
+  connect(form_.open_kiss_file, &QAction::triggered, this, &MainWindow::OnOpenKissFile);
+  connect(form_.open_server_log, &QAction::triggered, this, &MainWindow::OnOpenServerLog);
+  connect(form_.open_archive, &QAction::triggered, this, &MainWindow::OnOpenArchive);
+  connect(form_.exit, &QAction::triggered, this, &MainWindow::close);
+  connect(form_.write_csv_file, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
+  connect(form_.write_tlm_file, &QAction::triggered, this, &MainWindow::OnWriteTlmFile);
+  connect(form_.about, &QAction::triggered, this, &MainWindow::OnShowAbout);
+  connect(form_.tabs, &QTabWidget::currentChanged, this, [this] {
+    // Opened, the dump shows the start of its lines (the time stamps) also after the lines
+    // held back while it was closed.
+    ShowDumpIfSeen();
+    if (form_.dump_box->isVisibleTo(this)) form_.dump_box->horizontalScrollBar()->setValue(0);
+  });
+}
+
+void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
+  station_.FillCatalogue();
+  configuration_ = startup.configuration;
+  state_folder_ = startup.data_folder;
+  dump_lines_.SetMaxLines(static_cast<std::size_t>(configuration_.dump_lines));
+  station_.SetImagePath(configuration_.image_path);
+  station_.SetCaptureFolder(startup.capture_folder);
+  if (configuration_.address_label)
+    form_.connection_line->setText(Latin1(*configuration_.address_label));
+  form_.snapshot_button->setVisible(configuration_.show_snapshot_button);
+  // Which conf.ini was read, or why none was.
+  SetStatus(startup.status);
+  // The archive, named after the live server as the address line shows it.
+  std::string live_source = configuration_.server.host.value_or(std::string());
+  live_source += ':';
+  if (configuration_.server.port) live_source += std::to_string(*configuration_.server.port);
+  station_.SetArchive(std::make_unique<station::ArchiveRoad>(
+                          station::ArchivePath(configuration_.archive, startup.data_folder)),
+                      std::move(live_source));
+  if (configuration_.restore_history) station_.RestoreHistory(startup.status);
+  sharing_wiring_ = std::make_unique<sharing::SharingWiring>(station_.sharing());
+  station_.StartSharing(configuration_.sharing, std::string(orvante::kProjectVersion),
+                        sharing_wiring_->poster());
+  sharing_wiring_->Run();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (centred_) return;
+  centred_ = true;
+  if (const QScreen* screen = this->screen()) {
+    move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+  }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (about_) about_->close();
+  if (station_window_) station_window_->close();
+  event->accept();
+  QCoreApplication::quit();
+}
+
+void MainWindow::HScroll1_Change(int position) {
+  station_.MoveBrowser(position);
+}
+
+void MainWindow::Option1_Click(decoding::FieldIndex field) {
+  // A click on the selected button keeps it selected and selects its field again.
+  form_.field_buttons[static_cast<std::size_t>(field)]->setChecked(true);
+  station_.SelectField(field);
+}
+
+void MainWindow::OnOpenKissFile() {
+  importing_ = true;
+  station_.OpenKissFiles(file_dialog_, message_box_);
+  importing_ = false;
+}
+
+void MainWindow::OnOpenServerLog() {
+  importing_ = true;
+  station_.OpenSatnogsFiles(file_dialog_, message_box_);
+  importing_ = false;
+}
+
+void MainWindow::OnOpenArchive() {
+  station_.OpenArchive(archive_dialog_);
+}
+
+void MainWindow::OnWriteCsvFile() {
+  station_.WriteCsvFile();
+}
+
+void MainWindow::OnWriteTlmFile() {
+  station_.WriteTlmFile();
+}
+
+void MainWindow::OnShowAbout() {
+  if (about_) {
+    about_->raise();
+    about_->activateWindow();
+    return;
+  }
+  about_ = new AboutWindow;
+  about_->show();
+}
+
+void MainWindow::SetFieldLabels(decoding::FieldIndex field, std::string_view caption,
+                                std::string_view unit) {
+  const auto i = static_cast<std::size_t>(field);
+  form_.field_buttons[i]->setText(Latin1(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  form_.unit_labels[i]->setText(Latin1(unit));
+}
+
+void MainWindow::SetCellText(decoding::FieldIndex field, const std::string& text) {
+  // A field selection writes the grid twice; unchanged cells are not repainted.
+  std::string& shown = cell_texts_[static_cast<std::size_t>(field)];
+  if (shown == text) return;
+  shown = text;
+  QLineEdit* cell = form_.value_cells[static_cast<std::size_t>(field)];
+  cell->setText(Latin1(text));
+  cell->setCursorPosition(0);
+}
+
+void MainWindow::SetCellBackground(decoding::FieldIndex field, presentation::Rgb colour) {
+  const auto i = static_cast<std::size_t>(field);
+  if (cell_backgrounds_[i] == colour) return;
+  cell_backgrounds_[i] = colour;
+  QPalette palette = form_.value_cells[i]->palette();
+  palette.setColor(QPalette::Base, ToColour(colour));
+  form_.value_cells[i]->setPalette(palette);
+}
+
+void MainWindow::SetOptionSelected(decoding::FieldIndex field, bool selected) {
+  form_.field_buttons[static_cast<std::size_t>(field)]->setChecked(selected);
+}
+
+void MainWindow::SetTimestampLines(const std::string& obc_line, const std::string& rx_line) {
+  form_.obc_stamp_line->setText(Latin1(obc_line));
+  form_.rx_stamp_line->setText(Latin1(rx_line));
+}
+
+void MainWindow::SetCounter(const std::string& text) {
+  form_.counter_box->setText(Latin1(text));
+}
+
+void MainWindow::SetBrowserRange(int position, int maximum) {
+  // Only the user's moves reach the browser; the program's own settings stay silent.
+  const QSignalBlocker blocker(form_.browser_scroll);
+  form_.browser_scroll->setRange(1, std::max(maximum, 1));
+  form_.browser_scroll->setValue(position);
+}
+
+void MainWindow::SetChartTitle(const std::string& title) {
+  form_.chart_frame->setTitle(Latin1(title));
+}
+
+void MainWindow::ShowChart(const presentation::ChartModel& chart) {
+  form_.chart->Show(chart);
+}
+
+void MainWindow::SetStatus(const std::string& text) {
+  // Status lines name files: shown as the system spells their names.
+  form_.status_line->setText(ReadableText(text));
+  form_.status_line->setCursorPosition(0);
+}
+
+void MainWindow::SetAddressLine(const std::string& text) {
+  form_.address_line->setText(Latin1(text));
+}
+
+void MainWindow::AppendDump(std::string_view text) {
+  // The station hands over whole batches of lines; the store keeps the newest of them, and
+  // the box, slow to take lines, gets them only while it can be seen.
+  dump_lines_.Append(text);
+  ShowDumpIfSeen();
+}
+
+void MainWindow::ClearDump() {
+  // Frames of an import are all in its input files; live frames in the capture file.
+  dump_lines_.Clear(importing_ ? presentation::DumpLines::Origin::InputFile
+                               : presentation::DumpLines::Origin::CaptureFile);
+  ApplyDumpUpdate(*form_.dump_box, dump_lines_.Take());
+}
+
+void MainWindow::ShowDumpIfSeen() {
+  if (!form_.dump_box->isVisibleTo(this)) return;
+  const presentation::DumpLines::Update update = dump_lines_.Take();
+  if (update.empty()) return;
+  ApplyDumpUpdate(*form_.dump_box, update);
+}
+
+void MainWindow::SetConnectionState(const std::string& text, presentation::Rgb lamp) {
+  form_.connection_line->setText(Latin1(text));
+  QPalette palette = form_.connection_lamp->palette();
+  palette.setColor(QPalette::Window, ToColour(lamp));
+  form_.connection_lamp->setPalette(palette);
+}
+
+void MainWindow::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+}  // namespace orvante::window

@@ -1,0 +1,137 @@
+// The main window's station entries: the station window, the history export, following the
+// newest frame and the connection lamp's tooltip.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QSettings>
+#include <QTimer>
+#include <chrono>
+
+#include "intake/utc_clock.h"
+#include "sharing/qt/sharing_wiring.h"
+#include "window/live_wiring.h"
+#include "window/main_window.h"
+
+namespace orvante::window {
+namespace {
+
+QString Latin1(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString FollowKey() {
+  return QStringLiteral("follow_newest_frame");
+}
+
+// Frame sharing as the station window shows it now.
+station::SharingFacts SharingFactsNow(sharing::Sharing& sharing) {
+  const sharing::SharingTime time = sharing::SharingWiring::Now();
+  const auto seconds = [](sharing::SharingTime t) {
+    return static_cast<long long>(
+        std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count());
+  };
+  const sharing::SharingCheck& check = sharing.check();
+  const sharing::SharingCounts counts = sharing.Counts(time);
+  station::SharingFacts facts;
+  facts.requested = check.requested;
+  facts.on = sharing.on();
+  if (check.settings) facts.url = check.settings->url;
+  facts.problems = check.problems;
+  facts.waiting = counts.queued;
+  facts.delivered_today = counts.delivered_today;
+  facts.delivered = counts.delivered;
+  facts.refused = counts.failed;
+  if (counts.next_retry) facts.next_retry = seconds(*counts.next_retry);
+  if (counts.last_delivery) facts.last_delivery = seconds(*counts.last_delivery);
+  facts.last_answer = counts.last_answer;
+  facts.last_error = counts.last_error;
+  if (counts.last_error_time) facts.last_error_time = seconds(*counts.last_error_time);
+  return facts;
+}
+
+long long UtcSecondsNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void MainWindow::ConnectStationControls() {
+  connect(form_.show_station, &QAction::triggered, this, &MainWindow::OnShowStation);
+  connect(form_.export_history, &QAction::triggered, this, &MainWindow::OnExportHistory);
+  const QSettings state(QFile::decodeName(state_folder_.c_str()) + QDir::separator() +
+                            QString::fromLatin1(kWindowStateFile),
+                        QSettings::IniFormat);
+  const bool follow = state.value(FollowKey(), false).toBool();
+  form_.follow_newest->setChecked(follow);
+  station_.SetFollowNewest(follow);
+  connect(form_.follow_newest, &QAction::toggled, this, &MainWindow::OnFollowNewest);
+  lamp_timer_ = new QTimer(this);
+  lamp_timer_->setInterval(1000);
+  connect(lamp_timer_, &QTimer::timeout, this, &MainWindow::UpdateLampTooltip);
+  lamp_timer_->start();
+  UpdateLampTooltip();
+}
+
+void MainWindow::UpdateLampTooltip() {
+  form_.connection_lamp->setToolTip(Latin1(LastFrameAgo(station_.counters(), UtcSecondsNow())));
+}
+
+void MainWindow::OnFollowNewest(bool on) {
+  station_.SetFollowNewest(on);
+  QSettings state(QFile::decodeName(state_folder_.c_str()) + QDir::separator() +
+                      QString::fromLatin1(kWindowStateFile),
+                  QSettings::IniFormat);
+  state.setValue(FollowKey(), on);
+}
+
+void MainWindow::OnShowStation() {
+  if (!station_window_) station_window_ = new StationWindow([this] { return StationReportNow(); });
+  station_window_->show();
+  station_window_->raise();
+  station_window_->activateWindow();
+}
+
+void MainWindow::OnExportHistory() {
+  const QString path =
+      QFileDialog::getSaveFileName(this, QStringLiteral("Export History as CSV"),
+                                   QFile::decodeName(station_.HistoryExportName().c_str()),
+                                   QStringLiteral("CSV files (*.csv);;All files (*)"));
+  if (path.isEmpty()) return;
+  station_.ExportHistoryCsv(QFile::encodeName(path).toStdString());
+}
+
+station::StationReport MainWindow::StationReportNow() {
+  const long long now = UtcSecondsNow();
+  const long long steady = live::SteadyNow();
+  // The connection keeps monotonic times; shown as UTC relative to now.
+  const auto utc_of = [&](live::SteadyMs t) { return now + (t - steady) / 1000; };
+  const live::LiveConnection& link = live_->connection();
+  station::ConnectionFacts facts;
+  facts.server = link.server().value_or("");
+  facts.port = link.port();
+  facts.state = LookOf(link.state()).text;
+  if (link.state_since() != 0) facts.state_since = utc_of(link.state_since());
+  facts.reconnect = link.reconnect_enabled();
+  facts.attempts = link.attempts();
+  if (link.next_attempt()) facts.next_attempt = utc_of(*link.next_attempt());
+
+  station::CaptureFacts capture;
+  capture.path = station_.capture_path();
+  if (!capture.path.empty()) {
+    const QFileInfo info(QFile::decodeName(capture.path.c_str()));
+    if (info.exists()) capture.size = static_cast<std::uintmax_t>(info.size());
+  }
+  capture.error = station_.capture_error();
+  station::StationReport report =
+      station::BuildStationReport(facts, station_.counters(), capture, station_.history().Count(),
+                                  decoding::FrameHistory::HistoryCapacity, now);
+  report.push_back(station::SharingSection(SharingFactsNow(station_.sharing()), now));
+  return report;
+}
+
+}  // namespace orvante::window

@@ -1,0 +1,89 @@
+#include "window/station_window.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace orvante::window {
+namespace {
+
+QString Latin1(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+StationWindow::StationWindow(ReportSource source, QWidget* parent)
+    : QWidget(parent, Qt::Window), source_(std::move(source)), tree_(new QTreeWidget(this)) {
+  setObjectName(QStringLiteral("StationWindow"));
+  setWindowTitle(QStringLiteral("Station"));
+  tree_->setColumnCount(2);
+  tree_->setHeaderHidden(true);
+  tree_->setRootIsDecorated(false);
+  tree_->setSelectionMode(QAbstractItemView::NoSelection);
+  tree_->setFocusPolicy(Qt::NoFocus);
+  tree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->addWidget(tree_);
+  resize(620, 480);
+  timer_.setInterval(1000);
+  connect(&timer_, &QTimer::timeout, this, &StationWindow::Refresh);
+  Refresh();
+}
+
+void StationWindow::Refresh() {
+  const station::StationReport report = source_();
+  // The same shape as before: only the texts change, so nothing flickers or scrolls.
+  bool same_shape = tree_->topLevelItemCount() == static_cast<int>(report.size());
+  for (std::size_t s = 0; same_shape && s < report.size(); ++s) {
+    same_shape = tree_->topLevelItem(static_cast<int>(s))->childCount() ==
+                 static_cast<int>(report[s].rows.size());
+  }
+  if (!same_shape) {
+    tree_->clear();
+    for (const station::ReportSection& section : report) {
+      auto* top = new QTreeWidgetItem(tree_);
+      QFont bold = top->font(0);
+      bold.setBold(true);
+      top->setFont(0, bold);
+      top->setFirstColumnSpanned(true);
+      for (std::size_t r = 0; r < section.rows.size(); ++r)
+        new QTreeWidgetItem(top);
+      top->setExpanded(true);
+    }
+  }
+  for (std::size_t s = 0; s < report.size(); ++s) {
+    QTreeWidgetItem* top = tree_->topLevelItem(static_cast<int>(s));
+    top->setText(0, Latin1(report[s].title));
+    for (std::size_t r = 0; r < report[s].rows.size(); ++r) {
+      QTreeWidgetItem* row = top->child(static_cast<int>(r));
+      row->setText(0, Latin1(report[s].rows[r].label));
+      row->setText(1, Latin1(report[s].rows[r].value));
+    }
+  }
+}
+
+QString StationWindow::ValueOf(const QString& section, const QString& label) const {
+  for (int s = 0; s < tree_->topLevelItemCount(); ++s) {
+    const QTreeWidgetItem* top = tree_->topLevelItem(s);
+    if (top->text(0) != section) continue;
+    for (int r = 0; r < top->childCount(); ++r) {
+      if (top->child(r)->text(0) == label) return top->child(r)->text(1);
+    }
+  }
+  return {};
+}
+
+void StationWindow::showEvent(QShowEvent* event) {
+  Refresh();
+  timer_.start();
+  QWidget::showEvent(event);
+}
+
+void StationWindow::hideEvent(QHideEvent* event) {
+  timer_.stop();
+  QWidget::hideEvent(event);
+}
+
+}  // namespace orvante::window

@@ -1,0 +1,301 @@
+#include "window/window_layout.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <utility>
+#include <vector>
+
+#include "presentation/qt/chart_view.h"
+#include "window/cell_layout.h"
+
+namespace orvante::window {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+const QColor kFormGrey(240, 240, 240);
+
+QRect Twips(int left, int top, int width, int height) {
+  return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
+          height / kTwipsPerPixel};
+}
+
+QString Name(const char* name) {
+  return QString::fromLatin1(name);
+}
+
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, QRect rect) {
+  widget->setObjectName(Name(name));
+  widget->setGeometry(rect);
+  return widget;
+}
+
+// Point sizes of the design at 96 dots per inch, in pixels so the cells keep their room
+// whatever the screen's resolution. The boxes were sized for a narrow face: a condensed
+// one lets every caption fit its button and eight digits fit a value box.
+QFont SansFont(int pixels, bool bold = false) {
+  QFont font;
+  font.setFamilies({Name("DejaVu Sans Condensed"), Name("DejaVu Sans"), Name("Nimbus Sans Narrow"),
+                    Name("Liberation Sans Narrow"), Name("Arial Narrow")});
+  font.setStretch(QFont::SemiCondensed);
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+void SetColours(QWidget* widget, const QColor& background, const QColor& text) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, background);
+  palette.setColor(QPalette::Base, background);
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Text, text);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+QLineEdit* StatusBox(QWidget* parent, const char* name, QRect rect, const QColor& text) {
+  auto* box = Place(new QLineEdit(parent), name, rect);
+  box->setFrame(false);
+  box->setReadOnly(true);
+  box->setFocusPolicy(Qt::NoFocus);
+  SetColours(box, kFormGrey, text);
+  return box;
+}
+
+// One value cell at its place in a grid frame (left_twips/top_twips of its button).
+void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field, int left_twips,
+               int top_twips) {
+  const auto i = static_cast<std::size_t>(field);
+  const QString index = QStringLiteral("_") + QString::number(field);
+
+  auto* option = new QRadioButton(parent);
+  option->setObjectName(Name("Option1") + index);
+  option->setGeometry(Twips(left_twips, top_twips, 1815, 255));
+  option->setAutoExclusive(false);
+  option->setChecked(field == 0);
+  option->setFont(SansFont(11));
+  SetColours(option, kFormGrey, Qt::black);
+
+  auto* text = new QLineEdit(parent);
+  text->setObjectName(Name("Text1") + index);
+  text->setGeometry(Twips(left_twips + 1920, top_twips, 735, 285));
+  text->setReadOnly(true);
+  text->setFont(SansFont(11));
+  text->setTextMargins(0, 0, 0, 0);
+  SetColours(text, Qt::white, Qt::black);
+  // A value or state name longer than the box can always be read in full.
+  QObject::connect(text, &QLineEdit::textChanged, text,
+                   [text](const QString& value) { text->setToolTip(value); });
+
+  auto* unit = new QLabel(parent);
+  unit->setObjectName(Name("Label1") + index);
+  unit->setGeometry(Twips(left_twips + 2760, top_twips, 495, 255));
+  unit->setFont(SansFont(11));
+  SetColours(unit, kFormGrey, Qt::black);
+
+  form.field_buttons[i] = option;
+  form.value_cells[i] = text;
+  form.unit_labels[i] = unit;
+}
+
+// Keeps children of the tab pages at their places in the panel's own coordinates, which
+// count from the panel's outer corner: where a page starts depends on the style's tab row.
+class PanelPlacement : public QObject {
+ public:
+  explicit PanelPlacement(QTabWidget& panel) : QObject(&panel), panel_(panel) {}
+
+  void Keep(QWidget* child, QPoint in_panel) {
+    children_.push_back({child, in_panel});
+    child->parentWidget()->installEventFilter(this);
+  }
+
+  // Moves every child to its place for the pages' present positions.
+  void Apply() {
+    for (const auto& [child, in_panel] : children_) {
+      child->move(in_panel - child->parentWidget()->mapTo(&panel_, QPoint(0, 0)));
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+        event->type() == QEvent::Show) {
+      Apply();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QTabWidget& panel_;
+  std::vector<std::pair<QWidget*, QPoint>> children_;
+};
+
+void BuildGrid(Form1Controls& form) {
+  static constexpr const char* kFrameNames[] = {"Frame2", "Frame3", "Frame4"};
+  static constexpr const char* kTabCaptions[] = {"#1", "#2", "#3"};
+  auto* placement = new PanelPlacement(*form.tabs);
+  for (std::size_t tab = 0; tab < 3; ++tab) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    form.tabs->addTab(page, Name(kTabCaptions[tab]));
+    auto* frame = Place(new QFrame(page), kFrameNames[tab], QRect(6, 0, 705, 273));
+    placement->Keep(frame, Twips(120, 360, 0, 0).topLeft());
+    if (tab == 0) frame->setFont(SansFont(11, true));
+    form.grid_frames[tab] = frame;
+  }
+  auto* dump_page = new QWidget;
+  form.tabs->addTab(dump_page, Name("Dump"));
+  form.dump_box = Place(new QPlainTextEdit(dump_page), "Text5", QRect(6, 8, 705, 265));
+  form.dump_box->setReadOnly(true);
+  form.dump_box->setLineWrapMode(QPlainTextEdit::NoWrap);
+  form.dump_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  form.dump_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  form.dump_box->setUndoRedoEnabled(false);
+  placement->Keep(form.dump_box, Twips(120, 480, 0, 0).topLeft());
+  placement->Apply();
+  // Opened, the dump shows the start of its lines (the time stamps), not the end of the
+  // longest one.
+  QPlainTextEdit* dump = form.dump_box;
+  QObject::connect(form.tabs, &QTabWidget::currentChanged, dump, [dump](int index) {
+    if (index == 3) dump->horizontalScrollBar()->setValue(0);
+  });
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  mono.setPixelSize(11);
+  form.dump_box->setFont(mono);
+
+  for (decoding::FieldIndex field = 0; field < decoding::FieldCount; ++field) {
+    const CellPlace place = PlaceOfCell(field);
+    if (place.tab == kOffWindow) {
+      BuildCell(form, form.client, field, 12120, place.top_twips);
+      continue;
+    }
+    BuildCell(form, form.grid_frames[static_cast<std::size_t>(place.tab)], field,
+              120 + 3480 * (place.column - 1), 360 + 240 * (place.row - 1));
+  }
+}
+
+void BuildMenus(Form1Controls& form, QMainWindow& window) {
+  QMenuBar* bar = window.menuBar();
+  QMenu* file = bar->addMenu(Name("File"));
+  file->setObjectName(Name("MnuFile"));
+  form.open_kiss_file = file->addAction(Name("Open KISS File"));
+  form.open_kiss_file->setObjectName(Name("MnuOpenKISSFile"));
+  form.open_server_log = file->addAction(Name("Open SatNOGS CSV"));
+  form.open_server_log->setObjectName(Name("MnuOpenServerLog"));
+  form.open_archive = file->addAction(Name("Open Archive..."));
+  form.open_archive->setObjectName(Name("MnuOpenArchive"));
+  form.exit = file->addAction(Name("Exit"));
+  form.exit->setObjectName(Name("MenuFileExit"));
+
+  QMenu* tlm = bar->addMenu(Name("TLM File"));
+  tlm->setObjectName(Name("MnuSettings"));
+  form.write_csv_file = tlm->addAction(Name("Write CSV File"));
+  form.write_csv_file->setObjectName(Name("WriteCSVFile"));
+  form.export_history = tlm->addAction(Name("Export History as CSV..."));
+  form.export_history->setObjectName(Name("ExportHistoryCSV"));
+  form.write_tlm_file = tlm->addAction(Name("Write TLM File"));
+  form.write_tlm_file->setObjectName(Name("WriteTLMFile"));
+
+  QMenu* view = bar->addMenu(Name("View"));
+  view->setObjectName(Name("MnuView"));
+  form.show_station = view->addAction(Name("Station"));
+  form.show_station->setObjectName(Name("MnuStation"));
+  form.follow_newest = view->addAction(Name("Follow newest frame"));
+  form.follow_newest->setObjectName(Name("MnuFollowNewest"));
+  form.follow_newest->setCheckable(true);
+
+  form.about = bar->addAction(Name("Info"));
+  form.about->setObjectName(Name("MnuInfo"));
+}
+
+}  // namespace
+
+Form1Controls BuildForm1(QMainWindow& window) {
+  Form1Controls form;
+  window.setObjectName(Name("Form1"));
+  window.setWindowTitle(Name("ORVANTE-1 Telemetry Decoder"));
+  window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  window.setFont(SansFont(11));
+
+  form.client = new QWidget(&window);
+  form.client->setObjectName(Name("client"));
+  form.client->setFixedSize(kClientSize, kClientSize);
+  SetColours(form.client, kFormGrey, Qt::black);
+  window.setCentralWidget(form.client);
+  QWidget* client = form.client;
+
+  form.tcp_client_box =
+      Place(new QCheckBox(Name("TCP client"), client), "Check5", Twips(120, 120, 1215, 255));
+  form.connection_lamp = Place(new QFrame(client), "Shape10", Twips(1560, 180, 255, 135));
+  form.connection_lamp->setFrameShape(QFrame::Box);
+  SetColours(form.connection_lamp, QColor(192, 192, 192), Qt::black);
+  form.connection_line = Place(new QLabel(client), "Label2", Twips(1920, 120, 5175, 255));
+  SetColours(form.connection_line, kFormGrey, QColor(128, 128, 128));
+  form.address_line = Place(new QLabel(client), "Label5", Twips(7320, 120, 3495, 255));
+  form.address_line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  form.address_line->setFont(SansFont(11, true));
+  SetColours(form.address_line, kFormGrey, QColor(0, 0, 255));
+
+  form.tabs = Place(new QTabWidget(client), "SSTab1", Twips(120, 480, 10815, 4575));
+  BuildGrid(form);
+  form.tabs->setCurrentIndex(0);
+
+  form.obc_stamp_line = Place(new QLabel(client), "Label3", Twips(2520, 5160, 3975, 255));
+  form.obc_stamp_line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  form.rx_stamp_line = Place(new QLabel(client), "Label4", Twips(6600, 5160, 4215, 255));
+  form.rx_stamp_line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  form.rx_stamp_line->setFont(SansFont(11, true));
+
+  form.chart_frame = Place(new QGroupBox(client), "Frame1", Twips(120, 5520, 10815, 4935));
+  form.chart_frame->setFont(SansFont(13, true));
+  SetColours(form.chart_frame, kFormGrey, Qt::black);
+  form.chart = Place(new presentation::ChartView(form.chart_frame), "MSChart1",
+                     Twips(120, 240, 10575, 4575));
+  form.chart->setFont(SansFont(11));
+  form.chart->setToolTip(Name("graphical value"));
+  form.bar_chart_box =
+      Place(new QCheckBox(Name("B"), form.chart_frame), "Check1", Twips(10080, 4560, 375, 255));
+  form.bar_chart_box->setFont(SansFont(11));
+  form.bar_chart_box->setChecked(true);
+  form.bar_chart_box->setToolTip(Name("Ticked: bar chart; unticked: line chart"));
+  // Box and caption share 25 pixels.
+  form.bar_chart_box->setStyleSheet(
+      Name("QCheckBox { spacing: 1px; } QCheckBox::indicator { width: 11px; height: 11px; }"));
+  form.bar_chart_box->raise();
+
+  form.snapshot_button =
+      Place(new QPushButton(Name("S"), client), "Command1", Twips(120, 10560, 495, 315));
+  form.snapshot_button->setToolTip(Name("Snapshot: saves the window as a PNG image"));
+  form.status_line =
+      StatusBox(client, "Text4", Twips(720, 10560, 7575, 285), QColor(128, 128, 128));
+  form.counter_box = StatusBox(client, "Text2", Twips(8520, 10560, 975, 285),
+                               window.palette().color(QPalette::WindowText));
+  form.counter_box->setAlignment(Qt::AlignRight);
+  form.browser_scroll =
+      Place(new QScrollBar(Qt::Horizontal, client), "HScroll1", Twips(9600, 10560, 1335, 375));
+  form.browser_scroll->setRange(1, 32767);
+  form.browser_scroll->setValue(1);
+  form.browser_scroll->setSingleStep(1);
+  form.browser_scroll->setPageStep(1);
+  // The program learns of a thumb drag when it ends, as of every other change.
+  form.browser_scroll->setTracking(false);
+
+  BuildMenus(form, window);
+  return form;
+}
+
+}  // namespace orvante::window
