@@ -123,6 +123,28 @@ bool Archive::HasDecodable() {
   return CountDecodable({}) > 0;
 }
 
+std::int64_t Archive::CountNotDecodable(const TimeRange& range) {
+  Statement count(connection_,
+                  "SELECT count(*) FROM receptions WHERE rx_time >= ?1 AND rx_time < ?2 "
+                  "AND NOT decodable");
+  count.Bind(1, range.from).Bind(2, range.to);
+  return count.Step() ? count.Integer(0) : 0;
+}
+
+std::pair<std::string, std::string> Archive::DecodableTimeBounds() {
+  // Two look-ups along the receive-time key, from either end.
+  std::pair<std::string, std::string> bounds;
+  Statement first(connection_,
+                  "SELECT rx_time FROM receptions WHERE rx_time > '' AND decodable "
+                  "ORDER BY rx_time LIMIT 1");
+  if (first.Step()) bounds.first.assign(first.Text(0));
+  Statement last(connection_,
+                 "SELECT rx_time FROM receptions WHERE rx_time > '' AND decodable "
+                 "ORDER BY rx_time DESC LIMIT 1");
+  if (last.Step()) bounds.second.assign(last.Text(0));
+  return bounds;
+}
+
 std::vector<StoredReception> Archive::Newest(const TimeRange& range, std::int64_t limit) {
   Statement newest(connection_,
                    "SELECT r.rx_time, f.octets FROM receptions r JOIN frames f ON f.id = "

@@ -73,6 +73,11 @@ class Archive {
   std::int64_t CountDecodable(const TimeRange& range);
   // Whether the archive holds any reception of a decodable frame, without counting.
   bool HasDecodable();
+  // Receptions of frames of another length than 272 octets in the range.
+  std::int64_t CountNotDecodable(const TimeRange& range);
+  // The earliest and latest known receive time of a decodable frame, in the kept form; empty
+  // texts when there is none.
+  std::pair<std::string, std::string> DecodableTimeBounds();
   // The newest `limit` receptions of decodable frames in the range, oldest first.
   std::vector<StoredReception> Newest(const TimeRange& range, std::int64_t limit);
   // Calls on_reception(rx_time, octets) for each reception of a decodable frame in the

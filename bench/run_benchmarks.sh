@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/dev}
 
-for bench in decoding_bench presentation_bench intake_bench export_bench archive_bench window_bench; do
+for bench in decoding_bench presentation_bench intake_bench export_bench archive_bench plot_bench \
+    window_bench; do
   if [ -x "$build/bench/$bench" ]; then
     echo "== $bench"
     QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bench/$bench"

@@ -25,6 +25,23 @@ void DecodeFields(const FrameBuffer& frame, TelemetryRecord& record, const Curve
    ...);
 }
 
+// The same, one field at a time: a decoder per field, none for a field never written.
+using FieldDecoder = double (*)(const FrameBuffer&, const Curves&);
+
+template <std::size_t I>
+double DecodeField(const FrameBuffer& frame, const Curves& curves) {
+  return Calibrate<kBeaconLayout[I]>(ReadRaw<kBeaconLayout[I]>(frame), curves);
+}
+
+template <std::size_t... I>
+constexpr std::array<FieldDecoder, FieldCount> FieldDecoders(std::index_sequence<I...>) {
+  std::array<FieldDecoder, FieldCount> decoders{};
+  ((decoders[static_cast<std::size_t>(kBeaconLayout[I].field)] = &DecodeField<I>), ...);
+  return decoders;
+}
+
+constexpr auto kFieldDecoders = FieldDecoders(std::make_index_sequence<std::size(kBeaconLayout)>());
+
 std::unique_ptr<CurveTable> Tabulate(double (*curve)(double)) {
   auto table = std::make_unique<CurveTable>();
   for (std::size_t raw = 0; raw < table->size(); ++raw) {
@@ -89,6 +106,13 @@ const CurveTable& BatteryCurve() {
 void DecodeValues(const FrameBuffer& frame, TelemetryRecord& record) {
   static const Curves curves{BoardCurve(), BatteryCurve()};
   DecodeFields(frame, record, curves, std::make_index_sequence<std::size(kBeaconLayout)>());
+}
+
+double DecodeValue(const FrameBuffer& frame, FieldIndex field) {
+  static const Curves curves{BoardCurve(), BatteryCurve()};
+  if (field < 0 || field >= FieldCount) return 0;
+  const FieldDecoder decoder = kFieldDecoders[static_cast<std::size_t>(field)];
+  return decoder == nullptr ? 0 : decoder(frame, curves);
 }
 
 DecodeResult DecodeBeacon(const FrameBuffer& frame, std::string_view rx_timestamp,

@@ -31,4 +31,8 @@ DecodeResult DecodeBeacon(const FrameBuffer& frame, std::string_view rx_timestam
 // The 137 values of the beacon at positions 1 to 272, in field order.
 void DecodeValues(const FrameBuffer& frame, TelemetryRecord& record);
 
+// The value of one field, as DecodeValues gives it (0 for the fields it never writes), for
+// readers that need a few fields of many frames.
+double DecodeValue(const FrameBuffer& frame, FieldIndex field);
+
 }  // namespace orvante::decoding

@@ -147,5 +147,29 @@ TEST(DecodeBeacon, AppendsInOrderUntilTheHistoryIsFull) {
   EXPECT_EQ(history.SlotAt(4).Values[2], 4);
 }
 
+TEST(DecodeValue, EachFieldAsTheWholeDecodeGivesIt) {
+  FrameBuffer frame;
+  std::uint32_t state = 12345;
+  for (int round = 0; round < 200; ++round) {
+    for (int p = 1; p <= BeaconLength; ++p) {
+      state = state * 1664525u + 1013904223u;
+      frame.Store(p, static_cast<std::uint8_t>(state >> 24));
+    }
+    TelemetryRecord record;
+    DecodeValues(frame, record);
+    for (FieldIndex field = 0; field < FieldCount; ++field) {
+      const double value = record.Values[static_cast<std::size_t>(field)];
+      const double one = DecodeValue(frame, field);
+      if (std::isnan(value)) {
+        EXPECT_TRUE(std::isnan(one)) << field;
+      } else {
+        EXPECT_EQ(one, value) << field;
+      }
+    }
+  }
+  EXPECT_EQ(DecodeValue(frame, -1), 0);
+  EXPECT_EQ(DecodeValue(frame, FieldCount), 0);
+}
+
 }  // namespace
 }  // namespace orvante::decoding

@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "archive/limit_events.h"
+#include "archive/plot_reader.h"
 #include "archive/tests/archive_fixture.h"
+#include "presentation/plot_csv.h"
 
 namespace orvante::archive {
 namespace {
@@ -205,6 +207,63 @@ TEST_F(ArchiveTool, AKilledLoadKeepsItsCommittedBatchesAndALaterLoadAddsTheRest)
   const std::string added = std::to_string(kFrames - kept);
   EXPECT_EQ(o.out, capture + ": " + added + " new, " + std::to_string(kept) +
                        " already known, 0 not decodable; " + added + " receptions added\n");
+}
+
+// The lines of a CSV text, each without its CR LF.
+std::vector<std::string> CsvLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find("\r\n", start);
+    lines.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 2;
+  }
+  return lines;
+}
+
+// The wide CSV of fields as the archive's full CSV gives their values: its time column and
+// the fields' columns. A reception of unknown time has no place on a plot's time axis.
+std::string ColumnsOf(const std::vector<std::string>& full_lines,
+                      const std::vector<decoding::FieldIndex>& fields) {
+  std::string wide = presentation::PlotCsvHeaderLine(fields);
+  for (std::size_t line = 1; line < full_lines.size(); ++line) {
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    for (std::size_t end; (end = full_lines[line].find(';', start)) != std::string::npos;
+         start = end + 1) {
+      cells.push_back(full_lines[line].substr(start, end - start));
+    }
+    if (cells.at(0).empty()) continue;
+    wide += cells[0] + ';';
+    for (const decoding::FieldIndex field : fields)
+      wide += cells.at(static_cast<std::size_t>(field) + 1) + ';';
+    wide += "\r\n";
+  }
+  return wide;
+}
+
+TEST_F(ArchiveTool, ThePlotsCsvHoldsTheSameNumbersAsTheArchivesCsv) {
+  const std::string data = std::string(ORVANTE_TEST_DATA_DIR) + "/decode/";
+  ASSERT_EQ(
+      Run("load " + data + "2022-02-18_orvante.kss " + data + "2022-02-17_orvante.kss").status, 0);
+  const std::vector<decoding::FieldIndex> fields{53, 0, 55, 134, 40, 44, 95};
+  const Outcome all = Run("csv");
+  ASSERT_EQ(all.status, 0) << all.err;
+  const std::vector<std::string> lines = CsvLines(all.out);
+  ASSERT_GE(lines.size(), 8u);
+
+  Archive archive(archive_);
+  EXPECT_EQ(presentation::PlotCsvContent(ReadPlotSeries(archive, fields, {-INFINITY, INFINITY}),
+                                         {-INFINITY, INFINITY}),
+            ColumnsOf(lines, fields));
+
+  // A range from the third reception to the third last, which --to leaves out.
+  const std::string from = lines[3].substr(0, 23), to = lines[lines.size() - 3].substr(0, 23);
+  const Outcome part = Run("csv --from '" + from + "' --to '" + to + "'");
+  ASSERT_EQ(part.status, 0) << part.err;
+  const presentation::TimeSpan span{*presentation::StampSeconds(from),
+                                    *presentation::StampSeconds(to) - 0.001};
+  EXPECT_EQ(presentation::PlotCsvContent(ReadPlotSeries(archive, fields, span), span),
+            ColumnsOf(CsvLines(part.out), fields));
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+#include "archive/plot_reader.h"
+
+#include <cmath>
+
+#include "decoding/beacon_decoder.h"
+#include "decoding/conversions.h"
+#include "decoding/frame_readers.h"
+
+namespace orvante::archive {
+namespace {
+
+// 0000-01-01 and 10000-01-01 00:00:00 UTC.
+constexpr double kFirstStampSeconds = -62167219200.0;
+constexpr double kAfterLastStampSeconds = 253402300800.0;
+
+}  // namespace
+
+TimeRange TimeRangeOfSpan(const presentation::TimeSpan& span) {
+  TimeRange range;
+  // "0" comes after the empty stamp of an unknown time and before every kept one.
+  range.from = span.from >= kFirstStampSeconds
+                   ? presentation::StampText(std::ceil(span.from * 1000) / 1000)
+                   : "0";
+  if (span.to < kAfterLastStampSeconds - 1) {
+    range.to = presentation::StampText((std::floor(span.to * 1000) + 1) / 1000);
+  }
+  return range;
+}
+
+std::int64_t NotDecodableInSpan(Archive& archive, const presentation::TimeSpan& span) {
+  return span.to >= span.from ? archive.CountNotDecodable(TimeRangeOfSpan(span)) : 0;
+}
+
+presentation::PlotSeries ReadPlotSeries(Archive& archive,
+                                        std::span<const decoding::FieldIndex> fields,
+                                        const presentation::TimeSpan& span) {
+  presentation::PlotSeries series;
+  series.fields.assign(fields.begin(), fields.end());
+  series.values.resize(fields.size());
+  const TimeRange range = TimeRangeOfSpan(span);
+  if (!(span.to >= span.from)) return series;
+  decoding::FrameBuffer frame;
+  presentation::StampReader stamps;
+  archive.ForEachDecodable(
+      range, [&](std::string_view rx_time, std::span<const std::uint8_t> octets) {
+        const std::optional<double> time = stamps.Seconds(rx_time);
+        if (!time) return;
+        frame.StoreRun(octets, 1);
+        series.times.push_back(*time);
+        for (std::size_t trace = 0; trace < fields.size(); ++trace)
+          series.values[trace].push_back(decoding::DecodeValue(frame, fields[trace]));
+      });
+  // Counting first would cost another pass over the range: the vectors give back what
+  // their growth left unused instead.
+  series.times.shrink_to_fit();
+  for (std::vector<double>& trace : series.values)
+    trace.shrink_to_fit();
+  return series;
+}
+
+std::vector<decoding::TelemetryRecord> ReadRecordsAt(Archive& archive, double time) {
+  std::vector<decoding::TelemetryRecord> records;
+  decoding::FrameBuffer frame;
+  archive.ForEachDecodable(
+      TimeRangeOfSpan({time, time}),
+      [&](std::string_view rx_time, std::span<const std::uint8_t> octets) {
+        frame.StoreRun(octets, 1);
+        // As DecodeBeacon fills a record of the history.
+        decoding::TelemetryRecord& record = records.emplace_back();
+        record.RxTimestamp.assign(rx_time);
+        record.ObcTimestamp = decoding::DateTimeText(
+            decoding::EpochSecondsToDateTime(decoding::FrameUInt32(frame, 165)));
+        decoding::DecodeValues(frame, record);
+      });
+  return records;
+}
+
+std::optional<presentation::TimeSpan> DecodableSpan(Archive& archive) {
+  const auto [first, last] = archive.DecodableTimeBounds();
+  const auto from = presentation::StampSeconds(first), to = presentation::StampSeconds(last);
+  if (!from || !to) return std::nullopt;
+  return presentation::TimeSpan{*from, *to};
+}
+
+}  // namespace orvante::archive

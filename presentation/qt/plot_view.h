@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "presentation/plot_session.h"
+
+class QCustomPlot;
+class QMouseEvent;
+class QWheelEvent;
+
+namespace orvante::presentation {
+
+// What the plot view draws now, read back for tests.
+struct PlotViewSettings {
+  int graphs = 0;
+  std::vector<int> points;  // drawn points of each trace, graph by graph
+  std::vector<double> pen_widths;
+  std::vector<QString> tick_labels;  // of the bottom time axis
+  std::vector<QString> legend_texts;
+  std::vector<int> legend_rows;  // rows of each graph's legend table
+  QString readout;
+};
+
+// The plot window's graphs: draws a PlotSession, stacked graphs on one UTC time axis, and
+// turns the mouse and keys into its commands: the wheel zooms around the pointer, dragging
+// pans, Ctrl+drag zooms into the dragged times, double-click and Home return to the chosen
+// span, "+", "-" and the arrows zoom and pan. Moving the pointer shows the readout.
+class PlotView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PlotView(PlotSession& session, QWidget* parent = nullptr);
+  ~PlotView() override;
+
+  // Rebuilds every graph from the session and draws it now.
+  void Redraw();
+  PlotViewSettings Settings() const;
+  // The plot as a PNG image, or as a PDF (vector) file; false when it cannot be written.
+  bool SavePng(const QString& path);
+  bool SavePdf(const QString& path);
+
+ signals:
+  // The user moved the visible span: the owner asks the session for a read, then Redraw().
+  void SpanChanged();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Wheel(QWheelEvent* event);
+  void Press(QMouseEvent* event);
+  void Move(QMouseEvent* event);
+  void Release(QMouseEvent* event);
+  void Show(const TimeSpan& span);
+  void ShowReadout(double time);
+  double TimeAt(double x) const;
+  int Columns() const;
+
+  PlotSession& session_;
+  QCustomPlot* plot_;
+  bool dragging_ = false;
+  bool boxing_ = false;
+  double press_x_ = 0;
+  TimeSpan press_span_;
+  QString readout_;
+  std::optional<double> readout_time_;  // where the cursor line stands
+};
+
+}  // namespace orvante::presentation

@@ -1,0 +1,122 @@
+#include "presentation/qt/plot_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QWheelEvent>
+
+#include "tests/support/temp_folder.h"
+
+namespace orvante::presentation {
+namespace {
+
+constexpr double kNow = 1800000000;  // 2027-01-15 08:00:00 UTC
+
+// Two passes a day for a week, a sample every 10 s for ten minutes: 53 (V) and 55 (C)
+// over one graph, 52 (mA) below.
+class PlotViewTest : public testing::Test {
+ protected:
+  PlotViewTest()
+      : session_({"week",
+                  {{{{53, PlotTrace::Style::Lines}, {55, PlotTrace::Style::Lines}}},
+                   {{{52, PlotTrace::Style::Points}}}},
+                  RangePreset::LastWeek}) {
+    session_.ChoosePreset(RangePreset::LastWeek, kNow, std::nullopt);
+    const auto request = session_.PendingRead();
+    PlotSeries series;
+    series.fields = request->fields;
+    series.values.resize(series.fields.size());
+    for (double pass = kNow - 7 * 86400; pass < kNow; pass += 43200) {
+      for (double t = pass; t < pass + 600; t += 10) {
+        series.times.push_back(t);
+        for (std::size_t k = 0; k < series.fields.size(); ++k)
+          series.values[k].push_back(series.fields[k] + std::sin(t / 100));
+      }
+    }
+    session_.Loaded(*request, std::move(series));
+    view_.resize(1200, 700);
+    view_.show();
+    view_.Redraw();
+  }
+
+  QWidget* Plot() { return view_.findChild<QWidget*>(QStringLiteral("plot")); }
+
+  PlotSession session_;
+  PlotView view_{session_};
+};
+
+TEST_F(PlotViewTest, DrawsEachTraceWithGapsAndTheDateOnTheTimeAxis) {
+  const PlotViewSettings settings = view_.Settings();
+  EXPECT_EQ(settings.graphs, 2);
+  ASSERT_EQ(settings.points.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_GT(settings.points[k], 14 * 2) << k;  // every pass, each ended by a gap
+    EXPECT_GE(settings.pen_widths[k], 1.5);
+  }
+  ASSERT_FALSE(settings.tick_labels.empty());
+  EXPECT_EQ(settings.tick_labels.front().size(), 10) << settings.tick_labels.front().toStdString();
+  EXPECT_TRUE(settings.legend_texts[0].startsWith(QStringLiteral("SBand PA Volt (V)   last ")));
+  EXPECT_TRUE(settings.legend_texts[0].contains(QStringLiteral("mean ")));
+  EXPECT_TRUE(settings.legend_texts[2].startsWith(QStringLiteral("SBand PA Curr (mA)")));
+  EXPECT_EQ(settings.legend_rows, (std::vector<int>{2, 1})) << "each graph its own legend";
+}
+
+TEST_F(PlotViewTest, WheelDragAndKeysChangeTheRange) {
+  QSignalSpy changed(&view_, &PlotView::SpanChanged);
+  const TimeSpan week = session_.visible();
+  const QPointF middle(600, 150);
+  QWheelEvent wheel(middle, Plot()->mapToGlobal(middle), QPoint(), QPoint(0, 240), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(Plot(), &wheel);
+  const TimeSpan zoomed = session_.visible();
+  EXPECT_NEAR(zoomed.to - zoomed.from, (week.to - week.from) * 0.64, 1);
+  EXPECT_GT(zoomed.from, week.from);
+  EXPECT_LT(zoomed.to, week.to);
+
+  QMouseEvent press(QEvent::MouseButtonPress, middle, Plot()->mapToGlobal(middle), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  const QPointF right(800, 150);
+  QMouseEvent move(QEvent::MouseMove, right, Plot()->mapToGlobal(right), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, right, Plot()->mapToGlobal(right), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(Plot(), &press);
+  QApplication::sendEvent(Plot(), &move);
+  QApplication::sendEvent(Plot(), &release);
+  EXPECT_LT(session_.visible().from, zoomed.from) << "dragged right: earlier times";
+  EXPECT_NEAR(session_.visible().to - session_.visible().from, zoomed.to - zoomed.from, 1e-3);
+
+  QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+  QApplication::sendEvent(&view_, &home);
+  EXPECT_EQ(session_.visible(), week);
+  QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier);
+  QApplication::sendEvent(&view_, &plus);
+  EXPECT_NEAR(session_.visible().to - session_.visible().from, (week.to - week.from) / 2, 1e-3);
+  EXPECT_EQ(changed.count(), 4);
+}
+
+TEST_F(PlotViewTest, TheReadoutFollowsThePointerAndThePlotIsSaved) {
+  const QPointF at(900, 150);
+  QMouseEvent move(QEvent::MouseMove, at, Plot()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(Plot(), &move);
+  const QString readout = view_.Settings().readout;
+  EXPECT_TRUE(readout.startsWith(QStringLiteral("2027-01-1"))) << readout.toStdString();
+  EXPECT_TRUE(readout.contains(QStringLiteral("SBand PA Curr (mA): "))) << readout.toStdString();
+
+  test_support::TempFolder folder;
+  const QString png = QString::fromStdString(folder / "week.png");
+  const QString pdf = QString::fromStdString(folder / "week.pdf");
+  ASSERT_TRUE(view_.SavePng(png));
+  ASSERT_TRUE(view_.SavePdf(pdf));
+  EXPECT_GT(QFileInfo(png).size(), 1000);
+  EXPECT_GT(QFileInfo(pdf).size(), 1000);
+  if (const char* keep = std::getenv("ORVANTE_PLOT_SCREENSHOT"))
+    view_.SavePng(QString::fromLocal8Bit(keep));
+}
+
+}  // namespace
+}  // namespace orvante::presentation
