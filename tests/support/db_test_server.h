@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QTcpSocket>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,8 @@ class DbTestServer {
                   });
   }
 
-  bool Start() {
-    port_ = server_.listen(QHostAddress::LocalHost, 0);
+  bool Start(quint16 port = 0) {
+    port_ = server_.listen(QHostAddress::LocalHost, port);
     return port_ != 0;
   }
   std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/api/"; }
@@ -55,6 +56,8 @@ class DbTestServer {
   std::size_t planned() const { return plan_.size(); }
 
   std::vector<LoggedRequest> log;
+  // Called with every request and the status it is answered with (0: cut off mid-page).
+  std::function<void(const LoggedRequest&, int status)> on_request;
 
  private:
   QByteArray NextUrl() const {
@@ -86,11 +89,20 @@ class DbTestServer {
     }
     log.push_back(entry);
     if (plan_.empty()) {
+      if (on_request) on_request(entry, 404);
       responder.write(QHttpServerResponder::StatusCode::NotFound);
       return;
     }
     const Answer answer = plan_.front();
     plan_.pop_front();
+    if (on_request) {
+      const int status = answer.kind == Kind::Throttle ? 429
+                         : answer.kind == Kind::Refuse || answer.kind == Kind::Status
+                             ? answer.status
+                         : answer.kind == Kind::CloseMidPage ? 0
+                                                             : 200;
+      on_request(entry, status);
+    }
     using Code = QHttpServerResponder::StatusCode;
     switch (answer.kind) {
       case Kind::LinkPage: {
