@@ -65,11 +65,12 @@ int main(int argc, char* argv[]) {
   retry_timer.setSingleShot(true);
   QtOneShot retry(retry_timer);
   live::LiveConnection connection(window, serial, refresh);
+  connection.UseSerialLine();
   connection.EnableReconnect(retry);
   QObject::connect(&retry_timer, &QTimer::timeout,
                    [&] { connection.OnRetryDue(live::SteadyNow()); });
   serial.SetDevice(*configuration.serial.port, configuration.serial.baud);
-  connection.SetRemote(*configuration.serial.port, configuration.serial.baud);
+  connection.SetRemote(*configuration.serial.port, std::nullopt);
   serial.SetReceiver([&](std::string_view bytes) { window.live().OnBytes(bytes); });
   serial.SetListener([&] { connection.OnSocketChanged(live::SteadyNow()); });
   connection.SetBeforeConnect([&] { window.station().OnLiveConnectionStarted(); });

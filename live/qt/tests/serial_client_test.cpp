@@ -144,11 +144,12 @@ TEST_F(SerialLine, TheLiveConnectionOpensTheDeviceAgainOnceItIsBack) {
   NoTimer refresh;
   LiveConnection connection(view, client, refresh);
   QtOneShot retry([&] { connection.OnRetryDue(SteadyNow()); });
+  connection.UseSerialLine();
   connection.EnableReconnect(retry);
   connection.SetBeforeConnect([this] { deframer.Reset(); });
   client.SetListener([&] { connection.OnSocketChanged(SteadyNow()); });
   client.SetDevice(device, 9600);
-  connection.SetRemote(device, 9600);
+  connection.SetRemote(device, std::nullopt);
 
   PseudoTnc tnc(device);
   connection.OnTcpClientToggled(true, SteadyNow());
