@@ -27,6 +27,7 @@ enum class Road : std::int64_t {
   KissImport = 2,     // a capture file imported in the window; the source is its path
   SatnogsImport = 3,  // a SatNOGS export imported in the window; the source is its path
   Batch = 4,          // a file loaded from the command line; the source is its path
+  SatnogsDb = 5,      // fetched from the SatNOGS database; the source is the observer
 };
 
 // 64-bit FNV-1a of the octets, the key frames are looked up by. Stored in every archive,

@@ -10,7 +10,9 @@ namespace {
 // looked up by (two frames with one hash are told apart by their octets); decodable is 1
 // for a frame of exactly 272 octets.
 // sources: where receptions came from: road (1 live, 2 capture file import, 3 SatNOGS
-// export import, 4 command-line load) and name (server:port or file path).
+// export import, 4 command-line load, 5 SatNOGS database fetch) and name (server:port, file
+// path, or the observer of a fetched frame). Road 5 came after version 2 without a schema
+// step: it is a value, not a column, and older programs merely never write it.
 // receptions: each reception of a frame, kept in receive-time order; rx_time is the kept
 // stamp form ("" when unknown); a frame received twice at one time is one reception.
 // decodable repeats the frame's flag so that time-range counts need not read the frames.

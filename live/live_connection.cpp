@@ -63,6 +63,23 @@ std::string FailureText(SocketFailure failure, const std::string& host, int port
   return "Connection to " + remote + " failed";
 }
 
+std::string SerialFailureText(SocketFailure failure, const std::string& device) {
+  switch (failure) {
+    case SocketFailure::None:
+      return {};
+    case SocketFailure::Refused:
+      return "No access to the serial TNC " + device + " (permission denied)";
+    case SocketFailure::HostNotFound:
+      return "Serial TNC not found: " + device;
+    case SocketFailure::ClosedByPeer:
+      return "Serial TNC " + device + " went away";
+    case SocketFailure::TimedOut:
+    case SocketFailure::Other:
+      break;
+  }
+  return "Serial TNC " + device + " failed";
+}
+
 void LiveConnection::SetRemote(std::optional<std::string> server, std::optional<int> port) {
   server_ = std::move(server);
   port_ = std::move(port);
@@ -75,7 +92,14 @@ void LiveConnection::OnTcpClientToggled(bool checked, SteadyMs now) {
   delay_ = kFirstDelay;
   ticked_ = checked;
   if (checked) {
-    if (!server_ || server_->empty()) {
+    if (serial_ && (!server_ || server_->empty())) {
+      request_failed_ = true;
+      view_.SetStatus("Cannot open the serial TNC: no SERIAL_PORT in conf.ini");
+    } else if (serial_) {
+      request_failed_ = false;
+      socket_.SetRemote(*server_, 0);
+      Attempt(now);
+    } else if (!server_ || server_->empty()) {
       request_failed_ = true;
       view_.SetStatus("Cannot connect: no TCP_SERVER in conf.ini");
     } else if (!port_ || *port_ < 1 || *port_ > 65535) {
@@ -112,7 +136,8 @@ void LiveConnection::OnSocketChanged(SteadyMs now) {
   if (!IsDown(state)) return;
   pending_ = false;
   const SocketFailure failure = socket_.Failure();
-  std::string status = FailureText(failure, server_.value_or(""), port_.value_or(0));
+  std::string status = serial_ ? SerialFailureText(failure, server_.value_or(""))
+                               : FailureText(failure, server_.value_or(""), port_.value_or(0));
   if (retry_timer_ == nullptr && failure == SocketFailure::ClosedByPeer) return;
   if (retry_timer_ != nullptr && !next_attempt_) {
     next_attempt_ = now + delay_;

@@ -20,6 +20,9 @@ WinsockStateLook LookOf(SocketState state);
 // Status line text for a failed or lost connection to host:port.
 std::string FailureText(SocketFailure failure, const std::string& host, int port);
 
+// Status line text for a serial TNC at device that could not be opened or went away.
+std::string SerialFailureText(SocketFailure failure, const std::string& device);
+
 // The one-second timer that refreshes the connection line.
 class Timer {
  public:
@@ -57,6 +60,11 @@ class LiveConnection {
   // TCP_SERVER and TCP_PORT from conf.ini (unset when it names none or no valid number);
   // checked when the box is ticked.
   void SetRemote(std::optional<std::string> server, std::optional<int> port);
+
+  // The socket is a serial line (live/qt/serial_client.h): SetRemote's server is the
+  // device (SERIAL_PORT) and its port is not looked at (the line has its speed already);
+  // the status line speaks of the serial TNC.
+  void UseSerialLine() { serial_ = true; }
 
   // RECONNECT=YES in conf.ini, with the timer that waits for the next attempt.
   void EnableReconnect(OneShotTimer& retry_timer) { retry_timer_ = &retry_timer; }
@@ -104,6 +112,7 @@ class LiveConnection {
   std::function<void()> before_connect_;
   std::optional<std::string> server_;
   std::optional<int> port_;
+  bool serial_ = false;
   bool request_failed_ = false;
   bool ticked_ = false;
   // A connection attempt or connection whose end has not been handled yet.

@@ -168,6 +168,21 @@ Configuration ParseConfiguration(std::string_view text, const std::string& progr
       configuration.sharing.url = raw_value;
       continue;
     }
+    if (key == "SATNOGS_DB_URL") {
+      configuration.satnogs_db.url =
+          raw_value.empty() ? std::string(SatnogsDbSettings::kDefaultUrl) : std::string(raw_value);
+      continue;
+    }
+    if (key == "SATNOGS_DB_TOKEN") {
+      configuration.satnogs_db.token.reset();
+      if (!raw_value.empty()) configuration.satnogs_db.token = std::string(raw_value);
+      continue;
+    }
+    if (key == "SERIAL_PORT") {
+      configuration.serial.port.reset();
+      if (!raw_value.empty()) configuration.serial.port = std::string(raw_value);
+      continue;
+    }
     const std::string value = UpperCase(raw_value);
     if (std::optional<std::string>* sharing_key = SharingKey(configuration.sharing, key)) {
       *sharing_key = value;
@@ -188,6 +203,9 @@ Configuration ParseConfiguration(std::string_view text, const std::string& progr
     } else if (key == "DUMP_LINES") {
       if (const std::optional<int> lines = PositiveCount(value)) configuration.dump_lines = *lines;
       continue;
+    } else if (key == "SERIAL_BAUD") {
+      if (const std::optional<int> baud = PositiveCount(value)) configuration.serial.baud = *baud;
+      continue;
     } else if (key == "RESTORE_HISTORY") {
       configuration.restore_history = value == "YES";
       continue;
@@ -201,15 +219,19 @@ Configuration ParseConfiguration(std::string_view text, const std::string& progr
 }
 
 Configuration LoadConfiguration(const std::string& program_folder) {
+  return LoadConfigurationFile(ConfigurationPath(program_folder), program_folder);
+}
+
+Configuration LoadConfigurationFile(const std::string& path, const std::string& base_folder) {
   std::string content;
   std::string error;
-  if (!ReadSmallFile(ConfigurationPath(program_folder), content, error)) {
+  if (!ReadSmallFile(path, content, error)) {
     Configuration defaults;
-    defaults.image_path = program_folder + kSeparator;
+    defaults.image_path = base_folder + kSeparator;
     defaults.read_error = error;
     return defaults;
   }
-  return ParseConfiguration(content, program_folder);
+  return ParseConfiguration(content, base_folder);
 }
 
 std::string ConfigurationMissingText(const std::string& program_folder, const std::string& reason) {

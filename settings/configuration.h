@@ -24,6 +24,21 @@ struct SharingKeys {
   std::optional<std::string> norad_id;
 };
 
+// Where the SatNOGS database fetch asks, and the user's API token for it. The token is a
+// secret: no text the program shows or logs ever holds it.
+struct SatnogsDbSettings {
+  static constexpr std::string_view kDefaultUrl = "https://db.satnogs.org/api/";
+  std::string url = std::string(kDefaultUrl);  // SATNOGS_DB_URL, case kept
+  std::optional<std::string> token;            // SATNOGS_DB_TOKEN, case kept; unset when empty
+};
+
+// The TNC on a serial line: its device and speed.
+struct SerialSettings {
+  static constexpr int kDefaultBaud = 9600;
+  std::optional<std::string> port;  // SERIAL_PORT, case kept; unset when absent or empty
+  int baud = kDefaultBaud;          // SERIAL_BAUD; a value below 1 or no number is ignored
+};
+
 // What "conf.ini" sets at start-up.
 struct Configuration {
   static constexpr int kDefaultDumpLines = 10000;
@@ -48,6 +63,8 @@ struct Configuration {
   // RESTORE_HISTORY=YES: the history starts with the newest records of the archive.
   bool restore_history = false;
   SharingKeys sharing;
+  SatnogsDbSettings satnogs_db;
+  SerialSettings serial;
   // false when the file could not be read: every setting above has its default then, and
   // read_error says why.
   bool file_read = false;
@@ -60,15 +77,18 @@ inline constexpr std::size_t kConfigurationMaxBytes = 64 * 1024;
 
 // Applies the settings of a configuration text on top of the defaults. Lines end at CR,
 // CR LF or LF; empty lines, lines starting with "#" and lines without "=" are skipped; keys
-// are case-insensitive and every value but IMAGE_PATH's, CAPTURE_FOLDER's, ARCHIVE's and
-// SIDS_URL's is upper-cased; the last value of a key wins. program_folder has no trailing
-// separator.
+// are case-insensitive and every value but IMAGE_PATH's, CAPTURE_FOLDER's, ARCHIVE's,
+// SIDS_URL's, SATNOGS_DB_URL's, SATNOGS_DB_TOKEN's and SERIAL_PORT's is upper-cased; the last value
+// of a key wins. program_folder has no trailing separator.
 Configuration ParseConfiguration(std::string_view text, const std::string& program_folder);
 
 // Reads program_folder/conf.ini when it is a regular file (links followed) of at most
 // kConfigurationMaxBytes; anything else (missing, a folder, a FIFO, a device, too long)
 // gives the defaults, without waiting for a FIFO's writer.
 Configuration LoadConfiguration(const std::string& program_folder);
+// The same for a conf.ini named by its path (a command line's --config); relative paths in
+// it count from base_folder.
+Configuration LoadConfigurationFile(const std::string& path, const std::string& base_folder);
 
 // Status line text for a configuration file that could not be read: its path and reason.
 std::string ConfigurationMissingText(const std::string& program_folder, const std::string& reason);

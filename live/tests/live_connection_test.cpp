@@ -251,3 +251,37 @@ TEST_F(Connection, WithoutReconnectAFailureIsReportedAndLeftAlone) {
 
 }  // namespace
 }  // namespace orvante::live
+
+namespace orvante::live {
+namespace {
+
+TEST_F(Reconnecting, ASerialLineNeedsOnlyItsDeviceAndSpeaksOfTheTnc) {
+  live.UseSerialLine();
+  live.SetRemote(std::nullopt, std::nullopt);
+  live.OnTcpClientToggled(true, 0);
+  EXPECT_EQ(view.status, "Cannot open the serial TNC: no SERIAL_PORT in conf.ini");
+  EXPECT_EQ(socket.connects, 0);
+  live.OnTcpClientToggled(false, 0);
+
+  // No port: the speed is the line's own business.
+  live.SetRemote("/dev/ttyUSB0", std::nullopt);
+  SteadyMs now = 1000;
+  live.OnTcpClientToggled(true, now);
+  EXPECT_EQ(socket.host, "/dev/ttyUSB0");
+  EXPECT_EQ(socket.connects, 1);
+  FailAndRetry(SocketFailure::ClosedByPeer, now);
+  EXPECT_EQ(view.status, "Serial TNC /dev/ttyUSB0 went away; next attempt in 1 s");
+  FailAndRetry(SocketFailure::HostNotFound, now);
+  EXPECT_EQ(view.status, "Serial TNC not found: /dev/ttyUSB0; next attempt in 2 s");
+  EXPECT_EQ(socket.connects, 3);
+}
+
+TEST(SerialFailureText, NamesTheDevice) {
+  EXPECT_EQ(SerialFailureText(SocketFailure::None, "/dev/ttyUSB0"), "");
+  EXPECT_EQ(SerialFailureText(SocketFailure::Refused, "/dev/ttyUSB0"),
+            "No access to the serial TNC /dev/ttyUSB0 (permission denied)");
+  EXPECT_EQ(SerialFailureText(SocketFailure::Other, "/dev/ttyS0"), "Serial TNC /dev/ttyS0 failed");
+}
+
+}  // namespace
+}  // namespace orvante::live

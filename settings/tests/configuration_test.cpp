@@ -196,6 +196,29 @@ TEST(Configuration, OnlyASmallRegularFileIsRead) {
   }
 }
 
+TEST(Configuration, DatabaseAndSerialKeysKeepTheirCaseAndHaveDefaults) {
+  const Configuration defaults = Parse("");
+  EXPECT_EQ(defaults.satnogs_db.url, "https://db.satnogs.org/api/");
+  EXPECT_FALSE(defaults.satnogs_db.token);
+  EXPECT_FALSE(defaults.serial.port);
+  EXPECT_EQ(defaults.serial.baud, 9600);
+
+  const Configuration c = Parse(
+      "satnogs_db_url=http://127.0.0.1:8080/Api/\nSATNOGS_DB_TOKEN= abcDEF12 \n"
+      "serial_port=/dev/ttyUSB0\nSERIAL_BAUD=19200\nNORAD_ID=99999\n");
+  EXPECT_EQ(c.satnogs_db.url, "http://127.0.0.1:8080/Api/");
+  EXPECT_EQ(c.satnogs_db.token, "abcDEF12");
+  EXPECT_EQ(c.serial.port, "/dev/ttyUSB0");
+  EXPECT_EQ(c.serial.baud, 19200);
+  EXPECT_EQ(c.sharing.norad_id, "99999");
+
+  const Configuration emptied =
+      Parse("SATNOGS_DB_TOKEN=x\nSATNOGS_DB_TOKEN=\nSATNOGS_DB_URL=\nSERIAL_BAUD=fast\n");
+  EXPECT_FALSE(emptied.satnogs_db.token);
+  EXPECT_EQ(emptied.satnogs_db.url, "https://db.satnogs.org/api/");
+  EXPECT_EQ(emptied.serial.baud, 9600);
+}
+
 TEST(Configuration, ReadsTheFileInTheProgramFolder) {
   const auto folder = std::filesystem::temp_directory_path() / "orvante_configuration_test";
   std::filesystem::create_directories(folder);
@@ -222,6 +245,10 @@ TEST(Configuration, ShippedDefaultNamesALocalKissServerAndShowsTheSnapshotButton
   EXPECT_TRUE(c.show_snapshot_button);
   EXPECT_FALSE(c.archive.has_value()) << "the archive beside the program";
   EXPECT_TRUE(c.restore_history);
+  EXPECT_FALSE(c.satnogs_db.token) << "no token until the user gives one";
+  EXPECT_EQ(c.satnogs_db.url, "https://db.satnogs.org/api/");
+  EXPECT_FALSE(c.serial.port);
+  EXPECT_EQ(c.serial.baud, 9600);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "intake/capture_file.h"
 #include "intake/file_access.h"
 #include "orvante/version.h"
+#include "settings/configuration.h"
+#include "station/archive_road.h"
 #include "tools/command_line.h"
 #include "tools/orvante-decode/batch_decoder.h"
 #include "tools/orvante-decode/output.h"
@@ -37,6 +39,7 @@ struct ArchiveOptions {
   InputFormat format = InputFormat::Guess;
   archive::TimeRange range;
   std::string output = "-";
+  std::string config;  // fetch: --config FILE
   std::vector<std::string> files;
   bool help = false;
   bool version = false;
@@ -56,6 +59,7 @@ int UsageError(const std::string& message) {
 std::string Parse(std::span<const std::string_view> args, ArchiveOptions& o) {
   bool options_ended = false;
   bool format_given = false, range_given = false, output_given = false;
+  bool from_given = false, to_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
@@ -71,7 +75,7 @@ std::string Parse(std::span<const std::string_view> args, ArchiveOptions& o) {
         args, i,
         [](std::string_view n) {
           return n == "-a" || n == "--archive" || n == "--from" || n == "--to" || n == "-o" ||
-                 n == "--output";
+                 n == "--output" || n == "--config";
         },
         error);
     if (!error.empty()) return error;
@@ -96,7 +100,11 @@ std::string Parse(std::span<const std::string_view> args, ArchiveOptions& o) {
                std::string(*value) + "'";
       }
       (name == "--from" ? o.range.from : o.range.to) = *bound;
+      (name == "--from" ? from_given : to_given) = true;
       range_given = true;
+    } else if (name == "--config") {
+      if (value->empty()) return "the configuration file name is empty";
+      o.config = *value;
     } else if (name == "-o" || name == "--output") {
       if (value->empty()) return "the output file name is empty";
       o.output = *value;
@@ -106,14 +114,20 @@ std::string Parse(std::span<const std::string_view> args, ArchiveOptions& o) {
     }
   }
   if (o.help || o.version) return {};
-  if (o.command.empty()) return "no command (load, csv, summary or limits)";
+  if (o.command.empty()) return "no command (load, csv, summary, limits or fetch)";
   if (o.command != "load" && o.command != "csv" && o.command != "summary" &&
-      o.command != "limits") {
+      o.command != "limits" && o.command != "fetch") {
     return "unknown command '" + o.command + "'";
   }
   if (o.command == "load" && o.files.empty()) return "load needs at least one file";
   if (o.command != "load" && !o.files.empty()) return o.command + " takes no file";
   if (o.command != "load" && format_given) return "--kiss and --satnogs belong to load";
+  if (o.command == "fetch") {
+    if (!from_given || !to_given) return "fetch needs --from and --to";
+    if (output_given) return "--output belongs to csv and limits";
+    return {};
+  }
+  if (!o.config.empty()) return "--config belongs to fetch";
   if (o.command != "csv" && o.command != "limits" && (range_given || output_given)) {
     return "--from, --to and --output belong to csv and limits";
   }
@@ -215,9 +229,55 @@ int PrintSummary(archive::Archive& store) {
   return 0;
 }
 
+// The fetch reads conf.ini by the program's folder rules (or --config) and writes into the
+// program's archive unless -a names another.
+int Fetch(ArchiveOptions& options, const std::string& program_folder,
+          const settings::UserEnvironment& environment, const FetchRunner& run) {
+  const settings::ProgramFolders folders =
+      settings::FindProgramFolders(program_folder, environment);
+  const std::string config_path =
+      options.config.empty() ? folders.configuration_file : options.config;
+  const std::string config_folder =
+      options.config.empty() ? folders.configuration_folder
+                             : std::filesystem::absolute(options.config).parent_path().string();
+  const settings::Configuration configuration =
+      settings::LoadConfigurationFile(config_path, config_folder);
+  if (!configuration.file_read) {
+    Complain(config_path, configuration.read_error);
+    return 1;
+  }
+  if (options.archive.empty()) {
+    options.archive = station::ArchivePath(configuration.archive, folders.data_folder);
+    if (options.archive.empty()) {
+      Complain(config_path, "ARCHIVE=NO keeps no archive; name one with -a");
+      return 1;
+    }
+    if (const std::string error = settings::CreateFolder(folders.data_folder); !error.empty()) {
+      std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+      return 1;
+    }
+  }
+  fetch::FetchRequest request;
+  request.base_url = configuration.satnogs_db.url;
+  request.norad_id = configuration.sharing.norad_id.value_or(std::string());
+  request.token = configuration.satnogs_db.token.value_or(std::string());
+  request.range = options.range;
+  if (!run) {
+    Complain("fetch", "this build of the program has no network");
+    return 1;
+  }
+  archive::Archive store(options.archive);
+  return run(store, request);
+}
+
 }  // namespace
 
 int RunArchiveCommand(std::span<const std::string_view> args, const std::string& program_folder) {
+  return RunArchiveCommand(args, program_folder, {}, {});
+}
+
+int RunArchiveCommand(std::span<const std::string_view> args, const std::string& program_folder,
+                      const settings::UserEnvironment& environment, const FetchRunner& fetch) {
   ArchiveOptions options;
   if (const std::string error = Parse(args, options); !error.empty()) return UsageError(error);
   if (options.help) {
@@ -228,10 +288,12 @@ int RunArchiveCommand(std::span<const std::string_view> args, const std::string&
     std::fputs(VersionLine(kProgram).c_str(), stdout);
     return 0;
   }
-  if (options.archive.empty()) {
-    options.archive = (std::filesystem::path(program_folder) / archive::kArchiveFileName).string();
-  }
   try {
+    if (options.command == "fetch") return Fetch(options, program_folder, environment, fetch);
+    if (options.archive.empty()) {
+      options.archive =
+          (std::filesystem::path(program_folder) / archive::kArchiveFileName).string();
+    }
     archive::Archive store(options.archive);
     if (options.command == "load") return Load(store, options);
     if (options.command == "csv") return WriteCsv(store, options);
@@ -250,6 +312,7 @@ std::string ArchiveHelpText() {
              "       orvante-archive [-a ARCHIVE] csv [--from TIME] [--to TIME] [-o OUT]\n"
              "       orvante-archive [-a ARCHIVE] summary\n"
              "       orvante-archive [-a ARCHIVE] limits [--from TIME] [--to TIME] [-o OUT]\n"
+             "       orvante-archive [-a ARCHIVE] fetch --from TIME --to TIME [--config FILE]\n"
              "Keeps every ORVANTE-1 frame once, with each time it was received, in an "
              "SQLite archive.\n"
              "\n"
@@ -272,6 +335,11 @@ std::string ArchiveHelpText() {
              "                      per field the time spent in each state, counted\n"
              "                      from the first to the last receive time of the\n"
              "                      range\n"
+             "  fetch               fetch the frames of the time range from the SatNOGS\n"
+             "                      database (NORAD_ID, SATNOGS_DB_URL and SATNOGS_DB_TOKEN\n"
+             "                      of conf.ini) into the archive; without -a, into the\n"
+             "                      program's archive (ARCHIVE of conf.ini)\n"
+             "  --config FILE       fetch: read FILE, not the program's conf.ini\n"
              "  -a, --archive FILE  the archive to use (default: ") +
          archive::kArchiveFileName +
          " beside\n"
