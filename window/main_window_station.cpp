@@ -12,6 +12,7 @@
 
 #include "intake/utc_clock.h"
 #include "sharing/qt/sharing_wiring.h"
+#include "window/keyboard.h"
 #include "window/live_wiring.h"
 #include "window/main_window.h"
 
@@ -90,7 +91,10 @@ void MainWindow::OnFollowNewest(bool on) {
 }
 
 void MainWindow::OnShowStation() {
-  if (!station_window_) station_window_ = new StationWindow([this] { return StationReportNow(); });
+  if (!station_window_) {
+    station_window_ = new StationWindow([this] { return StationReportNow(); });
+    CloseOnEscape(station_window_);
+  }
   station_window_->show();
   station_window_->raise();
   station_window_->activateWindow();
@@ -131,6 +135,7 @@ station::StationReport MainWindow::StationReportNow() {
       station::BuildStationReport(facts, station_.counters(), capture, station_.history().Count(),
                                   decoding::FrameHistory::HistoryCapacity, now);
   report.push_back(station::SharingSection(SharingFactsNow(station_.sharing()), now));
+  report.push_back(station::SettingsSection(configuration_.problems));
   return report;
 }
 
