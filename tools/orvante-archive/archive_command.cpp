@@ -13,6 +13,7 @@
 #include "intake/capture_file.h"
 #include "intake/file_access.h"
 #include "orvante/version.h"
+#include "settings/configuration.h"
 #include "tools/command_line.h"
 #include "tools/orvante-decode/batch_decoder.h"
 #include "tools/orvante-decode/output.h"
@@ -205,7 +206,19 @@ int PrintSummary(archive::Archive& store) {
 
 }  // namespace
 
-int RunArchiveCommand(std::span<const std::string_view> args, const std::string& program_folder) {
+std::string WindowArchivePath(const settings::ProgramFolders& folders) {
+  const std::filesystem::path data(folders.data_folder);
+  const std::optional<std::string> setting =
+      settings::LoadConfiguration(folders.configuration_folder).archive;
+  if (!setting || setting->empty()) return (data / archive::kArchiveFileName).string();
+  if (setting->size() == 2 && (setting->front() == 'N' || setting->front() == 'n') &&
+      (setting->back() == 'O' || setting->back() == 'o')) {
+    return {};
+  }
+  return (data / *setting).string();
+}
+
+int RunArchiveCommand(std::span<const std::string_view> args, const std::string& default_archive) {
   ArchiveOptions options;
   if (const std::string error = Parse(args, options); !error.empty()) return UsageError(error);
   if (options.help) {
@@ -217,7 +230,10 @@ int RunArchiveCommand(std::span<const std::string_view> args, const std::string&
     return 0;
   }
   if (options.archive.empty()) {
-    options.archive = (std::filesystem::path(program_folder) / archive::kArchiveFileName).string();
+    if (default_archive.empty()) {
+      return UsageError("conf.ini keeps no archive (ARCHIVE=NO): name one with --archive");
+    }
+    options.archive = default_archive;
   }
   try {
     archive::Archive store(options.archive);
@@ -253,10 +269,12 @@ std::string ArchiveHelpText() {
              "                      output)\n"
              "  summary             count frames and receptions, give the first and last\n"
              "                      receive time and the receptions of every day\n"
-             "  -a, --archive FILE  the archive to use (default: ") +
+             "  -a, --archive FILE  the archive to use (default: the window's, ") +
          archive::kArchiveFileName +
-         " beside\n"
-         "                      this program); created when it does not exist\n"
+         "\n"
+         "                      in ~/.local/share/orvante, or beside this program\n"
+         "                      when a conf.ini lies there; ARCHIVE in that conf.ini\n"
+         "                      names another); created when it does not exist\n"
          "  -h, --help          show this help and exit\n"
          "  --version           show the version and exit\n"
          "\n"
