@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -186,38 +187,50 @@ void BuildGrid(Form1Controls& form) {
   }
 }
 
+// An entry of a menu with its name in the layout table and its shortcut; "&" marks the
+// letter that chooses it with Alt or in the open menu.
+QAction* Entry(QWidget* menu, const char* text, const char* name, const QKeySequence& keys = {}) {
+  auto* action = new QAction(Name(text), menu);
+  action->setObjectName(Name(name));
+  action->setShortcut(keys);
+  menu->addAction(action);
+  return action;
+}
+
+QKeySequence Keys(QKeyCombination keys) {
+  return QKeySequence(keys);
+}
+
 void BuildMenus(Form1Controls& form, QMainWindow& window) {
   QMenuBar* bar = window.menuBar();
-  QMenu* file = bar->addMenu(Name("File"));
+  QMenu* file = bar->addMenu(Name("&File"));
   file->setObjectName(Name("MnuFile"));
-  form.open_kiss_file = file->addAction(Name("Open KISS File"));
-  form.open_kiss_file->setObjectName(Name("MnuOpenKISSFile"));
-  form.open_server_log = file->addAction(Name("Open SatNOGS CSV"));
-  form.open_server_log->setObjectName(Name("MnuOpenServerLog"));
-  form.open_archive = file->addAction(Name("Open Archive..."));
-  form.open_archive->setObjectName(Name("MnuOpenArchive"));
-  form.exit = file->addAction(Name("Exit"));
-  form.exit->setObjectName(Name("MenuFileExit"));
+  form.open_kiss_file = Entry(file, "Open &KISS File", "MnuOpenKISSFile", QKeySequence::Open);
+  form.open_server_log =
+      Entry(file, "Open &SatNOGS CSV", "MnuOpenServerLog", Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+  form.open_archive =
+      Entry(file, "Open &Archive...", "MnuOpenArchive", Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+  form.exit = Entry(file, "E&xit", "MenuFileExit", Keys(Qt::CTRL | Qt::Key_Q));
 
-  QMenu* tlm = bar->addMenu(Name("TLM File"));
+  QMenu* tlm = bar->addMenu(Name("&TLM File"));
   tlm->setObjectName(Name("MnuSettings"));
-  form.write_csv_file = tlm->addAction(Name("Write CSV File"));
-  form.write_csv_file->setObjectName(Name("WriteCSVFile"));
-  form.export_history = tlm->addAction(Name("Export History as CSV..."));
-  form.export_history->setObjectName(Name("ExportHistoryCSV"));
-  form.write_tlm_file = tlm->addAction(Name("Write TLM File"));
-  form.write_tlm_file->setObjectName(Name("WriteTLMFile"));
+  form.write_csv_file = Entry(tlm, "Write &CSV File", "WriteCSVFile", Keys(Qt::CTRL | Qt::Key_S));
+  form.export_history =
+      Entry(tlm, "&Export History as CSV...", "ExportHistoryCSV", Keys(Qt::CTRL | Qt::Key_E));
+  form.write_tlm_file = Entry(tlm, "Write &TLM File", "WriteTLMFile", Keys(Qt::CTRL | Qt::Key_T));
 
-  QMenu* view = bar->addMenu(Name("View"));
+  QMenu* view = bar->addMenu(Name("&View"));
   view->setObjectName(Name("MnuView"));
-  form.show_station = view->addAction(Name("Station"));
-  form.show_station->setObjectName(Name("MnuStation"));
-  form.follow_newest = view->addAction(Name("Follow newest frame"));
-  form.follow_newest->setObjectName(Name("MnuFollowNewest"));
+  form.show_station = Entry(view, "&Station", "MnuStation", Keys(Qt::CTRL | Qt::Key_I));
+  form.follow_newest =
+      Entry(view, "&Follow newest frame", "MnuFollowNewest", Keys(Qt::CTRL | Qt::Key_F));
   form.follow_newest->setCheckable(true);
+  form.refresh_chart = Entry(view, "&Refresh Chart", "MnuRefreshChart", Keys(Qt::Key_F5));
+  form.bar_chart = Entry(view, "&Bar Chart", "MnuBarChart", Keys(Qt::CTRL | Qt::Key_B));
+  form.bar_chart->setCheckable(true);
+  form.bar_chart->setChecked(true);
 
-  form.about = bar->addAction(Name("Info"));
-  form.about->setObjectName(Name("MnuInfo"));
+  form.about = Entry(bar, "&Info", "MnuInfo", Keys(Qt::Key_F1));
 }
 
 }  // namespace
@@ -279,7 +292,9 @@ Form1Controls BuildForm1(QMainWindow& window) {
 
   form.snapshot_button =
       Place(new QPushButton(Name("S"), client), "Command1", Twips(120, 10560, 495, 315));
-  form.snapshot_button->setToolTip(Name("Snapshot: saves the window as a PNG image"));
+  form.snapshot_button->setToolTip(Name("Snapshot: saves the window as a PNG image (Ctrl+P)"));
+  // Only while the button is shown (SCREENSHOT=YES).
+  form.snapshot_button->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   form.status_line =
       StatusBox(client, "Text4", Twips(720, 10560, 7575, 285), QColor(128, 128, 128));
   form.counter_box = StatusBox(client, "Text2", Twips(8520, 10560, 975, 285),

@@ -1,0 +1,35 @@
+#include "window/startup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <string>
+#include <string_view>
+
+#include "orvante/version.h"
+#include "settings/folders.h"
+
+namespace orvante::window {
+
+std::unique_ptr<MainWindow> StartMainWindow() {
+  QGuiApplication::setDesktopFileName(QStringLiteral(ORVANTE_APP_ID));
+  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" ORVANTE_APP_ID ".svg")));
+
+  // Portable beside a conf.ini, otherwise in the user's folders.
+  const std::string program_folder =
+      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  const settings::UserEnvironment environment{QFile::encodeName(QDir::homePath()).toStdString(),
+                                              qgetenv("XDG_CONFIG_HOME").toStdString(),
+                                              qgetenv("XDG_DATA_HOME").toStdString()};
+  QFile defaults(QStringLiteral(":/conf.ini.default"));
+  defaults.open(QIODevice::ReadOnly);
+  const QByteArray default_text = defaults.readAll();
+  const settings::StartupConfiguration startup = settings::LoadStartupConfiguration(
+      settings::FindProgramFolders(program_folder, environment), program_folder,
+      std::string_view(default_text.constData(), static_cast<std::size_t>(default_text.size())));
+  return std::make_unique<MainWindow>(startup);
+}
+
+}  // namespace orvante::window
