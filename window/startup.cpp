@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QTimer>
+#include <QWidget>
 #include <string>
 #include <string_view>
 
@@ -12,10 +14,34 @@
 #include "settings/folders.h"
 
 namespace orvante::window {
+namespace {
+
+// Gives the application its icon once the window has been drawn the first time: reading
+// the drawing loads the toolkit's icon engine, which the first sight of the window need
+// not wait for.
+class IconAfterFirstPaint : public QObject {
+ public:
+  explicit IconAfterFirstPaint(QWidget& window) : QObject(&window) {
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, this, [this] {
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" ORVANTE_APP_ID ".svg")));
+        deleteLater();
+      });
+    }
+    return false;
+  }
+};
+
+}  // namespace
 
 std::unique_ptr<MainWindow> StartMainWindow() {
   QGuiApplication::setDesktopFileName(QStringLiteral(ORVANTE_APP_ID));
-  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" ORVANTE_APP_ID ".svg")));
 
   // Portable beside a conf.ini, otherwise in the user's folders.
   const std::string program_folder =
@@ -29,7 +55,9 @@ std::unique_ptr<MainWindow> StartMainWindow() {
   const settings::StartupConfiguration startup = settings::LoadStartupConfiguration(
       settings::FindProgramFolders(program_folder, environment), program_folder,
       std::string_view(default_text.constData(), static_cast<std::size_t>(default_text.size())));
-  return std::make_unique<MainWindow>(startup);
+  auto window = std::make_unique<MainWindow>(startup);
+  new IconAfterFirstPaint(*window);
+  return window;
 }
 
 }  // namespace orvante::window

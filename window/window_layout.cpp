@@ -77,8 +77,11 @@ QLineEdit* StatusBox(QWidget* parent, const char* name, QRect rect, const QColor
 
 // One value cell at its place in a grid frame (left_twips/top_twips of its button).
 void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field, int left_twips,
-               int top_twips) {
+               int top_twips, const QFont& cell_font) {
   const auto i = static_cast<std::size_t>(field);
+  // Children take their parent's font: setting the same one again on each of the 411
+  // widgets only costs start-up time.
+  const bool own_font = parent->font() != cell_font;
   const QString index = QStringLiteral("_") + QString::number(field);
 
   auto* option = new QRadioButton(parent);
@@ -86,14 +89,14 @@ void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field,
   option->setGeometry(Twips(left_twips, top_twips, 1815, 255));
   option->setAutoExclusive(false);
   option->setChecked(field == 0);
-  option->setFont(SansFont(11));
+  if (own_font) option->setFont(cell_font);
   SetColours(option, kFormGrey, Qt::black);
 
   auto* text = new QLineEdit(parent);
   text->setObjectName(Name("Text1") + index);
   text->setGeometry(Twips(left_twips + 1920, top_twips, 735, 285));
   text->setReadOnly(true);
-  text->setFont(SansFont(11));
+  if (own_font) text->setFont(cell_font);
   text->setTextMargins(0, 0, 0, 0);
   SetColours(text, Qt::white, Qt::black);
   // A value or state name longer than the box can always be read in full.
@@ -103,7 +106,7 @@ void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field,
   auto* unit = new QLabel(parent);
   unit->setObjectName(Name("Label1") + index);
   unit->setGeometry(Twips(left_twips + 2760, top_twips, 495, 255));
-  unit->setFont(SansFont(11));
+  if (own_font) unit->setFont(cell_font);
   SetColours(unit, kFormGrey, Qt::black);
 
   form.field_buttons[i] = option;
@@ -176,14 +179,15 @@ void BuildGrid(Form1Controls& form) {
   mono.setPixelSize(11);
   form.dump_box->setFont(mono);
 
+  const QFont cell_font = SansFont(11);
   for (decoding::FieldIndex field = 0; field < decoding::FieldCount; ++field) {
     const CellPlace place = PlaceOfCell(field);
     if (place.tab == kOffWindow) {
-      BuildCell(form, form.client, field, 12120, place.top_twips);
+      BuildCell(form, form.client, field, 12120, place.top_twips, cell_font);
       continue;
     }
     BuildCell(form, form.grid_frames[static_cast<std::size_t>(place.tab)], field,
-              120 + 3480 * (place.column - 1), 360 + 240 * (place.row - 1));
+              120 + 3480 * (place.column - 1), 360 + 240 * (place.row - 1), cell_font);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -165,6 +166,18 @@ TEST_F(WindowKeyboard, PlaceTabFieldAndChartKindComeBackAtTheNextStart) {
   window_->show();
   EXPECT_GT(window_->pos().x(), -5000);
   EXPECT_TRUE(window_->screen()->availableGeometry().contains(window_->geometry().center()));
+}
+
+TEST_F(WindowKeyboard, EveryCellHasTheWindowsRegularFontWhetherSetOrInherited) {
+  const QFont regular = window_->font();
+  EXPECT_FALSE(regular.bold());
+  for (std::size_t i = 0; i < Form1Controls::kFields; ++i) {
+    for (const QWidget* widget : {static_cast<QWidget*>(form().field_buttons[i]),
+                                  static_cast<QWidget*>(form().value_cells[i]),
+                                  static_cast<QWidget*>(form().unit_labels[i])}) {
+      EXPECT_EQ(widget->font(), regular) << i;
+    }
+  }
 }
 
 TEST_F(WindowKeyboard, TheStatusLineShowsItsWholeTextAsATooltipWhenCut) {
