@@ -45,8 +45,8 @@ void Complain(const std::string& subject, const std::string& reason) {
 }
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, message.c_str(),
-               kProgram);
+  // One line, as the other programs say it.
+  std::fprintf(stderr, "%s: %s (try '%s --help')\n", kProgram, message.c_str(), kProgram);
   return 2;
 }
 
