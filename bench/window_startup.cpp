@@ -1,6 +1,12 @@
-// Start-up and import figures of the real window, for bench/window_figures.sh:
+// Start-up and import figures of the real window, for bench/window_figures.sh and
+// bench/startup_figures.sh:
 //   window_startup [--satnogs] [file]
-// prints the wall-clock time (ns since the epoch) when the window is first on screen, then,
+//   window_startup --program    the window started as the program starts it (icon, conf.ini
+//                               and data folder by the folder rules, HOME and XDG_*)
+//   window_startup --bare       a bare window of the same size, for comparison
+// prints the wall-clock time (ns since the epoch) when the window is first on screen
+// (--program and --bare also print when main began and when the application object and the
+// window were made: built_at_ns, app_at_ns, main_at_ns), then,
 // with a file, imports it through "Open KISS File" (or the SatNOGS command) and prints how
 // long the command took until the window was idle again, the process's CPU time in it, the
 // peak memory of the process, and what opening the dump tab afterwards adds. While the
@@ -10,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
@@ -18,10 +26,12 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "station/tests/fake_platform.h"
 #include "window/main_window.h"
+#include "window/startup.h"
 
 namespace {
 
@@ -47,21 +57,49 @@ long long CpuMilliseconds() {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  const bool satnogs = argc > 1 && std::strcmp(argv[1], "--satnogs") == 0;
-  const char* file = argc > (satnogs ? 2 : 1) ? argv[satnogs ? 2 : 1] : nullptr;
-  orvante::station::FakeFileDialog dialog;
-  orvante::window::MainWindow window(QCoreApplication::applicationDirPath(),
-                                     {nullptr, &dialog, nullptr, nullptr});
+// Waits until window is on screen and prints when it was.
+void PrintWhenShown(QWidget& window) {
   window.show();
   while (window.windowHandle() == nullptr || !window.windowHandle()->isExposed()) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   QCoreApplication::processEvents();
   std::printf("shown_at_ns %lld\n", WallClockNanoseconds());
+}
+
+int StartOnly(int argc, char* argv[], bool bare) {
+  const long long main_at = WallClockNanoseconds();
+  QApplication app(argc, argv);
+  const long long app_at = WallClockNanoseconds();
+  std::unique_ptr<QMainWindow> window;
+  if (bare) {
+    window = std::make_unique<QMainWindow>();
+    auto* client = new QWidget(window.get());
+    client->setFixedSize(orvante::window::kClientSize, orvante::window::kClientSize);
+    window->setCentralWidget(client);
+    window->menuBar()->addMenu(QStringLiteral("File"));
+  } else {
+    window = orvante::window::StartMainWindow();
+  }
+  std::printf("main_at_ns %lld\napp_at_ns %lld\nbuilt_at_ns %lld\n", main_at, app_at,
+              WallClockNanoseconds());
+  PrintWhenShown(*window);
+  std::printf("size %dx%d\n", window->width(), window->height());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc > 1 && std::strcmp(argv[1], "--program") == 0) return StartOnly(argc, argv, false);
+  if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return StartOnly(argc, argv, true);
+  QApplication app(argc, argv);
+  const bool satnogs = argc > 1 && std::strcmp(argv[1], "--satnogs") == 0;
+  const char* file = argc > (satnogs ? 2 : 1) ? argv[satnogs ? 2 : 1] : nullptr;
+  orvante::station::FakeFileDialog dialog;
+  orvante::window::MainWindow window(QCoreApplication::applicationDirPath(),
+                                     {nullptr, &dialog, nullptr, nullptr});
+  PrintWhenShown(window);
   if (file == nullptr) return 0;
 
   // The longest time between two ticks: how long input would have waited.

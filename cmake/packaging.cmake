@@ -20,7 +20,9 @@ capture files or from SatNOGS CSV exports; the last 1000 records are shown in
 a grid and a chart and can be exported as CSV, a text report and a PNG picture.
 .
 Also holds orvante-decode, which decodes capture files and SatNOGS exports on
-the command line, and orvante-sim, a KISS server of simulated beacons.")
+the command line, orvante-archive, which keeps every frame once in the
+program's SQLite archive and reads it back as CSV, and orvante-sim, a KISS
+server of simulated beacons.")
 # Libraries from the programs themselves; the toolkit's plugins (the X11 platform and the
 # SVG icon engine) are loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

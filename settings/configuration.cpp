@@ -49,6 +49,11 @@ std::optional<int> PositiveCount(std::string_view text) {
   return count;
 }
 
+// YES and NO are the words of the on/off keys; any other value counts as NO but is named.
+bool IsYesOrNo(std::string_view value) {
+  return value == "YES" || value == "NO";
+}
+
 std::optional<std::string>* SharingKey(SharingKeys& keys, std::string_view key) {
   if (key == "SIDS") return &keys.sids;
   if (key == "CALLSIGN") return &keys.callsign;
@@ -134,18 +139,35 @@ Configuration ParseConfiguration(std::string_view text, const std::string& progr
   std::string port_text;
 
   std::size_t start = 0;
+  int line_number = 0;
+  const auto problem = [&configuration, &line_number](const std::string& text_of_problem) {
+    configuration.problems.push_back(std::string(kConfigurationFileName) + " line " +
+                                     std::to_string(line_number) + ": " + text_of_problem);
+  };
   while (start < text.size()) {
     std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(start, end - start);
     start = end + 1;
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++start;
+    ++line_number;
 
     if (line.empty() || line.front() == '#') continue;
     const auto equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
+    if (equals == std::string_view::npos) {
+      if (!TrimBlanks(line).empty()) problem("no KEY=VALUE, line skipped");
+      continue;
+    }
     const std::string key = UpperCase(TrimBlanks(line.substr(0, equals)));
     const std::string_view raw_value = TrimBlanks(line.substr(equals + 1));
+    const auto unreadable = [&](std::string_view wanted, std::string_view taken) {
+      problem("cannot read " + key + "=" + std::string(raw_value) + " (" + std::string(wanted) +
+              "); " + std::string(taken));
+    };
+    const auto on_off = [&](const std::string& value) {
+      if (!IsYesOrNo(value)) unreadable("YES or NO", "NO taken");
+      return value == "YES";
+    };
 
     if (key == "IMAGE_PATH") {
       configuration.image_path = raw_value;
@@ -194,22 +216,38 @@ Configuration ParseConfiguration(std::string_view text, const std::string& progr
     } else if (key == "TCP_PORT") {
       port_text = value;
       configuration.server.port = PortNumber(value);
+      if (!configuration.server.port) unreadable("a port from 0 to 65535", "no port");
     } else if (key == "SCREENSHOT") {
-      configuration.show_snapshot_button = value == "YES";
+      configuration.show_snapshot_button = on_off(value);
       continue;
     } else if (key == "RECONNECT") {
-      configuration.reconnect = value == "YES";
+      configuration.reconnect = on_off(value);
       continue;
     } else if (key == "DUMP_LINES") {
-      if (const std::optional<int> lines = PositiveCount(value)) configuration.dump_lines = *lines;
+      if (const std::optional<int> lines = PositiveCount(value)) {
+        configuration.dump_lines = *lines;
+      } else {
+        unreadable("a whole number of 1 or more",
+                   std::to_string(configuration.dump_lines) + " kept");
+      }
       continue;
     } else if (key == "SERIAL_BAUD") {
-      if (const std::optional<int> baud = PositiveCount(value)) configuration.serial.baud = *baud;
+      if (const std::optional<int> baud = PositiveCount(value)) {
+        configuration.serial.baud = *baud;
+      } else {
+        unreadable("a whole number of 1 or more",
+                   std::to_string(configuration.serial.baud) + " kept");
+      }
       continue;
     } else if (key == "RESTORE_HISTORY") {
-      configuration.restore_history = value == "YES";
+      configuration.restore_history = on_off(value);
+      continue;
+    } else if (key == "ROLLING_HISTORY") {
+      configuration.rolling_history = on_off(value);
       continue;
     } else {
+      problem(key.empty() ? std::string("no key before \"=\", line skipped")
+                          : "unknown key " + key);
       continue;
     }
     configuration.address_label = "[" + server_text + ":" + port_text + "]";

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvante::settings {
 
@@ -62,9 +63,14 @@ struct Configuration {
   std::optional<std::string> archive;
   // RESTORE_HISTORY=YES: the history starts with the newest records of the archive.
   bool restore_history = false;
+  // ROLLING_HISTORY=YES: a live frame that finds the history full drops the oldest record.
+  bool rolling_history = false;
   SharingKeys sharing;
   SatnogsDbSettings satnogs_db;
   SerialSettings serial;
+  // Lines the program did not use as written, in file order, each naming its line
+  // ("conf.ini line 4: unknown key TCP_PROT"); the other lines are used all the same.
+  std::vector<std::string> problems;
   // false when the file could not be read: every setting above has its default then, and
   // read_error says why.
   bool file_read = false;

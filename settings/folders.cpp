@@ -28,6 +28,19 @@ std::string WithoutTrailingSeparators(std::string folder) {
   return folder;
 }
 
+// The lines of conf.ini that were not used as written, for the first status line: the
+// first few, and how many more the station window lists.
+std::string ProblemsText(const std::vector<std::string>& problems) {
+  constexpr std::size_t kNamed = 3;
+  std::string text;
+  for (std::size_t i = 0; i < problems.size() && i < kNamed; ++i)
+    text += "; " + problems[i];
+  if (problems.size() > kNamed) {
+    text += "; " + std::to_string(problems.size() - kNamed) + " more in the station window";
+  }
+  return text;
+}
+
 }  // namespace
 
 ProgramFolders FindProgramFolders(const std::string& program_folder,
@@ -93,6 +106,7 @@ StartupConfiguration LoadStartupConfiguration(const ProgramFolders& folders,
   } else {
     startup.status = "Settings read from " + path;
     if (written_now) startup.status += " (written with the defaults at this first start)";
+    startup.status += ProblemsText(startup.configuration.problems);
   }
 
   startup.data_folder = folders.data_folder;

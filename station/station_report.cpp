@@ -91,6 +91,21 @@ StationReport BuildStationReport(const ConnectionFacts& connection, const Statio
   return report;
 }
 
+ReportSection SettingsSection(const std::vector<std::string>& problems) {
+  ReportSection section;
+  section.title = "Settings";
+  if (problems.empty()) section.rows.push_back({"conf.ini", "every line used"});
+  for (const std::string& problem : problems) {
+    const std::size_t colon = problem.find(": ");
+    if (colon == std::string::npos) {
+      section.rows.push_back({"conf.ini", problem});
+    } else {
+      section.rows.push_back({problem.substr(0, colon), problem.substr(colon + 2)});
+    }
+  }
+  return section;
+}
+
 ReportSection SharingSection(const SharingFacts& sharing, long long now) {
   ReportSection section;
   section.title = "Frame sharing";

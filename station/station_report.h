@@ -69,6 +69,10 @@ SharingFacts SharingFactsOf(sharing::Sharing& sharing, sharing::SharingTime now)
 // it is on, the outbox and the server's answers.
 ReportSection SharingSection(const SharingFacts& sharing, long long now);
 
+// "Settings": each line of conf.ini that was not used as written ("conf.ini line 4:
+// unknown key TCP_PROT" shows as the row "conf.ini line 4" / "unknown key TCP_PROT").
+ReportSection SettingsSection(const std::vector<std::string>& problems);
+
 // The sections "Connection", "Frames since start", "Last frame", "Capture file" and
 // "History" at now (seconds since 1970, UTC).
 StationReport BuildStationReport(const ConnectionFacts& connection, const StationCounters& counters,

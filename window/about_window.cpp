@@ -61,8 +61,10 @@ AboutWindow::AboutWindow() {
       ->setFont(PixelFont("Nimbus Sans", 18));
   AddLabel(this, nullptr, "A ground-station decoder for the", Twips(120, 600, 3255, 255));
   AddLabel(this, nullptr, "ORVANTE-1 telemetry beacon", Twips(120, 840, 3255, 255));
-  AddLabel(this, nullptr, "Team", Twips(120, 1080, 735, 255))
+  AddLabel(this, "TeamHeading", "Team:", Twips(120, 1080, 735, 255))
       ->setFont(PixelFont("Nimbus Sans", 11, true));
+  // The holders named in the package's copyright file.
+  AddLabel(this, "Team", "The ORVANTE-1 decoder developers", Twips(855, 1080, 2760, 255));
 
   auto* frame = new QFrame(this);
   frame->setObjectName(Text("Frame1"));

@@ -4,7 +4,9 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -18,8 +20,47 @@ constexpr qint64 kHour = 3600;
 constexpr qint64 kDay = 24 * kHour;
 constexpr qint64 kWeek = 7 * kDay;
 
+// A date-time typed whole over the selected text (Ctrl+A, a double click) is taken section
+// by section from the year on. The edit moves to the next section by itself once one is
+// complete, so the typed separators are passed over; left to the edit, the first keys
+// would spread over every section and each separator would skip one.
+class WholeTextTyping : public QObject {
+ public:
+  explicit WholeTextTyping(QDateTimeEdit* edit) : QObject(edit), edit_(edit) {
+    edit->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut) typing_whole_ = false;
+    if (event->type() != QEvent::KeyPress) return false;
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    const QLineEdit* line = edit_->findChild<QLineEdit*>();
+    if (line == nullptr || text.size() != 1) {
+      typing_whole_ = false;
+      return false;
+    }
+    const QChar typed = text.front();
+    if (typed.isDigit()) {
+      if (line->hasSelectedText() && line->selectedText().size() == line->text().size()) {
+        typing_whole_ = true;
+        edit_->setSelectedSection(QDateTimeEdit::YearSection);
+      }
+      return false;
+    }
+    if (typing_whole_ && (typed == u'-' || typed == u' ' || typed == u':')) return true;
+    typing_whole_ = false;
+    return false;
+  }
+
+ private:
+  QDateTimeEdit* edit_;
+  bool typing_whole_ = false;
+};
+
 QDateTimeEdit* TimeEdit(const char* name, QWidget* parent) {
   auto* edit = new QDateTimeEdit(parent);
+  new WholeTextTyping(edit);
   edit->setObjectName(QLatin1String(name));
   edit->setTimeSpec(Qt::UTC);
   edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

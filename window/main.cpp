@@ -1,16 +1,13 @@
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QIcon>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "orvante/version.h"
 #include "settings/command_line.h"
-#include "settings/folders.h"
-#include "window/main_window.h"
+#include "window/startup.h"
 
 namespace {
 
@@ -37,25 +34,7 @@ int main(int argc, char* argv[]) {
   }
 
   QApplication app(argc, argv);
-  QGuiApplication::setDesktopFileName(QStringLiteral(ORVANTE_APP_ID));
-  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" ORVANTE_APP_ID ".svg")));
-
-  // Portable beside a conf.ini, otherwise in the user's folders.
-  const std::string program_folder =
-      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-  const orvante::settings::UserEnvironment environment{
-      QFile::encodeName(QDir::homePath()).toStdString(), qgetenv("XDG_CONFIG_HOME").toStdString(),
-      qgetenv("XDG_DATA_HOME").toStdString()};
-  QFile defaults(QStringLiteral(":/conf.ini.default"));
-  defaults.open(QIODevice::ReadOnly);
-  const QByteArray default_text = defaults.readAll();
-  const orvante::settings::StartupConfiguration startup =
-      orvante::settings::LoadStartupConfiguration(
-          orvante::settings::FindProgramFolders(program_folder, environment), program_folder,
-          std::string_view(default_text.constData(),
-                           static_cast<std::size_t>(default_text.size())));
-
-  orvante::window::MainWindow window(startup);
-  window.show();
+  const std::unique_ptr<orvante::window::MainWindow> window = orvante::window::StartMainWindow();
+  window->show();
   return QApplication::exec();
 }

@@ -25,6 +25,7 @@
 #include "window/archive_dialog.h"
 #include "window/display_text.h"
 #include "window/dump_box.h"
+#include "window/keyboard.h"
 #include "window/live_wiring.h"
 #include "window/qt_platform.h"
 
@@ -77,6 +78,8 @@ MainWindow::MainWindow(const settings::StartupConfiguration& startup, Platform p
   live_ = new LiveWiring(*this, *this, station_, form_, configuration_.server);
   if (configuration_.reconnect) live_->EnableReconnect();
   ConnectStationControls();
+  ConnectDesktopHabits();
+  RestoreWindowState();
 }
 
 MainWindow::~MainWindow() {
@@ -137,6 +140,7 @@ void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (centred_) return;
   centred_ = true;
+  if (PlaceAsLastTime()) return;
   if (const QScreen* screen = this->screen()) {
     move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
   }
@@ -145,6 +149,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (about_) about_->close();
   if (station_window_) station_window_->close();
+  SaveWindowState();
   event->accept();
   QCoreApplication::quit();
 }
@@ -190,6 +195,7 @@ void MainWindow::OnShowAbout() {
     return;
   }
   about_ = new AboutWindow;
+  CloseOnEscape(about_);
   about_->show();
 }
 
@@ -249,8 +255,13 @@ void MainWindow::ShowChart(const presentation::ChartModel& chart) {
 
 void MainWindow::SetStatus(const std::string& text) {
   // Status lines name files: shown as the system spells their names.
-  form_.status_line->setText(ReadableText(text));
-  form_.status_line->setCursorPosition(0);
+  QLineEdit* line = form_.status_line;
+  line->setText(ReadableText(text));
+  line->setCursorPosition(0);
+  // A line cut at the box's end can be read whole in its tooltip.
+  const bool cut =
+      line->fontMetrics().horizontalAdvance(line->text()) > line->contentsRect().width() - 4;
+  line->setToolTip(cut ? line->text() : QString());
 }
 
 void MainWindow::SetAddressLine(const std::string& text) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "intake/utc_clock.h"
@@ -97,7 +99,8 @@ class MainWindow : public QMainWindow, public presentation::View {
   station::StationReport StationReportNow();
   // The open station window, or null.
   StationWindow* station_window() const { return station_window_; }
-  // "Follow newest frame" is remembered in this file of the program's folder.
+  // "Follow newest frame", the window's place, the open tab, the selected field and the
+  // bar or line choice are remembered in this file of the data folder.
   static constexpr const char* kWindowStateFile = "window_state.ini";
 
  protected:
@@ -111,6 +114,14 @@ class MainWindow : public QMainWindow, public presentation::View {
   // The station entries: menus, the remembered follow setting, the lamp's tooltip.
   void ConnectStationControls();
   void UpdateLampTooltip();
+  // Shortcuts beyond the menus' and the browser's keys and wheel.
+  void ConnectDesktopHabits();
+  QString WindowStatePath() const;
+  // Takes back the tab, field and chart kind of the last run; the place waits for show.
+  void RestoreWindowState();
+  void SaveWindowState();
+  // Moves the window to where it was last time when that is still on a screen.
+  bool PlaceAsLastTime();
 
   std::unique_ptr<presentation::KeyState> own_keys_;
   std::unique_ptr<station::FileDialog> own_file_dialog_;
@@ -139,6 +150,7 @@ class MainWindow : public QMainWindow, public presentation::View {
   bool importing_ = false;
   bool busy_ = false;
   bool centred_ = false;
+  std::optional<QPoint> saved_position_;
   QPointer<AboutWindow> about_;
   QPointer<StationWindow> station_window_;
   QTimer* lamp_timer_ = nullptr;

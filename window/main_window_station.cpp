@@ -13,6 +13,7 @@
 #include "intake/utc_clock.h"
 #include "sharing/qt/sharing_wiring.h"
 #include "window/display_text.h"
+#include "window/keyboard.h"
 #include "window/live_wiring.h"
 #include "window/main_window.h"
 
@@ -62,7 +63,10 @@ void MainWindow::OnFollowNewest(bool on) {
 }
 
 void MainWindow::OnShowStation() {
-  if (!station_window_) station_window_ = new StationWindow([this] { return StationReportNow(); });
+  if (!station_window_) {
+    station_window_ = new StationWindow([this] { return StationReportNow(); });
+    CloseOnEscape(station_window_);
+  }
   station_window_->show();
   station_window_->raise();
   station_window_->activateWindow();
@@ -104,6 +108,7 @@ station::StationReport MainWindow::StationReportNow() {
                                   decoding::FrameHistory::HistoryCapacity, now);
   report.push_back(station::SharingSection(
       station::SharingFactsOf(station_.sharing(), sharing::SharingWiring::Now()), now));
+  report.push_back(station::SettingsSection(configuration_.problems));
   return report;
 }
 

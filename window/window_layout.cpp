@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -76,8 +77,11 @@ QLineEdit* StatusBox(QWidget* parent, const char* name, QRect rect, const QColor
 
 // One value cell at its place in a grid frame (left_twips/top_twips of its button).
 void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field, int left_twips,
-               int top_twips) {
+               int top_twips, const QFont& cell_font) {
   const auto i = static_cast<std::size_t>(field);
+  // Children take their parent's font: setting the same one again on each of the 411
+  // widgets only costs start-up time.
+  const bool own_font = parent->font() != cell_font;
   const QString index = QStringLiteral("_") + QString::number(field);
 
   auto* option = new QRadioButton(parent);
@@ -85,14 +89,14 @@ void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field,
   option->setGeometry(Twips(left_twips, top_twips, 1815, 255));
   option->setAutoExclusive(false);
   option->setChecked(field == 0);
-  option->setFont(SansFont(11));
+  if (own_font) option->setFont(cell_font);
   SetColours(option, kFormGrey, Qt::black);
 
   auto* text = new QLineEdit(parent);
   text->setObjectName(Name("Text1") + index);
   text->setGeometry(Twips(left_twips + 1920, top_twips, 735, 285));
   text->setReadOnly(true);
-  text->setFont(SansFont(11));
+  if (own_font) text->setFont(cell_font);
   text->setTextMargins(0, 0, 0, 0);
   SetColours(text, Qt::white, Qt::black);
   // A value or state name longer than the box can always be read in full.
@@ -102,7 +106,7 @@ void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field,
   auto* unit = new QLabel(parent);
   unit->setObjectName(Name("Label1") + index);
   unit->setGeometry(Twips(left_twips + 2760, top_twips, 495, 255));
-  unit->setFont(SansFont(11));
+  if (own_font) unit->setFont(cell_font);
   SetColours(unit, kFormGrey, Qt::black);
 
   form.field_buttons[i] = option;
@@ -175,49 +179,62 @@ void BuildGrid(Form1Controls& form) {
   mono.setPixelSize(11);
   form.dump_box->setFont(mono);
 
+  const QFont cell_font = SansFont(11);
   for (decoding::FieldIndex field = 0; field < decoding::FieldCount; ++field) {
     const CellPlace place = PlaceOfCell(field);
     if (place.tab == kOffWindow) {
-      BuildCell(form, form.client, field, 12120, place.top_twips);
+      BuildCell(form, form.client, field, 12120, place.top_twips, cell_font);
       continue;
     }
     BuildCell(form, form.grid_frames[static_cast<std::size_t>(place.tab)], field,
-              120 + 3480 * (place.column - 1), 360 + 240 * (place.row - 1));
+              120 + 3480 * (place.column - 1), 360 + 240 * (place.row - 1), cell_font);
   }
+}
+
+// An entry of a menu with its name in the layout table and its shortcut; "&" marks the
+// letter that chooses it with Alt or in the open menu.
+QAction* Entry(QWidget* menu, const char* text, const char* name, const QKeySequence& keys = {}) {
+  auto* action = new QAction(Name(text), menu);
+  action->setObjectName(Name(name));
+  action->setShortcut(keys);
+  menu->addAction(action);
+  return action;
+}
+
+QKeySequence Keys(QKeyCombination keys) {
+  return QKeySequence(keys);
 }
 
 void BuildMenus(Form1Controls& form, QMainWindow& window) {
   QMenuBar* bar = window.menuBar();
-  QMenu* file = bar->addMenu(Name("File"));
+  QMenu* file = bar->addMenu(Name("&File"));
   file->setObjectName(Name("MnuFile"));
-  form.open_kiss_file = file->addAction(Name("Open KISS File"));
-  form.open_kiss_file->setObjectName(Name("MnuOpenKISSFile"));
-  form.open_server_log = file->addAction(Name("Open SatNOGS CSV"));
-  form.open_server_log->setObjectName(Name("MnuOpenServerLog"));
-  form.open_archive = file->addAction(Name("Open Archive..."));
-  form.open_archive->setObjectName(Name("MnuOpenArchive"));
-  form.exit = file->addAction(Name("Exit"));
-  form.exit->setObjectName(Name("MenuFileExit"));
+  form.open_kiss_file = Entry(file, "Open &KISS File", "MnuOpenKISSFile", QKeySequence::Open);
+  form.open_server_log =
+      Entry(file, "Open &SatNOGS CSV", "MnuOpenServerLog", Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+  form.open_archive =
+      Entry(file, "Open &Archive...", "MnuOpenArchive", Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+  form.exit = Entry(file, "E&xit", "MenuFileExit", Keys(Qt::CTRL | Qt::Key_Q));
 
-  QMenu* tlm = bar->addMenu(Name("TLM File"));
+  QMenu* tlm = bar->addMenu(Name("&TLM File"));
   tlm->setObjectName(Name("MnuSettings"));
-  form.write_csv_file = tlm->addAction(Name("Write CSV File"));
-  form.write_csv_file->setObjectName(Name("WriteCSVFile"));
-  form.export_history = tlm->addAction(Name("Export History as CSV..."));
-  form.export_history->setObjectName(Name("ExportHistoryCSV"));
-  form.write_tlm_file = tlm->addAction(Name("Write TLM File"));
-  form.write_tlm_file->setObjectName(Name("WriteTLMFile"));
+  form.write_csv_file = Entry(tlm, "Write &CSV File", "WriteCSVFile", Keys(Qt::CTRL | Qt::Key_S));
+  form.export_history =
+      Entry(tlm, "&Export History as CSV...", "ExportHistoryCSV", Keys(Qt::CTRL | Qt::Key_E));
+  form.write_tlm_file = Entry(tlm, "Write &TLM File", "WriteTLMFile", Keys(Qt::CTRL | Qt::Key_T));
 
-  QMenu* view = bar->addMenu(Name("View"));
+  QMenu* view = bar->addMenu(Name("&View"));
   view->setObjectName(Name("MnuView"));
-  form.show_station = view->addAction(Name("Station"));
-  form.show_station->setObjectName(Name("MnuStation"));
-  form.follow_newest = view->addAction(Name("Follow newest frame"));
-  form.follow_newest->setObjectName(Name("MnuFollowNewest"));
+  form.show_station = Entry(view, "&Station", "MnuStation", Keys(Qt::CTRL | Qt::Key_I));
+  form.follow_newest =
+      Entry(view, "&Follow newest frame", "MnuFollowNewest", Keys(Qt::CTRL | Qt::Key_F));
   form.follow_newest->setCheckable(true);
+  form.refresh_chart = Entry(view, "&Refresh Chart", "MnuRefreshChart", Keys(Qt::Key_F5));
+  form.bar_chart = Entry(view, "&Bar Chart", "MnuBarChart", Keys(Qt::CTRL | Qt::Key_B));
+  form.bar_chart->setCheckable(true);
+  form.bar_chart->setChecked(true);
 
-  form.about = bar->addAction(Name("Info"));
-  form.about->setObjectName(Name("MnuInfo"));
+  form.about = Entry(bar, "&Info", "MnuInfo", Keys(Qt::Key_F1));
 }
 
 }  // namespace
@@ -279,7 +296,9 @@ Form1Controls BuildForm1(QMainWindow& window) {
 
   form.snapshot_button =
       Place(new QPushButton(Name("S"), client), "Command1", Twips(120, 10560, 495, 315));
-  form.snapshot_button->setToolTip(Name("Snapshot: saves the window as a PNG image"));
+  form.snapshot_button->setToolTip(Name("Snapshot: saves the window as a PNG image (Ctrl+P)"));
+  // Only while the button is shown (SCREENSHOT=YES).
+  form.snapshot_button->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   form.status_line =
       StatusBox(client, "Text4", Twips(720, 10560, 7575, 285), QColor(128, 128, 128));
   form.counter_box = StatusBox(client, "Text2", Twips(8520, 10560, 975, 285),

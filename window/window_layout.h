@@ -63,6 +63,8 @@ struct Form1Controls {
   QAction* export_history = nullptr;   // ExportHistoryCSV
   QAction* show_station = nullptr;     // MnuStation
   QAction* follow_newest = nullptr;    // MnuFollowNewest
+  QAction* refresh_chart = nullptr;    // MnuRefreshChart
+  QAction* bar_chart = nullptr;        // MnuBarChart, the menu's twin of Check1
 };
 
 // Creates every control of the main window with its place, size and design settings.

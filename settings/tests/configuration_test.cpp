@@ -249,6 +249,57 @@ TEST(Configuration, ShippedDefaultNamesALocalKissServerAndShowsTheSnapshotButton
   EXPECT_EQ(c.satnogs_db.url, "https://db.satnogs.org/api/");
   EXPECT_FALSE(c.serial.port);
   EXPECT_EQ(c.serial.baud, 9600);
+  EXPECT_TRUE(c.problems.empty()) << c.problems.front();
+}
+
+TEST(Configuration, LinesNotUsedAsWrittenAreNamedWithTheirNumbersAndTheRestIsUsed) {
+  const Configuration c = Parse(
+      "# station\r\n"
+      "TCP_SERVER=10.0.0.2\n"
+      "\r\n"
+      "TCP_PROT=9999\r"
+      "RECONECT=NO\r\n"
+      "DUMP_LINES=abc\r\n"
+      "DUMP_LINES=-1\r\n"
+      "RECONNECT=maybe\r\n"
+      "TCP_PORT=80a\r\n"
+      "SCREENSHOT=\r\n"
+      "just words\r\n"
+      "   \r\n"
+      "=5\r\n"
+      "restore_history = yes\r\n"
+      "SIDS=YES\r\n"
+      "DUMP_LINES=500");
+  const std::vector<std::string> expected = {
+      "conf.ini line 4: unknown key TCP_PROT",
+      "conf.ini line 5: unknown key RECONECT",
+      "conf.ini line 6: cannot read DUMP_LINES=abc (a whole number of 1 or more); 10000 kept",
+      "conf.ini line 7: cannot read DUMP_LINES=-1 (a whole number of 1 or more); 10000 kept",
+      "conf.ini line 8: cannot read RECONNECT=maybe (YES or NO); NO taken",
+      "conf.ini line 9: cannot read TCP_PORT=80a (a port from 0 to 65535); no port",
+      "conf.ini line 10: cannot read SCREENSHOT= (YES or NO); NO taken",
+      "conf.ini line 11: no KEY=VALUE, line skipped",
+      "conf.ini line 13: no key before \"=\", line skipped",
+  };
+  EXPECT_EQ(c.problems, expected);
+  // The lines around them are used, and the known keys keep their meaning.
+  EXPECT_EQ(c.server.host, "10.0.0.2");
+  EXPECT_FALSE(c.server.port.has_value());
+  EXPECT_FALSE(c.reconnect);
+  EXPECT_FALSE(c.show_snapshot_button);
+  EXPECT_TRUE(c.restore_history);
+  EXPECT_EQ(c.sharing.sids, "YES");
+  EXPECT_EQ(c.dump_lines, 500);
+}
+
+TEST(Configuration, EveryKnownKeyWithAGoodValueIsNoProblem) {
+  const Configuration c = Parse(
+      "IMAGE_PATH=/tmp/\nCAPTURE_FOLDER=\nARCHIVE=NO\nSIDS_URL=http://x/\nSIDS=NO\n"
+      "CALLSIGN=AB1CD\nLATITUDE=1\nLONGITUDE=2\nNORAD_ID=3\nTCP_SERVER=h\nTCP_PORT=1\n"
+      "SCREENSHOT=no\nRECONNECT=Yes\nDUMP_LINES=7\nRESTORE_HISTORY=NO\nROLLING_HISTORY=YES\n");
+  EXPECT_TRUE(c.problems.empty()) << c.problems.front();
+  EXPECT_TRUE(c.rolling_history);
+  EXPECT_TRUE(c.reconnect);
 }
 
 }  // namespace

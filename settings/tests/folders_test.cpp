@@ -50,6 +50,22 @@ TEST_F(FoldersTest, ConfIniBesideTheProgramMeansPortableUse) {
   EXPECT_FALSE(fs::exists((dir_ / "data")));
 }
 
+TEST_F(FoldersTest, TheFirstStatusLineNamesTheLinesNotUsed) {
+  dir_.Write("bin/conf.ini", "TCP_PORT=9000\nTCP_PROT=1\n");
+  const StartupConfiguration one = Start(Environment());
+  EXPECT_EQ(one.status,
+            "Settings read from " + program_ + "/conf.ini; conf.ini line 2: unknown key TCP_PROT");
+  EXPECT_EQ(one.configuration.server.port, 9000);
+
+  dir_.Write("bin/conf.ini", "A=1\nB=1\nC=1\nD=1\nE=1\n");
+  const StartupConfiguration five = Start(Environment());
+  EXPECT_EQ(five.status, "Settings read from " + program_ +
+                             "/conf.ini; conf.ini line 1: unknown key A; conf.ini line 2: "
+                             "unknown key B; conf.ini line 3: unknown key C; 2 more in the "
+                             "station window");
+  EXPECT_EQ(five.configuration.problems.size(), 5U);
+}
+
 TEST_F(FoldersTest, WithoutConfIniBesideTheProgramTheUsersFoldersAreUsed) {
   const StartupConfiguration first = Start(Environment());
   const std::string conf = (dir_ / "config/orvante/conf.ini");

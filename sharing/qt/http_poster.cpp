@@ -4,6 +4,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include "orvante/version.h"
+
 namespace orvante::sharing {
 namespace {
 
@@ -30,6 +32,10 @@ void HttpPoster::Post(std::int64_t id, const std::string& url, const std::string
       QUrl(QString::fromLatin1(url.data(), static_cast<qsizetype>(url.size()))));
   request.setHeader(QNetworkRequest::ContentTypeHeader,
                     QByteArrayLiteral("application/x-www-form-urlencoded"));
+  request.setHeader(
+      QNetworkRequest::UserAgentHeader,
+      QByteArray("orvante/") +
+          QByteArray(kProjectVersion.data(), static_cast<qsizetype>(kProjectVersion.size())));
   request.setTransferTimeout(static_cast<int>(timeout_.count()));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::ManualRedirectPolicy);

@@ -56,6 +56,17 @@ TEST(StationReport, BeforeAnyFrameAndWithoutReconnection) {
   EXPECT_EQ(LastFrameAgo({}, kNow), "no frame yet");
 }
 
+TEST(StationReport, SettingsSectionListsTheLinesOfConfIniNotUsed) {
+  EXPECT_EQ(SettingsSection({}).title, "Settings");
+  EXPECT_EQ(SettingsSection({}).rows, (std::vector<ReportRow>{{"conf.ini", "every line used"}}));
+  EXPECT_EQ(SettingsSection({"conf.ini line 4: unknown key TCP_PROT",
+                             "conf.ini line 9: cannot read RECONNECT=maybe (YES or NO); NO taken"})
+                .rows,
+            (std::vector<ReportRow>{
+                {"conf.ini line 4", "unknown key TCP_PROT"},
+                {"conf.ini line 9", "cannot read RECONNECT=maybe (YES or NO); NO taken"}}));
+}
+
 TEST(StationReport, SharingSectionSaysWhyItIsOffOrCountsTheOutbox) {
   SharingFacts off;
   EXPECT_EQ(SharingSection(off, kNow).rows,

@@ -20,6 +20,7 @@ class RecordingHttpServer {
     QByteArray method;
     QByteArray path;
     QByteArray content_type;
+    QByteArray user_agent;
     QByteArray body;
   };
 
@@ -84,6 +85,7 @@ class RecordingHttpServer {
         const QByteArray value = line.mid(colon + 1).trimmed();
         if (name == "content-length") length = value.toLongLong();
         if (name == "content-type") request.content_type = value;
+        if (name == "user-agent") request.user_agent = value;
       }
       if (buffer.size() < header_end + 4 + length) return;
       request.body = buffer.mid(header_end + 4, length);

@@ -15,7 +15,7 @@
 #include "intake/file_access.h"
 #include "orvante/version.h"
 #include "settings/configuration.h"
-#include "station/archive_road.h"
+#include "settings/folders.h"
 #include "tools/command_line.h"
 #include "tools/orvante-decode/batch_decoder.h"
 #include "tools/orvante-decode/output.h"
@@ -50,8 +50,8 @@ void Complain(const std::string& subject, const std::string& reason) {
 }
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, message.c_str(),
-               kProgram);
+  // One line, as the other programs say it.
+  std::fprintf(stderr, "%s: %s (try '%s --help')\n", kProgram, message.c_str(), kProgram);
   return 2;
 }
 
@@ -247,7 +247,7 @@ int Fetch(ArchiveOptions& options, const std::string& program_folder,
     return 1;
   }
   if (options.archive.empty()) {
-    options.archive = station::ArchivePath(configuration.archive, folders.data_folder);
+    options.archive = settings::ArchivePath(configuration.archive, folders.data_folder);
     if (options.archive.empty()) {
       Complain(config_path, "ARCHIVE=NO keeps no archive; name one with -a");
       return 1;
@@ -288,12 +288,20 @@ int RunArchiveCommand(std::span<const std::string_view> args, const std::string&
     std::fputs(VersionLine(kProgram).c_str(), stdout);
     return 0;
   }
+  if (options.archive.empty() && options.command != "fetch") {
+    // The window's archive: the ARCHIVE setting of the conf.ini it reads (read here, never
+    // written), or the archive in its data folder.
+    const settings::ProgramFolders folders =
+        settings::FindProgramFolders(program_folder, environment);
+    options.archive = settings::ArchivePath(
+        settings::LoadConfiguration(folders.configuration_folder).archive, folders.data_folder);
+    if (options.archive.empty()) {
+      return UsageError("conf.ini keeps no archive (ARCHIVE=NO): name one with --archive");
+    }
+    if (!folders.portable) settings::CreateFolder(folders.data_folder);
+  }
   try {
     if (options.command == "fetch") return Fetch(options, program_folder, environment, fetch);
-    if (options.archive.empty()) {
-      options.archive =
-          (std::filesystem::path(program_folder) / archive::kArchiveFileName).string();
-    }
     archive::Archive store(options.archive);
     if (options.command == "load") return Load(store, options);
     if (options.command == "csv") return WriteCsv(store, options);
@@ -340,10 +348,12 @@ std::string ArchiveHelpText() {
              "                      of conf.ini) into the archive; without -a, into the\n"
              "                      program's archive (ARCHIVE of conf.ini)\n"
              "  --config FILE       fetch: read FILE, not the program's conf.ini\n"
-             "  -a, --archive FILE  the archive to use (default: ") +
+             "  -a, --archive FILE  the archive to use (default: the window's, ") +
          archive::kArchiveFileName +
-         " beside\n"
-         "                      this program); created when it does not exist\n"
+         "\n"
+         "                      in ~/.local/share/orvante, or beside this program\n"
+         "                      when a conf.ini lies there; ARCHIVE in that conf.ini\n"
+         "                      names another); created when it does not exist\n"
          "  -h, --help          show this help and exit\n"
          "  --version           show the version and exit\n"
          "\n"

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/folders.h"
 #include "tools/orvante-archive/archive_command.h"
 #ifdef ORVANTE_ARCHIVE_FETCH
 #include "tools/orvante-archive/fetch_runner.h"
@@ -13,6 +14,15 @@ namespace {
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
+}
+
+}  // namespace
+
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
 }
 
 }  // namespace

@@ -53,5 +53,26 @@ TEST_F(ArchiveDialogTest, PresetsEndWithNowsSecondAndTheCountFollowsEveryChange)
   EXPECT_EQ(dialog_.count()->text(), QStringLiteral("7 frames in this range"));
 }
 
+TEST_F(ArchiveDialogTest, AWholeDateTimeTypedOverTheSelectionIsTaken) {
+  const struct {
+    QDateTimeEdit* edit;
+    const char* typed;
+    const char* shown;
+  } cases[] = {{dialog_.from(), "2021-3-4 5:6:7", "2021-03-04 05:06:07"},
+               {dialog_.to(), "2021-12-31 23:59:58", "2021-12-31 23:59:58"},
+               {dialog_.from(), "2021-03-04 05:06:07", "2021-03-04 05:06:07"}};
+  for (const auto& [edit, typed, shown] : cases) {
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QLatin1String(typed));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(edit->text(), QLatin1String(shown)) << typed;
+  }
+  EXPECT_EQ(dialog_.Range().from, "2021-03-04 05:06:07.000");
+  EXPECT_EQ(dialog_.Range().to, "2021-12-31 23:59:58.000");
+  EXPECT_EQ(asked_.back().from, "2021-03-04 05:06:07.000");
+  EXPECT_EQ(asked_.back().to, "2021-12-31 23:59:58.000");
+}
+
 }  // namespace
 }  // namespace orvante::window

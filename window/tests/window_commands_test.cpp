@@ -40,6 +40,15 @@ TEST_F(WindowCommands, InfoTwiceOpensOneWindowAndANewOneAfterClosing) {
   const auto* version = first->findChild<QLabel*>(QStringLiteral("Label2"));
   EXPECT_EQ(version->text(), QStringLiteral("Version 0.1    (14 Feb 2022)"));
   EXPECT_EQ(first->windowTitle(), QStringLiteral("Info"));
+  // The team heading is followed by who the team is.
+  const auto* heading = first->findChild<QLabel*>(QStringLiteral("TeamHeading"));
+  const auto* team = first->findChild<QLabel*>(QStringLiteral("Team"));
+  ASSERT_NE(heading, nullptr);
+  ASSERT_NE(team, nullptr);
+  EXPECT_EQ(heading->text(), QStringLiteral("Team:"));
+  EXPECT_FALSE(team->text().isEmpty());
+  EXPECT_EQ(team->y(), heading->y());
+  EXPECT_GE(team->x(), heading->geometry().right());
 
   first->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -284,6 +293,28 @@ TEST_F(WindowStation, FollowNewestIsRememberedAcrossStarts) {
   window_ =
       std::make_unique<MainWindow>(folder_.path(), Platform{&keys_, &dialog_, &messages_, &pump_});
   EXPECT_FALSE(station().follow_newest());
+}
+
+class WindowSettingsProblems : public WindowTest {
+ protected:
+  WindowSettingsProblems()
+      : WindowTest("TCP_SERVER=localhost\r\nDUMP_LINES=abc\r\nTCP_PROT=9999\r\nTCP_PORT=8100\r\n") {
+  }
+};
+
+TEST_F(WindowSettingsProblems, TheStatusLineAndTheStationWindowNameTheLinesNotUsed) {
+  const QString status = form().status_line->text();
+  EXPECT_TRUE(status.endsWith(QStringLiteral(
+      "/conf.ini; conf.ini line 2: cannot read DUMP_LINES=abc (a whole number of 1 or more); "
+      "10000 kept; conf.ini line 3: unknown key TCP_PROT")))
+      << status.toStdString();
+  EXPECT_EQ(window_->server_settings().port, 8100) << "the rest of the file is used";
+  window_->show();
+  form().show_station->trigger();
+  StationWindow* station_window = window_->station_window();
+  ASSERT_NE(station_window, nullptr);
+  EXPECT_EQ(station_window->ValueOf(QStringLiteral("Settings"), QStringLiteral("conf.ini line 3")),
+            QStringLiteral("unknown key TCP_PROT"));
 }
 
 }  // namespace

@@ -153,16 +153,18 @@ TEST_F(WindowLayout, TopRowChartFrameAndBottomRow) {
 
 TEST_F(WindowLayout, MenusCarryTheCommands) {
   const std::pair<const char*, const char*> items[] = {
-      {"MnuOpenKISSFile", "Open KISS File"},
-      {"MnuOpenServerLog", "Open SatNOGS CSV"},
-      {"MnuOpenArchive", "Open Archive..."},
-      {"MenuFileExit", "Exit"},
-      {"WriteCSVFile", "Write CSV File"},
-      {"WriteTLMFile", "Write TLM File"},
-      {"MnuInfo", "Info"},
-      {"ExportHistoryCSV", "Export History as CSV..."},
-      {"MnuStation", "Station"},
-      {"MnuFollowNewest", "Follow newest frame"}};
+      {"MnuOpenKISSFile", "Open &KISS File"},
+      {"MnuOpenServerLog", "Open &SatNOGS CSV"},
+      {"MnuOpenArchive", "Open &Archive..."},
+      {"MenuFileExit", "E&xit"},
+      {"WriteCSVFile", "Write &CSV File"},
+      {"WriteTLMFile", "Write &TLM File"},
+      {"MnuInfo", "&Info"},
+      {"ExportHistoryCSV", "&Export History as CSV..."},
+      {"MnuStation", "&Station"},
+      {"MnuFollowNewest", "&Follow newest frame"},
+      {"MnuRefreshChart", "&Refresh Chart"},
+      {"MnuBarChart", "&Bar Chart"}};
   for (const auto& [name, text] : items) {
     auto* action = Find<QAction>(*window_, name);
     ASSERT_NE(action, nullptr) << name;
@@ -171,9 +173,9 @@ TEST_F(WindowLayout, MenusCarryTheCommands) {
   QStringList titles;
   for (QAction* entry : window_->menuBar()->actions())
     titles << entry->text();
-  EXPECT_EQ(titles, (QStringList{QStringLiteral("File"), QStringLiteral("TLM File"),
-                                 QStringLiteral("View"), QStringLiteral("Info")}));
-  EXPECT_EQ(Find<QMenu>(*window_, "MnuSettings")->title(), QStringLiteral("TLM File"));
+  EXPECT_EQ(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&TLM File"),
+                                 QStringLiteral("&View"), QStringLiteral("&Info")}));
+  EXPECT_EQ(Find<QMenu>(*window_, "MnuSettings")->title(), QStringLiteral("&TLM File"));
 }
 
 TEST_F(WindowLayout, StartUpFillsTheGridAndAppliesTheConfiguration) {

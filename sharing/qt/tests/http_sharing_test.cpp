@@ -8,6 +8,7 @@
 #include <QUrlQuery>
 #include <set>
 
+#include "orvante/version.h"
 #include "sharing/form.h"
 #include "sharing/qt/http_poster.h"
 #include "sharing/qt/sharing_wiring.h"
@@ -99,6 +100,7 @@ TEST_F(HttpForwarding, KnownFrameArrivesWithTheExactFormFields) {
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.path, "/api/telemetry/");
   EXPECT_EQ(request.content_type, "application/x-www-form-urlencoded");
+  EXPECT_EQ(request.user_agent.toStdString(), "orvante/" + std::string(orvante::kProjectVersion));
   EXPECT_EQ(request.body.toStdString(),
             SharingForm(settings, "2026-12-13 10:00:01.000", Beacon(0), "0.1"));
   EXPECT_EQ(Field(request, "noradID"), "99999");

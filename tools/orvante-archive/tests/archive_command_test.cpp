@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -157,6 +158,43 @@ TEST_F(ArchiveTool, FailuresAreToldWithTheirExitStatus) {
   EXPECT_THAT(o.out, testing::MatchesRegex("orvante-archive [0-9]+\\.[0-9]+[.0-9]*\n"));
   o = Run("--help");
   EXPECT_THAT(o.out, testing::StartsWith("Usage: orvante-archive"));
+}
+
+TEST_F(ArchiveTool, WithoutAnArchiveNamedItUsesTheWindowsArchive) {
+  // Installed use (no conf.ini beside the tool): the data folder of the user's window.
+  const std::string capture = Capture("pass.kss", 1, 3);
+  const std::string home = folder_ / "home";
+  const auto run = [&](const std::string& environment, const std::string& arguments) {
+    const std::string out = folder_ / "stdout", err = folder_ / "stderr";
+    const std::string command = "env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME=" + home + " " +
+                                environment + " " + ORVANTE_ARCHIVE_TOOL + " " + arguments + " >" +
+                                out + " 2>" + err;
+    const int status = std::system(command.c_str());
+    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
+  };
+  Outcome o = run("", "load " + capture);
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(
+      std::filesystem::is_regular_file(home + "/.local/share/orvante/orvante_archive.sqlite"));
+  o = run("", "summary");
+  EXPECT_THAT(o.out, HasSubstr("archive: " + home +
+                               "/.local/share/orvante/orvante_archive.sqlite\n"
+                               "frames: 3"));
+
+  const std::string data = folder_ / "data";
+  o = run("XDG_DATA_HOME=" + data, "summary");
+  EXPECT_THAT(o.out, HasSubstr("archive: " + data + "/orvante/orvante_archive.sqlite\nframes: 0"));
+
+  // The user's conf.ini names another archive, relative to the data folder, or none.
+  std::filesystem::create_directories(home + "/.config/orvante");
+  std::ofstream(home + "/.config/orvante/conf.ini") << "ARCHIVE=frames.sqlite\r\n";
+  o = run("", "summary");
+  EXPECT_THAT(o.out, HasSubstr("archive: " + home + "/.local/share/orvante/frames.sqlite"));
+  std::ofstream(home + "/.config/orvante/conf.ini") << "archive = no\r\n";
+  o = run("", "summary");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_THAT(o.err, HasSubstr("ARCHIVE=NO"));
+  EXPECT_FALSE(std::filesystem::exists(home + "/.config/orvante/conf.ini.tmp"));
 }
 
 TEST_F(ArchiveTool, AKilledLoadKeepsItsCommittedBatchesAndALaterLoadAddsTheRest) {
