@@ -79,6 +79,9 @@ void HttpPoster::Post(std::int64_t id, const std::string& url, const std::string
   request.setTransferTimeout(static_cast<int>(timeout_.count()));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::ManualRedirectPolicy);
+  // HTTP/1.1 only: one report a request needs no multiplexing, and the one-read body and the
+  // cut-off answer are proven on that protocol.
+  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
   auto* upload =
       new OnceReadBody(QByteArray(body.data(), static_cast<qsizetype>(body.size())), &manager_);
   QNetworkReply* reply = manager_.post(request, upload);

@@ -92,6 +92,7 @@ TEST_F(PosterFaults, AHugeAnswerIsCutAfterWhatIsKept) {
   // What the server could push before the hang-up: the kept part and what the socket
   // buffers hold, far from the whole.
   EXPECT_LT(sent, 16'000'000);
+  RecordProperty("octets_sent", std::to_string(sent));
 }
 
 }  // namespace
