@@ -1,6 +1,7 @@
 #include "window/station_window.h"
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -13,8 +14,12 @@ QString Latin1(const std::string& text) {
 
 }  // namespace
 
-StationWindow::StationWindow(ReportSource source, QWidget* parent)
-    : QWidget(parent, Qt::Window), source_(std::move(source)), tree_(new QTreeWidget(this)) {
+StationWindow::StationWindow(ReportSource source, std::function<void()> retry_refused,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      source_(std::move(source)),
+      retry_refused_(std::move(retry_refused)),
+      tree_(new QTreeWidget(this)) {
   setObjectName(QStringLiteral("StationWindow"));
   setWindowTitle(QStringLiteral("Station"));
   tree_->setColumnCount(2);
@@ -26,6 +31,15 @@ StationWindow::StationWindow(ReportSource source, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->addWidget(tree_);
+  if (retry_refused_) {
+    auto* retry = new QPushButton(QStringLiteral("Retry refused frames"), this);
+    retry->setObjectName(QStringLiteral("RetryRefusedButton"));
+    connect(retry, &QPushButton::clicked, this, [this] {
+      retry_refused_();
+      Refresh();
+    });
+    layout->addWidget(retry, 0, Qt::AlignRight);
+  }
   resize(620, 480);
   timer_.setInterval(1000);
   connect(&timer_, &QTimer::timeout, this, &StationWindow::Refresh);
