@@ -74,6 +74,9 @@ void HttpPoster::Post(std::int64_t id, const std::string& url, const std::string
   request.setHeader(QNetworkRequest::ContentTypeHeader,
                     QByteArrayLiteral("application/x-www-form-urlencoded"));
   request.setHeader(QNetworkRequest::ContentLengthHeader, static_cast<qint64>(body.size()));
+  // One connection a request: a kept-alive connection that the server closed while idle
+  // would fail the next report, which cannot be sent again on a new one.
+  request.setRawHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
   // Without this Qt copies a sequential body into a buffer it can rewind.
   request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
   request.setTransferTimeout(static_cast<int>(timeout_.count()));
