@@ -93,7 +93,8 @@ void HttpPoster::Post(std::int64_t id, const std::string& url, const std::string
   reply->setReadBufferSize(kReadAnswerOctets);
   auto exchange = std::make_shared<Exchange>();
 
-  // The transfer timeout only notices silence; a server trickling its answer is cut off here.
+  // The transfer timeout only notices silence; a server trickling its answer is cut off here
+  // (with its status, when that came, as its answer).
   auto* deadline = new QTimer(reply);
   deadline->setSingleShot(true);
   QObject::connect(deadline, &QTimer::timeout, reply, [reply, exchange] {
@@ -107,12 +108,15 @@ void HttpPoster::Post(std::int64_t id, const std::string& url, const std::string
     // The rest of a long answer is not needed: the connection is closed on it.
     if (exchange->kept.size() >= kReadAnswerOctets) reply->abort();
   });
-  QObject::connect(reply, &QNetworkReply::finished, reply, [this, id, reply, exchange] {
+  QObject::connect(reply, &QNetworkReply::finished, reply, [this, id, reply, deadline, exchange] {
+    deadline->stop();
     PostAnswer answer;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (exchange->past_deadline) {
+    if (exchange->past_deadline && !status.isValid()) {
       answer.text = "no whole answer within the deadline of " + DurationText(deadline_);
     } else if (status.isValid()) {
+      // The status line is the server's verdict, also when the body was cut off: a frame it
+      // took is not sent again.
       answer.status = status.toInt();
       if (exchange->kept.size() < kReadAnswerOctets && reply->isOpen())
         exchange->kept += reply->read(kReadAnswerOctets - exchange->kept.size());

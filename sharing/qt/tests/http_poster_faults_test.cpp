@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -49,21 +50,33 @@ TEST_F(PosterFaults, ServerClosingAfterReadingGetsEachReportOnce) {
   }
 }
 
+// A server answering a byte at a time is cut off at the deadline: without a whole status
+// line there is no answer (the sender retries later); with one, its status is the answer.
 TEST_F(PosterFaults, AServerAnsweringAByteAtATimeIsCutOffAtTheDeadline) {
   std::vector<std::unique_ptr<QTimer>> tricklers;
-  server.answer = [&](QTcpSocket* socket, const RecordingHttpServer::Request&) {
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 10000\r\n\r\n");
+  server.answer = [&](QTcpSocket* socket, const RecordingHttpServer::Request& request) {
+    const QByteArray answer =
+        request.path.endsWith("/slow-status")
+            ? QByteArray("HTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\nok")
+            : "HTTP/1.1 201 Created\r\nContent-Length: 10000\r\n\r\n" + QByteArray(10000, 'x');
+    const std::size_t at_once = request.path.endsWith("/slow-status") ? 0 : answer.indexOf("xx");
+    socket->write(answer.left(static_cast<qsizetype>(at_once)));
     auto& timer = tricklers.emplace_back(std::make_unique<QTimer>());
-    QObject::connect(timer.get(), &QTimer::timeout, socket, [socket] { socket->write("x"); });
+    auto sent = std::make_shared<qsizetype>(static_cast<qsizetype>(at_once));
+    QObject::connect(timer.get(), &QTimer::timeout, socket, [socket, answer, sent] {
+      if (*sent < answer.size()) socket->write(answer.mid((*sent)++, 1));
+    });
     timer->start(100);  // well inside the transfer timeout, so only the deadline can end it
   };
-  Post(1);
-  Post(2);
+  poster->Post(1, server.Url("/slow-status").toStdString(), "frame=C0FFEE");
+  poster->Post(2, server.Url("/slow-body").toStdString(), "frame=C0FFEE");
   ASSERT_TRUE(WaitUntil([&] { return answers.size() == 2; }, 8000));
-  for (const auto& [id, answer] : answers) {
-    EXPECT_EQ(answer.status, 0) << id;
-    EXPECT_EQ(answer.text, "no whole answer within the deadline of 1500 ms") << id;
-  }
+  std::sort(answers.begin(), answers.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  EXPECT_EQ(answers[0].second.status, 0);
+  EXPECT_EQ(answers[0].second.text, "no whole answer within the deadline of 1500 ms");
+  EXPECT_EQ(answers[1].second.status, 201);
+  EXPECT_LT(answers[1].second.text.size(), 100u);
 }
 
 // The adapter reads the first kReadAnswerOctets of the body and hangs up on the rest.
