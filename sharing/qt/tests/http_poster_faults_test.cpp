@@ -102,9 +102,10 @@ TEST_F(PosterFaults, AHugeAnswerIsCutAfterWhatIsKept) {
   RunEventsFor(200);
   EXPECT_EQ(answers[0].second.status, 201);
   EXPECT_EQ(answers[0].second.text.size(), static_cast<std::size_t>(HttpPoster::kReadAnswerOctets));
-  // What the server could push before the hang-up: the kept part and what the socket
-  // buffers hold, far from the whole.
-  EXPECT_LT(sent, 16'000'000);
+  // What the server could push before the hang-up: the kept part and what the socket buffers
+  // and Qt's network thread took meanwhile (0.4 MB in an optimised build, up to 20 MB
+  // under the sanitizers), far from the whole.
+  EXPECT_LT(sent, kAnswerOctets / 2);
   RecordProperty("octets_sent", std::to_string(sent));
 }
 
