@@ -39,10 +39,14 @@ std::size_t SlotHash(std::span<const std::uint8_t> octets) {
 // program being killed, only a power cut may take the last commits back. The page cache
 // (a negative cache_size counts KiB) bounds the memory the archive takes; there is no memory
 // map (mmap_size 0): every page of the file read through a map stays counted in the
-// program's resident memory, hundreds of MB after a large import.
+// program's resident memory, hundreds of MB after a large import. The write-ahead log is
+// folded into the file every 256 pages (4 MiB) and cut back to 4 MiB when it starts over:
+// left alone it keeps the size of its largest stretch between checkpoints for good (16 MiB
+// and more), space a nearly full disk needs.
 constexpr const char* kPragmas =
     "PRAGMA page_size = 16384; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
-    "PRAGMA cache_size = -8192; PRAGMA mmap_size = 0";
+    "PRAGMA cache_size = -8192; PRAGMA mmap_size = 0; PRAGMA wal_autocheckpoint = 256; "
+    "PRAGMA journal_size_limit = 4194304";
 
 void CheckOwnFile(Connection& connection) {
   // The first reads of the file: they fail for a file that is not SQLite or is damaged.
@@ -84,7 +88,7 @@ std::uint64_t Fnv1a64(std::span<const std::uint8_t> octets) {
 }
 
 Archive::Archive(const std::string& path, int busy_timeout_ms) : connection_(path, true) {
-  sqlite3_busy_timeout(connection_.get(), busy_timeout_ms);
+  connection_.SetBusyTimeout(busy_timeout_ms);
   // While another program is making the file an archive (switching it to WAL, recovering
   // its log), SQLite may answer "locked" at once instead of waiting: the opening steps are
   // tried again until the busy timeout has passed.
@@ -97,6 +101,9 @@ Archive::Archive(const std::string& path, int busy_timeout_ms) : connection_(pat
       if (connection_.QueryInteger("PRAGMA user_version") < CurrentSchemaVersion()) {
         MigrateSchema(connection_);
       }
+      // A log left large by an earlier run (a full disk, a reader that held it) gives its
+      // space back now.
+      connection_.ShrinkLog();
       return;
     } catch (const ArchiveError& error) {
       if (error.kind() != ErrorKind::Locked || std::chrono::steady_clock::now() >= give_up) throw;
@@ -570,6 +577,8 @@ void ArchiveWriter::RollBack() {
   if (connection.InTransaction()) {
     sqlite3_exec(connection.get(), "ROLLBACK", nullptr, nullptr, nullptr);
   }
+  // After a full disk the log keeps the space the failed batch took in it.
+  connection.ShrinkLog();
   // Sources and frames written in the batch are gone with it.
   sources_.clear();
   for (KnownFrameSlot& slot : known_frames_) {

@@ -57,4 +57,8 @@ void Outbox::Rejected(std::int64_t id, int status, std::string_view answer) {
   reject_.Reset();
 }
 
+void Outbox::RetryRejected() {
+  archive_.connection().Execute("UPDATE outbox SET status = 0, answer = '' WHERE status <> 0");
+}
+
 }  // namespace orvante::archive

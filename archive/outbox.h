@@ -44,6 +44,8 @@ class Outbox {
   std::vector<RejectedEntry> Rejections(std::int64_t limit);
   void Delivered(std::int64_t id);
   void Rejected(std::int64_t id, int status, std::string_view answer);
+  // Every rejected entry waits again.
+  void RetryRejected();
 
  private:
   Archive archive_;

@@ -72,6 +72,18 @@ Connection::~Connection() {
   sqlite3_close_v2(db_);
 }
 
+void Connection::SetBusyTimeout(int milliseconds) {
+  busy_timeout_ms_ = milliseconds;
+  sqlite3_busy_timeout(db_, milliseconds);
+}
+
+void Connection::ShrinkLog() {
+  if (InTransaction()) return;
+  sqlite3_busy_timeout(db_, 0);
+  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_busy_timeout(db_, busy_timeout_ms_);
+}
+
 void Connection::Execute(const char* sql) {
   const int result = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
   if (result != SQLITE_OK) Fail(result);

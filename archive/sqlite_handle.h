@@ -28,6 +28,13 @@ class Connection {
   // The first column of the first row of a statement without parameters, as an integer.
   std::int64_t QueryInteger(const char* sql);
 
+  // How long a statement waits for a lock another connection holds.
+  void SetBusyTimeout(int milliseconds);
+  // Folds the write-ahead log into the file and empties it, giving its space back to the
+  // disk, when that can be done at once (no other connection reading or writing); a log
+  // that cannot be emptied now is left as it is. Never throws.
+  void ShrinkLog();
+
   // Throws ArchiveError for result_code with the connection's own message.
   [[noreturn]] void Fail(int result_code) const;
 
@@ -38,6 +45,7 @@ class Connection {
  private:
   std::string path_;
   sqlite3* db_ = nullptr;
+  int busy_timeout_ms_ = 0;
 };
 
 // A prepared statement, reset before each use. Text and blobs are bound without a copy:

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 targets=(deframer_fuzz capture_reader_fuzz satnogs_fuzz configuration_fuzz decode_options_fuzz
-         batch_blocks_fuzz)
+         batch_blocks_fuzz sids_answer_fuzz archive_stamp_fuzz)
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j 2 --target "${targets[@]}"

@@ -1,5 +1,6 @@
 #include "sharing/archive_outbox.h"
 
+#include <iterator>
 #include <utility>
 
 namespace orvante::sharing {
@@ -77,6 +78,18 @@ void ArchiveOutbox::Delivered(std::int64_t id) {
 void ArchiveOutbox::Rejected(std::int64_t id, int status, std::string_view answer) {
   Answer rejection{status, std::string(answer)};
   if (!Write(id, rejection)) unwritten_[id] = std::move(rejection);
+}
+
+void ArchiveOutbox::RetryRejected() {
+  // Rejections not yet written are dropped: their frames simply wait again.
+  for (auto it = unwritten_.begin(); it != unwritten_.end();)
+    it = it->second.status != 0 ? unwritten_.erase(it) : std::next(it);
+  if (before_write_) before_write_();
+  try {
+    outbox_.RetryRejected();
+  } catch (const archive::ArchiveError& e) {
+    error_ = e.what();
+  }
 }
 
 }  // namespace orvante::sharing

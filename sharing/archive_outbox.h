@@ -28,6 +28,7 @@ class ArchiveOutbox : public Outbox {
   std::size_t RejectedCount() override;
   void Delivered(std::int64_t id) override;
   void Rejected(std::int64_t id, int status, std::string_view answer) override;
+  void RetryRejected() override;
 
   const std::string& error() const { return error_; }
   // Answers received but not yet written.

@@ -13,6 +13,11 @@ constexpr std::size_t kSummaryLength = 80;
 bool Delivers(int status) {
   return status >= 200 && status <= 299;
 }
+// Answers about the address (no such path or method) or the sender (not allowed), which every
+// frame would get alike: a setting to mend, not a frame to drop.
+bool PausesSharing(int status) {
+  return status == 401 || status == 403 || status == 404 || status == 405;
+}
 bool RejectsForGood(int status) {
   return status >= 400 && status <= 499 && status != 408 && status != 429;
 }
@@ -41,6 +46,7 @@ Sender::Sender(SharingSettings settings, std::string version, Outbox& outbox, Fr
       max_in_flight_(std::max<std::size_t>(max_in_flight, 1)) {}
 
 void Sender::Pump(SharingTime now) {
+  if (!paused_.empty()) return;
   if (next_retry_ && now < *next_retry_) return;
   if (in_flight_.size() >= max_in_flight_) return;
   // The frames in flight are the oldest waiting ones, so this many cover every free place.
@@ -71,6 +77,8 @@ void Sender::OnAnswer(std::int64_t id, const PostAnswer& answer, SharingTime now
     last_delivery_ = now;
     failed_rounds_ = 0;
     next_retry_.reset();
+  } else if (PausesSharing(answer.status)) {
+    paused_ = last_answer_;
   } else if (RejectsForGood(answer.status)) {
     outbox_.Rejected(id, answer.status, KeptAnswer(answer.text));
   } else if (!next_retry_ || *next_retry_ <= now) {
@@ -85,6 +93,14 @@ void Sender::OnAnswer(std::int64_t id, const PostAnswer& answer, SharingTime now
   Pump(now);
 }
 
+void Sender::RetryRefused(SharingTime now) {
+  paused_.clear();
+  failed_rounds_ = 0;
+  next_retry_.reset();
+  outbox_.RetryRejected();
+  Pump(now);
+}
+
 SharingCounts Sender::Counts(SharingTime now) {
   SharingCounts counts;
   counts.on = true;
@@ -92,6 +108,7 @@ SharingCounts Sender::Counts(SharingTime now) {
   counts.delivered_today = Day(now) == delivered_day_ ? delivered_today_ : 0;
   counts.delivered = delivered_;
   counts.failed = outbox_.RejectedCount();
+  counts.paused = paused_;
   counts.last_answer = last_answer_;
   counts.last_delivery = last_delivery_;
   counts.last_error = last_error_;

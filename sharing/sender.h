@@ -35,6 +35,8 @@ class Outbox {
   virtual void Delivered(std::int64_t id) = 0;
   // The server refused the frame for good: it stays, marked, and is not sent again.
   virtual void Rejected(std::int64_t id, int status, std::string_view answer) = 0;
+  // Every rejected frame waits again, in its place by age.
+  virtual void RetryRejected() = 0;
 };
 
 // Sends one report. The outcome goes to Sender::OnAnswer with the same id, exactly once,
@@ -57,7 +59,10 @@ struct SharingCounts {
   std::size_t delivered_today = 0;  // since 00:00 UTC
   std::size_t delivered = 0;        // since the start of the program
   std::size_t failed = 0;           // refused for good, kept in the outbox
-  std::string last_answer;          // empty before the first answer
+  // While sharing is paused, the answer that paused it ("404 Not Found"); empty while it runs.
+  // The frames it holds back are counted in queued.
+  std::string paused;
+  std::string last_answer;  // empty before the first answer
   std::optional<SharingTime> last_delivery;
   // The last answer that did not deliver its frame, and when it came.
   std::string last_error;
@@ -66,9 +71,11 @@ struct SharingCounts {
 };
 
 // Shares the outbox's frames with the server, oldest first, a few requests at a time. A 2xx
-// answer delivers a frame; a 4xx answer other than 408 and 429 rejects it for good; anything
-// else, or no answer, stops sending until a retry time that starts 30 s ahead and doubles
-// with every failed round up to 30 minutes.
+// answer delivers a frame. 401, 403, 404 and 405 speak of the address or the sender, not of
+// the frame: sharing pauses, the frame keeps waiting, and nothing is sent until RetryRefused
+// (or a new sender, after the settings changed). Another 4xx answer but 408 and 429 rejects
+// the frame for good; anything else, or no answer, stops sending until a retry time that
+// starts 30 s ahead and doubles with every failed round up to 30 minutes.
 class Sender {
  public:
   static constexpr std::chrono::milliseconds kFirstRetry = std::chrono::seconds(30);
@@ -86,8 +93,13 @@ class Sender {
   // The outcome of the request for frame id; starts the next requests.
   void OnAnswer(std::int64_t id, const PostAnswer& answer, SharingTime now);
 
+  // The user asks to try again: sharing resumes if paused, waits for no retry time, and the
+  // frames the server rejected wait again.
+  void RetryRefused(SharingTime now);
+
   SharingCounts Counts(SharingTime now);
   std::size_t InFlight() const { return in_flight_.size(); }
+  bool paused() const { return !paused_.empty(); }
 
  private:
   static std::int64_t Day(SharingTime time);
@@ -107,6 +119,7 @@ class Sender {
   std::optional<SharingTime> last_delivery_;
   std::string last_error_;
   std::optional<SharingTime> last_error_time_;
+  std::string paused_;
 };
 
 // The first kKeptAnswerLength characters of an answer (UTF-8 sequences kept whole), on one

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "sharing/web_address.h"
+
 namespace orvante::sharing {
 namespace {
 
@@ -72,34 +74,6 @@ std::optional<std::int64_t> CatalogueNumber(std::string_view text) {
   return value;
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-// An http or https address with a host, printable ASCII without blanks throughout.
-bool IsWebAddress(std::string_view text) {
-  for (const char c : text) {
-    if (c <= ' ' || c > '~') return false;
-  }
-  std::string_view rest;
-  if (StartsWithNoCase(text, "http://")) {
-    rest = text.substr(7);
-  } else if (StartsWithNoCase(text, "https://")) {
-    rest = text.substr(8);
-  } else {
-    return false;
-  }
-  const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-  const std::string_view host = authority.substr(0, authority.rfind(':'));
-  return !host.empty() && host.find('@') == std::string_view::npos;
-}
-
 }  // namespace
 
 SharingCheck CheckSharing(const settings::SharingKeys& keys) {
@@ -109,9 +83,14 @@ SharingCheck CheckSharing(const settings::SharingKeys& keys) {
 
   SharingSettings settings;
   settings.url = keys.url.value_or(std::string(kDefaultSidsUrl));
-  if (!IsWebAddress(settings.url)) {
-    check.problems.push_back("SIDS_URL " + Quoted(settings.url) +
+  // The address is shown without its user information, if any, wherever it is shown.
+  const std::optional<WebAddress> address = ParseWebAddress(settings.url);
+  if (!address) {
+    check.problems.push_back("SIDS_URL " + Quoted(WithoutUserInfo(settings.url)) +
                              " is not an http or https address");
+  } else if (address->has_user_info) {
+    check.problems.push_back("SIDS_URL " + Quoted(WithoutUserInfo(settings.url)) +
+                             " holds a user name or password, which is not allowed");
   }
 
   const auto need = [&check](const char* key, const std::optional<std::string>& value,

@@ -52,6 +52,10 @@ class Sharing {
   void OnAnswer(std::int64_t id, const PostAnswer& answer, SharingTime now) {
     if (sender_) sender_->OnAnswer(id, answer, now);
   }
+  // "Retry refused frames": resumes paused sharing and lets the rejected frames wait again.
+  void RetryRefused(SharingTime now) {
+    if (sender_) sender_->RetryRefused(now);
+  }
 
   // The status line text when sharing was asked for and cannot run; "" otherwise.
   std::string ProblemText() const;

@@ -2,12 +2,17 @@
 #include "window/display_text.h"
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace orvante::window {
-StationWindow::StationWindow(ReportSource source, QWidget* parent)
-    : QWidget(parent, Qt::Window), source_(std::move(source)), tree_(new QTreeWidget(this)) {
+StationWindow::StationWindow(ReportSource source, std::function<void()> retry_refused,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      source_(std::move(source)),
+      retry_refused_(std::move(retry_refused)),
+      tree_(new QTreeWidget(this)) {
   setObjectName(QStringLiteral("StationWindow"));
   setWindowTitle(QStringLiteral("Station"));
   tree_->setColumnCount(2);
@@ -19,6 +24,15 @@ StationWindow::StationWindow(ReportSource source, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->addWidget(tree_);
+  if (retry_refused_) {
+    auto* retry = new QPushButton(QStringLiteral("Retry refused frames"), this);
+    retry->setObjectName(QStringLiteral("RetryRefusedButton"));
+    connect(retry, &QPushButton::clicked, this, [this] {
+      retry_refused_();
+      Refresh();
+    });
+    layout->addWidget(retry, 0, Qt::AlignRight);
+  }
   resize(620, 480);
   timer_.setInterval(1000);
   connect(&timer_, &QTimer::timeout, this, &StationWindow::Refresh);

@@ -11,12 +11,15 @@ class QTreeWidget;
 namespace orvante::window {
 
 // The station window: a modeless window listing the report's sections and lines, rebuilt
-// from the report source every second while it is open.
+// from the report source every second while it is open. Given retry_refused, a button
+// "Retry refused frames" under the list calls it (sharing resumes if paused and the frames
+// the server refused wait again) and shows the report at once.
 class StationWindow : public QWidget {
  public:
   using ReportSource = std::function<station::StationReport()>;
 
-  explicit StationWindow(ReportSource source, QWidget* parent = nullptr);
+  explicit StationWindow(ReportSource source, std::function<void()> retry_refused = {},
+                         QWidget* parent = nullptr);
 
   // Shows the report as it is now.
   void Refresh();
@@ -29,6 +32,7 @@ class StationWindow : public QWidget {
 
  private:
   ReportSource source_;
+  std::function<void()> retry_refused_;
   QTreeWidget* tree_;
   QTimer timer_;
 };

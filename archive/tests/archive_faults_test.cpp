@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "archive/archive.h"
@@ -154,6 +155,44 @@ TEST(ArchiveFaults, AFullDiskCountsNothingThatIsNotWritten) {
   for (std::size_t k = 0; k < stored.size(); ++k)
     wrong += stored[k].octets != Beacon(static_cast<int>(k) + 1) ? 1 : 0;
   EXPECT_EQ(wrong, 0);
+}
+
+// The log's space is the disk's: after a large batch it shrinks back once the batch is in the
+// file, and a failed batch gives back what it took.
+TEST(ArchiveFaults, TheWriteAheadLogStaysBounded) {
+  ArchiveFolder folder;
+  const std::string path = folder / "a.sqlite";
+  const auto log_size = [&] {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path + "-wal", error);
+    return error ? std::uintmax_t{0} : size;
+  };
+  constexpr std::uintmax_t kBound = 4u << 20;
+  Archive archive(path);
+  {
+    ArchiveWriter writer(archive, 30000);
+    for (int n = 1; n <= 30000; ++n)
+      writer.Add(Beacon(n), Stamp(n), Road::Live, "s:1");
+    writer.Commit();
+  }
+  const std::uintmax_t after_batch = log_size();
+  EXPECT_GT(after_batch, kBound);
+  ArchiveWriter writer(archive, 1);
+  for (int n = 30001; n <= 30003; ++n)
+    writer.Add(Beacon(n), Stamp(n), Road::Live, "s:1");
+  EXPECT_LE(log_size(), kBound) << "after a batch that left it at " << after_batch;
+
+  // A batch that fails for want of room leaves the log empty.
+  const std::int64_t pages = archive.connection().QueryInteger("PRAGMA page_count");
+  archive.connection().Execute(("PRAGMA max_page_count = " + std::to_string(pages + 2)).c_str());
+  ArchiveWriter large(archive, 5000);
+  EXPECT_THROW(
+      for (int n = 40001; n <= 45000; ++n) large.Add(Beacon(n), Stamp(n), Road::Live, "s:1");
+      , ArchiveError);
+  EXPECT_EQ(log_size(), 0u);
+  archive.connection().Execute("PRAGMA max_page_count = 1000000");
+  writer.Add(Beacon(45001), Stamp(45001), Road::Live, "s:1");
+  EXPECT_EQ(ReceptionCount(archive), 30004);
 }
 
 TEST(ArchiveFaults, TwoProgramsWriteAtOnceAndNoReceptionIsLost) {

@@ -66,6 +66,11 @@ TEST(Outbox, DeliveredEntriesLeaveAndRejectedOnesStayWithTheAnswer) {
   EXPECT_EQ(rejected[0].status, 400);
   EXPECT_EQ(rejected[0].answer, "frame: not hex");
   EXPECT_EQ(archive.GetSummary().receptions, 4) << "the receptions themselves stay";
+
+  // Asked to, the rejected frame waits again, first by age.
+  outbox.RetryRejected();
+  EXPECT_EQ(outbox.RejectedCount(), 0);
+  EXPECT_EQ(WaitingTimes(outbox), (std::vector<std::string>{Stamp(1), Stamp(3), Stamp(4)}));
 }
 
 TEST(Outbox, ArchiveOfTheFirstVersionGainsAnEmptyOutbox) {

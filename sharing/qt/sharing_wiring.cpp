@@ -2,10 +2,11 @@
 
 namespace orvante::sharing {
 
-SharingWiring::SharingWiring(Sharing& sharing, std::chrono::milliseconds timeout)
+SharingWiring::SharingWiring(Sharing& sharing, std::chrono::milliseconds timeout,
+                             std::chrono::milliseconds deadline)
     : sharing_(sharing),
       poster_([this](std::int64_t id, PostAnswer answer) { sharing_.OnAnswer(id, answer, Now()); },
-              timeout) {
+              timeout, deadline) {
   sharing_.SetWake([this] { Wake(); });
   timer_.setInterval(1000);
   QObject::connect(&timer_, &QTimer::timeout, [this] { sharing_.Pump(Now()); });

@@ -12,8 +12,8 @@ namespace orvante::sharing {
 // computer's clock.
 class SharingWiring {
  public:
-  explicit SharingWiring(Sharing& sharing,
-                         std::chrono::milliseconds timeout = HttpPoster::kTimeout);
+  explicit SharingWiring(Sharing& sharing, std::chrono::milliseconds timeout = HttpPoster::kTimeout,
+                         std::chrono::milliseconds deadline = HttpPoster::kDeadline);
   ~SharingWiring() { sharing_.SetWake(nullptr); }
   SharingWiring(const SharingWiring&) = delete;
   SharingWiring& operator=(const SharingWiring&) = delete;

@@ -42,6 +42,12 @@ class MemoryOutbox : public Outbox {
     rows[id].status = status;
     rows[id].answer = answer;
   }
+  void RetryRejected() override {
+    for (auto& [id, row] : rows) {
+      row.status = 0;
+      row.answer.clear();
+    }
+  }
 
   std::map<std::int64_t, Row> rows;
 

@@ -86,7 +86,7 @@ TEST_F(SenderTest, SendsOldestFirstWithAFewInFlight) {
 TEST_F(SenderTest, AnswersDecideBetweenDeliveredRejectedAndRetried) {
   struct Case {
     PostAnswer answer;
-    const char* outcome;  // "delivered", "rejected" or "retried"
+    const char* outcome;  // "delivered", "rejected", "paused" or "retried"
     const char* last_answer;
   };
   const Case cases[] = {
@@ -94,7 +94,11 @@ TEST_F(SenderTest, AnswersDecideBetweenDeliveredRejectedAndRetried) {
       {{204, ""}, "delivered", "204"},
       {{299, ""}, "delivered", "299"},
       {{400, "bad frame"}, "rejected", "400 bad frame"},
-      {{404, "no such"}, "rejected", "404 no such"},
+      {{404, "no such"}, "paused", "404 no such"},
+      {{405, ""}, "paused", "405"},
+      {{401, "who?"}, "paused", "401 who?"},
+      {{403, "forbidden"}, "paused", "403 forbidden"},
+      {{410, "gone"}, "rejected", "410 gone"},
       {{499, ""}, "rejected", "499"},
       {{408, "slow"}, "retried", "408 slow"},
       {{429, "too many"}, "retried", "429 too many"},
@@ -114,16 +118,61 @@ TEST_F(SenderTest, AnswersDecideBetweenDeliveredRejectedAndRetried) {
     EXPECT_EQ(counts.last_answer, c.last_answer);
     const std::string outcome = box.rows.empty()              ? "delivered"
                                 : box.rows.at(id).status != 0 ? "rejected"
+                                : !counts.paused.empty()      ? "paused"
                                                               : "retried";
     EXPECT_EQ(outcome, c.outcome) << c.answer.status;
     EXPECT_EQ(counts.delivered_today, outcome == "delivered" ? 1u : 0u);
     EXPECT_EQ(counts.failed, outcome == "rejected" ? 1u : 0u);
-    EXPECT_EQ(counts.queued, outcome == "retried" ? 1u : 0u);
+    EXPECT_EQ(counts.queued, outcome == "retried" || outcome == "paused" ? 1u : 0u);
+    EXPECT_EQ(counts.paused, outcome == "paused" ? c.last_answer : "") << c.answer.status;
     EXPECT_EQ(counts.next_retry.has_value(), outcome == "retried") << c.answer.status;
     // A rejected frame is never sent again; a retried one only when its time comes.
     one.Pump(now + minutes(1));
     EXPECT_EQ(sent.posts.size(), outcome == "retried" ? 2u : 1u) << c.answer.status;
   }
+}
+
+// A wrong path or a refused sender would refuse every frame alike: the backlog stays, sharing
+// waits for the user, and resumes in order.
+TEST_F(SenderTest, AnswerAboutTheAddressPausesWithTheBacklogKeptUntilTheUserAsks) {
+  for (int n = 1; n <= 5; ++n)
+    Receive(n);
+  sender.Pump(now);
+  sender.OnAnswer(1, {404, "Not Found"}, now);
+  sender.OnAnswer(2, {201, ""}, now);  // in flight before the pause; the server took it
+  sender.Pump(now + minutes(60));
+  EXPECT_EQ(PostedIds(), (std::vector<std::int64_t>{1, 2}));
+  SharingCounts counts = sender.Counts(now);
+  EXPECT_EQ(counts.paused, "404 Not Found");
+  EXPECT_EQ(counts.queued, 4u);
+  EXPECT_EQ(counts.failed, 0u);
+  EXPECT_FALSE(counts.next_retry.has_value());
+  EXPECT_EQ(counts.last_error, "404 Not Found");
+
+  sender.RetryRefused(now + minutes(61));
+  EXPECT_EQ(PostedIds(), (std::vector<std::int64_t>{1, 2, 1, 3}));
+  for (std::int64_t id : {1, 3, 4, 5})
+    sender.OnAnswer(id, {201, ""}, now + minutes(61));
+  EXPECT_TRUE(outbox.rows.empty());
+  counts = sender.Counts(now + minutes(61));
+  EXPECT_EQ(counts.paused, "");
+  EXPECT_EQ(counts.delivered, 5u);
+}
+
+TEST_F(SenderTest, RetryRefusedSendsRejectedFramesAgainAndSkipsTheRetryWait) {
+  for (int n = 1; n <= 3; ++n)
+    Receive(n);
+  sender.Pump(now);
+  sender.OnAnswer(1, {400, "bad frame"}, now);
+  sender.OnAnswer(2, {500, "busy"}, now);
+  EXPECT_EQ(sender.Counts(now).failed, 1u);
+  EXPECT_TRUE(sender.Counts(now).next_retry.has_value());
+  sender.RetryRefused(now);
+  EXPECT_EQ(PostedIds(), (std::vector<std::int64_t>{1, 2, 3, 1}));
+  const SharingCounts counts = sender.Counts(now);
+  EXPECT_EQ(counts.failed, 0u);
+  EXPECT_EQ(counts.queued, 3u);
+  EXPECT_FALSE(counts.next_retry.has_value());
 }
 
 TEST_F(SenderTest, RejectionKeepsStatusAndTheFirst200CharactersOnOneLine) {
@@ -211,7 +260,7 @@ TEST_F(SenderTest, CountsTellTheDeliveriesAndTheLastAnswerThatDidNotDeliver) {
     Receive(n);
   sender.Pump(now);
   sender.OnAnswer(1, {201, ""}, now);
-  sender.OnAnswer(2, {404, "no such satellite"}, now + seconds(1));
+  sender.OnAnswer(2, {400, "no such satellite"}, now + seconds(1));
   sender.OnAnswer(3, {0, "Connection refused"}, now + seconds(2));
   SharingCounts counts = sender.Counts(now + seconds(2));
   EXPECT_EQ(counts.queued, 2u);

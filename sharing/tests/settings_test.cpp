@@ -111,6 +111,20 @@ TEST(SharingSettings, EachBadKeyIsNamedAndNothingIsSettled) {
       {&settings::SharingKeys::url, "http://a b/",
        "SIDS_URL \"http://a b/\" is not an http or https address"},
       {&settings::SharingKeys::url, "", "SIDS_URL \"\" is not an http or https address"},
+      {&settings::SharingKeys::url, "http://host:8080:90/",
+       "SIDS_URL \"http://host:8080:90/\" is not an http or https address"},
+      {&settings::SharingKeys::url, "http://[::1/",
+       "SIDS_URL \"http://[::1/\" is not an http or https address"},
+      {&settings::SharingKeys::url, "http://host:65536/",
+       "SIDS_URL \"http://host:65536/\" is not an http or https address"},
+      // User information is never echoed, in any message.
+      {&settings::SharingKeys::url, "http://user:secret@127.0.0.1/api/",
+       "SIDS_URL \"http://127.0.0.1/api/\" holds a user name or password, which is not allowed"},
+      {&settings::SharingKeys::url, "http://user:secret@127.0.0.1:8080/api/",
+       "SIDS_URL \"http://127.0.0.1:8080/api/\" holds a user name or password, which is not "
+       "allowed"},
+      {&settings::SharingKeys::url, "ftp://user:secret@db.example/",
+       "SIDS_URL \"ftp://db.example/\" is not an http or https address"},
   };
   for (const Case& c : cases) {
     settings::SharingKeys keys = GoodKeys();
@@ -133,6 +147,8 @@ TEST(SharingSettings, EdgesOfTheRangesAndUrlFormsAreGood) {
   ASSERT_TRUE(CheckSharing(keys).settings.has_value());
   keys.url = "https://db.example/api/telemetry/?x=1";
   keys.latitude = ".5";
+  ASSERT_TRUE(CheckSharing(keys).settings.has_value());
+  keys.url = "http://[::1]:8080/api/";
   ASSERT_TRUE(CheckSharing(keys).settings.has_value());
 }
 

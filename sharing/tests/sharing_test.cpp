@@ -71,6 +71,42 @@ TEST(Sharing, GoodKeysShareOnlyLiveBeaconsAndNeedTheArchive) {
   EXPECT_EQ(sharing.Counts(kNow).queued, 1u);
 }
 
+// Sharing paused by an answer about the address resumes when the address is changed, or
+// when the user asks.
+TEST(Sharing, PausedSharingResumesWithNewSettingsOrWhenAsked) {
+  struct UrlPoster : FramePoster {
+    void Post(std::int64_t id, const std::string& url, const std::string&) override {
+      posts.emplace_back(id, url);
+    }
+    std::vector<std::pair<std::int64_t, std::string>> posts;
+  } poster;
+  MemoryOutbox outbox;
+  outbox.Add("2026-12-13 10:00:00.000", std::string(272, 'x'));
+  settings::SharingKeys keys = Keys("48.1");
+  keys.url = "http://127.0.0.1:8080/wrong/";
+  Sharing sharing(keys, "0.1");
+  sharing.Start(&outbox, poster);
+  sharing.Pump(kNow);
+  sharing.OnAnswer(1, {404, "Not Found"}, kNow);
+  sharing.Pump(kNow + std::chrono::hours(1));
+  EXPECT_EQ(poster.posts.size(), 1u);
+  EXPECT_EQ(sharing.Counts(kNow).paused, "404 Not Found");
+  EXPECT_EQ(sharing.Counts(kNow).queued, 1u);
+
+  sharing.RetryRefused(kNow);
+  ASSERT_EQ(poster.posts.size(), 2u);
+  sharing.OnAnswer(1, {405, ""}, kNow);
+  EXPECT_EQ(sharing.Counts(kNow).paused, "405");
+
+  keys.url = "http://127.0.0.1:8080/api/telemetry/";
+  sharing.Configure(keys, "0.1");
+  sharing.Start(&outbox, poster);
+  sharing.Pump(kNow);
+  ASSERT_EQ(poster.posts.size(), 3u);
+  EXPECT_EQ(poster.posts[2], std::make_pair(std::int64_t{1}, *keys.url));
+  EXPECT_EQ(sharing.Counts(kNow).paused, "");
+}
+
 TEST(Sharing, OffWithoutTheKeyAndSilentAboutIt) {
   CountingPoster poster;
   MemoryOutbox outbox;

@@ -64,6 +64,9 @@ class RecordingHttpServer {
   std::vector<Request> requests;
   // Called with every request as it is recorded, before it is answered.
   std::function<void(const Request&)> on_request;
+  // When set, answers every request in place of the reply chosen with SetReply (or does not:
+  // it may close the connection, trickle or flood).
+  std::function<void(QTcpSocket*, const Request&)> answer;
 
  private:
   void Read(QTcpSocket* socket) {
@@ -92,7 +95,12 @@ class RecordingHttpServer {
       buffer.remove(0, header_end + 4 + length);
       requests.push_back(request);
       if (on_request) on_request(request);
-      Answer(socket);
+      if (answer) {
+        answer(socket, request);
+      } else {
+        Answer(socket);
+      }
+      if (socket->state() != QAbstractSocket::ConnectedState) return;
     }
   }
 

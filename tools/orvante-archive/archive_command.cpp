@@ -1,8 +1,12 @@
 #include "tools/orvante-archive/archive_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -60,6 +64,7 @@ std::string Parse(std::span<const std::string_view> args, ArchiveOptions& o) {
   bool options_ended = false;
   bool format_given = false, range_given = false, output_given = false;
   bool from_given = false, to_given = false;
+  std::string from_text, to_text;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
@@ -101,6 +106,7 @@ std::string Parse(std::span<const std::string_view> args, ArchiveOptions& o) {
       }
       (name == "--from" ? o.range.from : o.range.to) = *bound;
       (name == "--from" ? from_given : to_given) = true;
+      (name == "--from" ? from_text : to_text) = *value;
       range_given = true;
     } else if (name == "--config") {
       if (value->empty()) return "the configuration file name is empty";
@@ -131,15 +137,35 @@ std::string Parse(std::span<const std::string_view> args, ArchiveOptions& o) {
   if (o.command != "csv" && o.command != "limits" && (range_given || output_given)) {
     return "--from, --to and --output belong to csv and limits";
   }
+  if (!from_text.empty() && !to_text.empty() && o.range.from >= o.range.to) {
+    return "--from '" + from_text + "' is not before --to '" + to_text +
+           "': the range holds nothing";
+  }
   return {};
 }
 
+// The format of a file by its first bytes. Only a regular file is looked into, opened
+// without waiting (a FIFO without a writer would hold the open, then the read, for ever);
+// anything else is guessed a capture file, whose loader names what is wrong with it.
 InputFormat FormatOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::string head(static_cast<std::size_t>(kHeadBytes), '\0');
-  file.read(head.data(), kHeadBytes);
-  head.resize(static_cast<std::size_t>(file.gcount()));
-  return GuessFormat(head);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return InputFormat::Kiss;
+  struct stat info {};
+  std::string head;
+  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (regular) {
+    head.resize(static_cast<std::size_t>(kHeadBytes));
+    std::size_t size = 0;
+    while (size < head.size()) {
+      const ssize_t got = read(fd, head.data() + size, head.size() - size);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      size += static_cast<std::size_t>(got);
+    }
+    head.resize(size);
+  }
+  close(fd);
+  return regular ? GuessFormat(head) : InputFormat::Kiss;
 }
 
 void PrintCounts(const char* subject, const archive::WriteCounts& counts) {

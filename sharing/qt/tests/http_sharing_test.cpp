@@ -199,6 +199,32 @@ TEST_F(HttpForwarding, RejectedFrameIsKeptWithTheAnswerAndNotSentAgain) {
   EXPECT_EQ(counts.queued, 0u);
 }
 
+TEST_F(HttpForwarding, AWrongPathPausesSharingWithEveryFrameKeptUntilRetried) {
+  SetUpForwarder();
+  server.answer = [](QTcpSocket* socket, const test_support::RecordingHttpServer::Request&) {
+    socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot Found");
+  };
+  Receive(1, 5);
+  ASSERT_TRUE(
+      WaitUntil([&] { return !sender->Counts(now).paused.empty() && !sender->InFlight(); }));
+  now += seconds(3600);
+  RunEventsFor(200);
+  const std::size_t refused_requests = server.requests.size();
+  EXPECT_LE(refused_requests, 2u) << "at most the requests in flight when the first answer came";
+  SharingCounts counts = sender->Counts(now);
+  EXPECT_EQ(counts.paused, "404 Not Found");
+  EXPECT_EQ(counts.queued, 5u);
+  EXPECT_EQ(counts.failed, 0u);
+
+  server.answer = nullptr;
+  sender->RetryRefused(now);
+  ASSERT_TRUE(WaitUntil([&] { return outbox.rows.empty(); }));
+  EXPECT_EQ(server.requests.size(), refused_requests + 5);
+  counts = sender->Counts(now);
+  EXPECT_EQ(counts.paused, "");
+  EXPECT_EQ(counts.delivered, 5u);
+}
+
 TEST(HttpPoster, SpeaksTlsSoAPlainServerFailsTheHandshake) {
   ASSERT_TRUE(QSslSocket::supportsSsl()) << "Qt without a TLS backend";
   test_support::RecordingHttpServer server;

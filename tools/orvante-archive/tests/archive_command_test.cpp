@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,11 +35,12 @@ std::string Read(const std::string& path) {
 
 class ArchiveTool : public testing::Test {
  protected:
-  // Runs the tool with the archive in the test's folder.
+  // Runs the tool with the archive in the test's folder; a tool that hangs is stopped after
+  // a minute (status 124).
   Outcome Run(const std::string& arguments) {
     const std::string out = folder_ / "stdout", err = folder_ / "stderr";
-    const std::string command = std::string(ORVANTE_ARCHIVE_TOOL) + " -a " + archive_ + " " +
-                                arguments + " >" + out + " 2>" + err;
+    const std::string command = "timeout 60 " + std::string(ORVANTE_ARCHIVE_TOOL) + " -a " +
+                                archive_ + " " + arguments + " >" + out + " 2>" + err;
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
   }
@@ -134,6 +136,9 @@ TEST_F(ArchiveTool, ReportsTheLimitStateChangesOfARange) {
 TEST_F(ArchiveTool, FailuresAreToldWithTheirExitStatus) {
   const std::string text = folder_ / "notes.txt";
   std::ofstream(text) << std::string(2000, 'x');
+  // Nothing ever writes into it: looking into it to tell its format must not wait.
+  const std::string fifo = folder_ / "pipe.kss";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct {
     std::string arguments;
     int status;
@@ -147,6 +152,12 @@ TEST_F(ArchiveTool, FailuresAreToldWithTheirExitStatus) {
       {"load --from 2022-02-14 x.kss", 2, "belong to csv and limits"},
       {"limits x.kss", 2, "limits takes no file"},
       {"delete", 2, "unknown command 'delete'"},
+      {"load " + fifo, 1, "pipe.kss: not a regular file"},
+      {"load --satnogs " + fifo, 1, "pipe.kss: not a regular file"},
+      {"load " + (folder_ / ""), 1, "not a regular file"},
+      {"csv --from 2022-02-15 --to '2022-02-14 23:00'", 2,
+       "--from '2022-02-15' is not before --to '2022-02-14 23:00': the range holds nothing"},
+      {"csv --to 2022-02-14 --from 2022-02-14", 2, "is not before --to"},
   };
   for (const auto& c : cases) {
     const Outcome o = Run(c.arguments);
