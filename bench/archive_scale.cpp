@@ -82,7 +82,7 @@ int Make(const std::string& path, long long frames) {
   Statement frame(db, "INSERT INTO frames (id, hash, octets, decodable) VALUES (?1, ?2, ?3, 1)");
   Statement reception(
       db, "INSERT INTO receptions (rx_time, frame_id, source_id, decodable) VALUES (?1, ?2, 1, 1)");
-  for (long long n = 1; n <= frames; ++n) {
+  for (std::int64_t n = 1; n <= frames; ++n) {
     const auto octets = Beacon(static_cast<int>(n));
     frame.Reset()
         .Bind(1, n)
