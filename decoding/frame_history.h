@@ -7,8 +7,9 @@
 namespace orvante::decoding {
 
 // The decoded records since start-up or the last reset, at positions 1 to Count().
-// The table of HistoryCapacity records is allocated once; a reset only sets Count() to 0,
-// so slots above Count() keep what they held before.
+// The table of HistoryCapacity records is allocated once, as a ring: a reset only sets
+// Count() to 0, so slots above Count() keep what they held before, and dropping the oldest
+// record moves no record.
 class FrameHistory {
  public:
   static constexpr int HistoryCapacity = 1000;
@@ -22,22 +23,33 @@ class FrameHistory {
   TelemetryRecord* AppendRecord() {
     if (count_ >= HistoryCapacity) return nullptr;
     ++count_;
-    return &records_[static_cast<std::size_t>(count_ - 1)];
+    return &records_[Index(count_)];
+  }
+
+  // Forgets the record at position 1: every other record moves down one position, and the
+  // last position is free again. Nothing happens to an empty history.
+  void DropOldest() {
+    if (count_ == 0) return;
+    first_ = (first_ + 1) % HistoryCapacity;
+    --count_;
   }
 
   // Position 1 to Count().
   const TelemetryRecord& RecordAt(int position) const { return SlotAt(position); }
 
   // Any slot 1 to HistoryCapacity, valid or left over from before a reset.
-  const TelemetryRecord& SlotAt(int position) const {
-    return records_[static_cast<std::size_t>(position - 1)];
-  }
+  const TelemetryRecord& SlotAt(int position) const { return records_[Index(position)]; }
 
   int Count() const { return count_; }
   bool Full() const { return count_ >= HistoryCapacity; }
 
  private:
+  std::size_t Index(int position) const {
+    return static_cast<std::size_t>((first_ + position - 1) % HistoryCapacity);
+  }
+
   std::vector<TelemetryRecord> records_;
+  int first_ = 0;  // the slot of position 1
   int count_ = 0;
 };
 

@@ -54,6 +54,7 @@ void Station::DecodeCurrentFrame() {
       decoding::DecodeBeacon(frame_buffer_, CurrentRxTimestamp, history_);
   view_.ShowFrameAddress(result.address_line);
   if (!result.stored) {
+    ++beyond_history_;
     view_.ShowFrameStatus(kHistoryFull);
     return;
   }
@@ -116,6 +117,34 @@ void Station::DrawFieldChart(FieldIndex field) {
 
 void Station::DrawGroupChart(FieldIndex a, FieldIndex b, FieldIndex c) {
   DrawChart({a, b, c});
+}
+
+void Station::ClearHistory() {
+  FillCatalogue();
+  ClearCells();
+  history_.ResetHistory();
+  view_.ClearDump();
+  SetBrowserMaximum(0);
+  SelectField(SelectedField);
+}
+
+namespace {
+
+// 99000 -> "99,000".
+std::string GroupedThousands(std::int64_t number) {
+  std::string digits = std::to_string(number);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), 1, ',');
+  return digits;
+}
+
+}  // namespace
+
+void Station::TellBeyondHistory() {
+  if (beyond_history_ == 0 || !archive_ || !archive_->available()) return;
+  view_.SetStatus(std::string(kHistoryFull) + "; " + GroupedThousands(beyond_history_) +
+                  (beyond_history_ == 1 ? " more frame is" : " more frames are") +
+                  " in the archive");
 }
 
 void Station::SetBarChart(bool checked) {

@@ -122,6 +122,13 @@ class Station {
   void OnLiveConnectionStarted() { live_.ConnectionStarted(); }
   // "Follow newest frame": while on, each live frame moves the browser to the newest record.
   void SetFollowNewest(bool on) { follow_newest_ = on; }
+  // ROLLING_HISTORY=YES: a live frame that finds the history full drops its oldest record
+  // and takes the newest place; the browser stays on the record it shows unless it follows
+  // the newest. Imports keep a full history as it is.
+  void SetRollingHistory(bool on) { rolling_history_ = on; }
+  // "Clear History": the history, the grid, the chart and the dump emptied as an import's
+  // preparation empties them; capture files and the archive keep every frame.
+  void ClearHistory();
   bool follow_newest() const { return follow_newest_; }
   // With deferred redraws, a live frame only marks the selection's redraw (grid and chart)
   // as due, and RedrawLive() draws it: the window keeps up with a fast server by drawing
@@ -254,6 +261,11 @@ class Station {
   std::string live_line_;
   LiveRoad live_;
   bool follow_newest_ = false;
+  bool rolling_history_ = false;
+  // Decodable frames of the running import that found the history full.
+  std::int64_t beyond_history_ = 0;
+  // The status line at the end of an imported file whose frames overran the history.
+  void TellBeyondHistory();
 
   std::unique_ptr<ArchiveRoad> archive_;
   // Shares live frames from archive_'s outbox.

@@ -48,6 +48,8 @@ void Station::OpenArchive(ArchiveRangeDialog& dialog) {
 void Station::RestoreHistory(const std::string& startup_status) {
   if (!archive_ || !archive_->available() || !archive_->HasDecodable()) return;
   LoadFromArchive({}, startup_status);
+  // A restart goes on where the station left off: the newest record, when following it.
+  if (follow_newest_ && history_.Count() > 0) MoveBrowser(history_.Count());
 }
 
 void Station::LoadFromArchive(const archive::TimeRange& range, const std::string& status_before) {

@@ -85,6 +85,7 @@ void Station::CloseImportedFile() {
 void Station::ImportKissFiles(const std::vector<std::string>& paths) {
   using SteadyClock = std::chrono::steady_clock;
   imported_files_ = paths;
+  beyond_history_ = 0;
   // The import's own receive time: a live frame arriving in one of the import's event-loop
   // turns changes what the window shows, never the time of the import's next frames.
   std::string import_stamp = CurrentRxTimestamp;
@@ -122,6 +123,7 @@ void Station::ImportKissFiles(const std::vector<std::string>& paths) {
         });
     CurrentRxTimestamp = import_stamp;
     view_.SettleImport();
+    TellBeyondHistory();
     if (!read) view_.SetStatus(CannotRead(path, error));
     FinishArchiving();
     view_.Flush();
@@ -131,6 +133,7 @@ void Station::ImportKissFiles(const std::vector<std::string>& paths) {
 
 void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
   imported_files_ = paths;
+  beyond_history_ = 0;
   using SteadyClock = std::chrono::steady_clock;
   for (const std::string& path : paths) {
     CurrentInputPath = path;
@@ -194,6 +197,7 @@ void Station::ImportSatnogsFiles(const std::vector<std::string>& paths) {
       }
     }
     view_.SettleImport();
+    TellBeyondHistory();
     if (!file.error().empty()) view_.SetStatus(CannotRead(path, file.error()));
     FinishArchiving();
     view_.Flush();

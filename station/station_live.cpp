@@ -37,6 +37,11 @@ bool Station::ShowLiveFrame(const LiveRoad::Frame& frame) {
   // frame of a fast server they would cost more than the frame itself.
   bool history_full = false;
   if (frame.beacon) {
+    if (rolling_history_ && history_.Full()) {
+      history_.DropOldest();
+      // The browser keeps showing the record it showed, now one position lower.
+      if (!follow_newest_ && browser_position_ > 1) --browser_position_;
+    }
     const int before = history_.Count();
     DecodeCurrentFrame();
     history_full = history_.Count() == before;

@@ -98,6 +98,7 @@ void MainWindow::ConnectControls() {
   connect(form_.open_kiss_file, &QAction::triggered, this, &MainWindow::OnOpenKissFile);
   connect(form_.open_server_log, &QAction::triggered, this, &MainWindow::OnOpenServerLog);
   connect(form_.open_archive, &QAction::triggered, this, &MainWindow::OnOpenArchive);
+  connect(form_.clear_history, &QAction::triggered, this, [this] { station_.ClearHistory(); });
   connect(form_.exit, &QAction::triggered, this, &MainWindow::close);
   connect(form_.write_csv_file, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
   connect(form_.write_tlm_file, &QAction::triggered, this, &MainWindow::OnWriteTlmFile);
@@ -129,6 +130,7 @@ void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
   station_.SetArchive(std::make_unique<station::ArchiveRoad>(
                           settings::ArchivePath(configuration_.archive, startup.data_folder)),
                       std::move(live_source));
+  station_.SetRollingHistory(configuration_.rolling_history);
   if (configuration_.restore_history) station_.RestoreHistory(startup.status);
   sharing_wiring_ = std::make_unique<sharing::SharingWiring>(station_.sharing());
   station_.StartSharing(configuration_.sharing, std::string(orvante::kProjectVersion),

@@ -39,7 +39,7 @@ void MainWindow::ConnectStationControls() {
   const QSettings state(QFile::decodeName(state_folder_.c_str()) + QDir::separator() +
                             QString::fromLatin1(kWindowStateFile),
                         QSettings::IniFormat);
-  const bool follow = state.value(FollowKey(), false).toBool();
+  const bool follow = state.value(FollowKey(), true).toBool();
   form_.follow_newest->setChecked(follow);
   station_.SetFollowNewest(follow);
   connect(form_.follow_newest, &QAction::toggled, this, &MainWindow::OnFollowNewest);

@@ -214,6 +214,7 @@ void BuildMenus(Form1Controls& form, QMainWindow& window) {
       Entry(file, "Open &SatNOGS CSV", "MnuOpenServerLog", Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   form.open_archive =
       Entry(file, "Open &Archive...", "MnuOpenArchive", Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+  form.clear_history = Entry(file, "C&lear History", "MnuClearHistory");
   form.exit = Entry(file, "E&xit", "MenuFileExit", Keys(Qt::CTRL | Qt::Key_Q));
 
   QMenu* tlm = bar->addMenu(Name("&TLM File"));

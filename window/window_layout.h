@@ -56,6 +56,7 @@ struct Form1Controls {
   QAction* open_kiss_file = nullptr;   // MnuOpenKISSFile
   QAction* open_server_log = nullptr;  // MnuOpenServerLog
   QAction* open_archive = nullptr;     // MnuOpenArchive
+  QAction* clear_history = nullptr;    // MnuClearHistory
   QAction* exit = nullptr;             // MenuFileExit
   QAction* write_csv_file = nullptr;   // WriteCSVFile
   QAction* write_tlm_file = nullptr;   // WriteTLMFile

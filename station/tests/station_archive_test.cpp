@@ -5,6 +5,7 @@
 #include "archive/tests/archive_fixture.h"
 #include "station/tests/station_fixture.h"
 #include "station/tests/station_test_access.h"
+#include "tests/support/capture_files.h"
 
 namespace orvante::station {
 namespace {
@@ -133,6 +134,35 @@ TEST_F(StationArchiveTest, WithoutAnArchiveTheStationDecodesAndCapturesAndSaysWh
   EXPECT_EQ(station.archive_problem(), "");
   station.OpenArchive(dialog);
   EXPECT_EQ(view.status, "No frame archive (ARCHIVE=NO in conf.ini)");
+}
+
+// A restart with a full archive and a rolling history: the newest record is shown while
+// following it, and every live frame after it is decoded into the history and shown.
+TEST_F(StationArchiveTest, ARestoredFullHistoryRollsOnWithLiveFrames) {
+  Archive(1, 1200);
+  station.SetRollingHistory(true);
+  station.SetFollowNewest(true);
+  station.RestoreHistory();
+  ASSERT_EQ(station.history().Count(), 1000);
+  EXPECT_EQ(station.browser_position(), 1000);
+  EXPECT_EQ(station.history().RecordAt(1000).RxTimestamp, archive::Stamp(1200));
+
+  station.OnLiveBytes(KissFrameOf(BeaconOctets(5000)) + KissFrameOf(BeaconOctets(5001)));
+  EXPECT_EQ(station.history().Count(), 1000);
+  EXPECT_EQ(station.history().RecordAt(1).RxTimestamp, archive::Stamp(203));
+  EXPECT_EQ(station.history().RecordAt(999).RxTimestamp.substr(0, 10), "2022-02-17");
+  EXPECT_EQ(station.browser_position(), 1000);
+  EXPECT_EQ(station.counters().decoded, 2u);
+  EXPECT_EQ(station.counters().history_full, 0u);
+  EXPECT_EQ(view.status.find("history full"), std::string::npos) << view.status;
+}
+
+// An import that fills the history says how many frames went only into the archive.
+TEST_F(StationArchiveTest, AnImportBeyondTheHistoryNamesWhatOnlyTheArchiveHolds) {
+  station.ImportKissFiles({dir.Write("big.kss", test_support::CaptureBytes(1, 1003))});
+  EXPECT_EQ(station.history().Count(), 1000);
+  EXPECT_EQ(view.status, "history full (1000 records); 3 more frames are in the archive");
+  EXPECT_EQ(Summary().receptions, 1003);
 }
 
 }  // namespace

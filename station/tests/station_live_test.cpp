@@ -220,5 +220,43 @@ TEST_F(LiveRoadTest, DeferredRedrawsDrawTheLastStateOnce) {
   EXPECT_EQ(view.charts_drawn, 2);
 }
 
+// A rolling history: a live frame that finds the history full drops the oldest record; the
+// browser stays on the record it shows. Without it the Part's full history stays as it is.
+TEST_F(LiveRoadTest, ARollingHistoryDropsTheOldestAndKeepsTheShownRecord) {
+  for (int n = 1; n <= 1000; ++n)
+    station.OnLiveBytes(KissFrameOf(BeaconOctets(n)));
+  ASSERT_EQ(station.history().Count(), 1000);
+  const auto last = station.history().RecordAt(1000).Values;
+  station.OnLiveBytes(KissFrameOf(BeaconOctets(1001)));
+  EXPECT_EQ(station.counters().history_full, 1u);
+  EXPECT_EQ(station.history().RecordAt(1000).Values, last);
+
+  station.SetRollingHistory(true);
+  station.MoveBrowser(500);
+  const auto shown = station.history().RecordAt(500).Values;
+  station.OnLiveBytes(KissFrameOf(BeaconOctets(1002)));
+  EXPECT_EQ(station.history().Count(), 1000);
+  EXPECT_EQ(station.browser_position(), 499);
+  EXPECT_EQ(station.history().RecordAt(499).Values, shown);
+  decoding::TelemetryRecord newest;
+  decoding::DecodeValues(station.frame_buffer(), newest);
+  EXPECT_EQ(station.history().RecordAt(1000).Values, newest.Values);
+  EXPECT_EQ(station.counters().decoded, 1001u);
+}
+
+// "Clear History" empties what the window shows and keeps the capture file.
+TEST_F(LiveRoadTest, ClearHistoryEmptiesHistoryGridAndChartButNotTheCapture) {
+  station.OnLiveBytes(KissFrameOf(BeaconOctets(1)) + KissFrameOf(BeaconOctets(2)));
+  const std::string captured = ReadFile(CapturePath());
+  station.ClearHistory();
+  EXPECT_EQ(station.history().Count(), 0);
+  EXPECT_EQ(station.browser_maximum(), 0);
+  EXPECT_EQ(view.cells[0], "");
+  EXPECT_EQ(view.dump, "");
+  EXPECT_EQ(ReadFile(CapturePath()), captured);
+  station.OnLiveBytes(KissFrameOf(BeaconOctets(3)));
+  EXPECT_EQ(station.history().Count(), 1);
+}
+
 }  // namespace
 }  // namespace orvante::station

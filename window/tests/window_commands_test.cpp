@@ -280,19 +280,19 @@ TEST_F(WindowStation, StationWindowCountsLiveFramesAndTheLampSaysWhenTheLastCame
   EXPECT_TRUE(form().connection_lamp->toolTip().endsWith(QStringLiteral(" s ago")));
 }
 
-TEST_F(WindowStation, FollowNewestIsRememberedAcrossStarts) {
-  EXPECT_FALSE(form().follow_newest->isChecked());
-  EXPECT_FALSE(station().follow_newest());
-  form().follow_newest->trigger();
-  EXPECT_TRUE(station().follow_newest());
-  window_ =
-      std::make_unique<MainWindow>(folder_.path(), Platform{&keys_, &dialog_, &messages_, &pump_});
+TEST_F(WindowStation, FollowNewestIsOnAtFirstAndRememberedAcrossStarts) {
   EXPECT_TRUE(form().follow_newest->isChecked());
   EXPECT_TRUE(station().follow_newest());
   form().follow_newest->trigger();
+  EXPECT_FALSE(station().follow_newest());
   window_ =
       std::make_unique<MainWindow>(folder_.path(), Platform{&keys_, &dialog_, &messages_, &pump_});
+  EXPECT_FALSE(form().follow_newest->isChecked());
   EXPECT_FALSE(station().follow_newest());
+  form().follow_newest->trigger();
+  window_ =
+      std::make_unique<MainWindow>(folder_.path(), Platform{&keys_, &dialog_, &messages_, &pump_});
+  EXPECT_TRUE(station().follow_newest());
 }
 
 class WindowSettingsProblems : public WindowTest {
