@@ -121,6 +121,11 @@ ReportSection SharingSection(const SharingFacts& sharing, long long now) {
   }
   section.rows.push_back({"State", state});
   if (!sharing.on) return section;
+  if (!sharing.paused.empty()) {
+    section.rows.push_back({"Paused", sharing.paused +
+                                          " (fix SIDS_URL or the sender's rights, then Retry "
+                                          "refused frames)"});
+  }
   section.rows.push_back({"Waiting in the outbox", Count(sharing.waiting)});
   section.rows.push_back({"Delivered", Count(sharing.delivered_today) + " today (UTC), " +
                                            Count(sharing.delivered) + " since start"});
@@ -166,6 +171,7 @@ SharingFacts SharingFactsOf(sharing::Sharing& sharing, sharing::SharingTime now)
   facts.last_answer = counts.last_answer;
   facts.last_error = counts.last_error;
   if (counts.last_error_time) facts.last_error_time = seconds(*counts.last_error_time);
+  facts.paused = counts.paused;
   return facts;
 }
 

@@ -60,6 +60,8 @@ struct SharingFacts {
   std::optional<long long> last_delivery;
   std::string last_error;
   std::optional<long long> last_error_time;
+  // The answer that paused sharing (an address or sender to fix); empty while it runs.
+  std::string paused;
 };
 
 // What sharing tells the station window at now.

@@ -64,7 +64,9 @@ void MainWindow::OnFollowNewest(bool on) {
 
 void MainWindow::OnShowStation() {
   if (!station_window_) {
-    station_window_ = new StationWindow([this] { return StationReportNow(); });
+    station_window_ = new StationWindow(
+        [this] { return StationReportNow(); },
+        [this] { station_.sharing().RetryRefused(sharing::SharingWiring::Now()); });
     CloseOnEscape(station_window_);
   }
   station_window_->show();

@@ -114,5 +114,19 @@ TEST(StationReport, SharingSectionSaysWhyItIsOffOrCountsTheOutbox) {
   EXPECT_EQ(fresh.rows[7], (ReportRow{"Last error", "none"}));
 }
 
+// Sharing paused by an answer about the address or the sender says so, with what to do.
+TEST(StationReport, SharingSectionNamesAPause) {
+  SharingFacts paused;
+  paused.requested = true;
+  paused.on = true;
+  paused.url = "http://127.0.0.1:8080/api/telemetry/";
+  paused.paused = "404 Not Found";
+  const std::vector<ReportRow> rows = SharingSection(paused, kNow).rows;
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[1], (ReportRow{"Paused",
+                                "404 Not Found (fix SIDS_URL or the sender's rights, then Retry "
+                                "refused frames)"}));
+}
+
 }  // namespace
 }  // namespace orvante::station
