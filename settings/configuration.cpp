@@ -1,5 +1,7 @@
 #include "settings/configuration.h"
 
+#include "settings/small_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,69 +67,6 @@ std::optional<std::string>* SharingKey(SharingKeys& keys, std::string_view key) 
 
 std::string ConfigurationPath(const std::string& program_folder) {
   return program_folder + kSeparator + std::string(kConfigurationFileName);
-}
-
-std::string ErrorText(int error_number) {
-  return std::strerror(error_number);
-}
-
-std::string TooLargeText() {
-  return "larger than " + std::to_string(kConfigurationMaxBytes) + " bytes";
-}
-
-// True for a regular file of at most kConfigurationMaxBytes; otherwise false with the reason.
-bool IsSmallRegularFile(const struct stat& info, std::string& error) {
-  if (S_ISDIR(info.st_mode)) {
-    error = ErrorText(EISDIR);
-  } else if (!S_ISREG(info.st_mode)) {
-    error = "not a regular file";
-  } else if (static_cast<std::size_t>(info.st_size) > kConfigurationMaxBytes) {
-    error = TooLargeText();
-  } else {
-    return true;
-  }
-  return false;
-}
-
-// Reads a regular file of at most kConfigurationMaxBytes whole. The kind is checked before
-// the file is opened (a FIFO would wait for a writer, a device may never end) and again on
-// the open file, which may have been swapped in between.
-bool ReadSmallFile(const std::string& path, std::string& content, std::string& error) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    error = ErrorText(errno);
-    return false;
-  }
-  if (!IsSmallRegularFile(info, error)) return false;
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = ErrorText(errno);
-    return false;
-  }
-  bool read_all =
-      fstat(fd, &info) == 0 ? IsSmallRegularFile(info, error) : (error = ErrorText(errno), false);
-  if (read_all) {
-    // One byte more than allowed tells a file that grew since it was looked at.
-    content.resize(kConfigurationMaxBytes + 1);
-    std::size_t size = 0;
-    while (size < content.size()) {
-      const ssize_t got = read(fd, content.data() + size, content.size() - size);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        error = ErrorText(errno);
-        read_all = false;
-      }
-      if (got <= 0) break;
-      size += static_cast<std::size_t>(got);
-    }
-    content.resize(size);
-    if (read_all && size > kConfigurationMaxBytes) {
-      error = TooLargeText();
-      read_all = false;
-    }
-  }
-  close(fd);
-  return read_all;
 }
 
 }  // namespace
@@ -263,7 +202,7 @@ Configuration LoadConfiguration(const std::string& program_folder) {
 Configuration LoadConfigurationFile(const std::string& path, const std::string& base_folder) {
   std::string content;
   std::string error;
-  if (!ReadSmallFile(path, content, error)) {
+  if (!ReadSmallFile(path, kConfigurationMaxBytes, content, error)) {
     Configuration defaults;
     defaults.image_path = base_folder + kSeparator;
     defaults.read_error = error;

@@ -1,5 +1,7 @@
 #include "settings/limits_file.h"
 
+#include "settings/small_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -315,58 +317,6 @@ std::string SectionLine(FieldIndex field) {
   return line;
 }
 
-// True for a regular file of at most kLimitsFileMaxBytes; otherwise false with the reason.
-bool IsSmallRegularFile(const struct stat& info, std::string& error) {
-  if (S_ISDIR(info.st_mode)) {
-    error = std::strerror(EISDIR);
-  } else if (!S_ISREG(info.st_mode)) {
-    error = "not a regular file";
-  } else if (static_cast<std::size_t>(info.st_size) > kLimitsFileMaxBytes) {
-    error = "larger than " + std::to_string(kLimitsFileMaxBytes) + " bytes";
-  } else {
-    return true;
-  }
-  return false;
-}
-
-// Reads the whole file; the kind is checked before the open (a FIFO would wait for a
-// writer) and again on the open file, which may have been swapped in between.
-bool ReadSmallFile(const std::string& path, std::string& content, std::string& error) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (!IsSmallRegularFile(info, error)) return false;
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  bool read_all = fstat(fd, &info) == 0 ? IsSmallRegularFile(info, error)
-                                        : (error = std::strerror(errno), false);
-  // One byte more than allowed tells a file that grew since it was looked at.
-  content.resize(read_all ? kLimitsFileMaxBytes + 1 : 0);
-  std::size_t size = 0;
-  while (size < content.size()) {
-    const ssize_t got = read(fd, content.data() + size, content.size() - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = std::strerror(errno);
-      read_all = false;
-    }
-    if (got <= 0) break;
-    size += static_cast<std::size_t>(got);
-  }
-  content.resize(size);
-  if (read_all && size > kLimitsFileMaxBytes) {
-    error = "larger than " + std::to_string(kLimitsFileMaxBytes) + " bytes";
-    read_all = false;
-  }
-  close(fd);
-  return read_all;
-}
-
 }  // namespace
 
 LimitsFileRead ReadLimitsFile(const std::string& path) {
@@ -375,7 +325,8 @@ LimitsFileRead ReadLimitsFile(const std::string& path) {
   if (stat(path.c_str(), &info) != 0 && errno == ENOENT) return read;
   read.found = true;
   std::string text;
-  if (ReadSmallFile(path, text, read.error)) read.content = ParseLimitsFile(text);
+  if (ReadSmallFile(path, kLimitsFileMaxBytes, text, read.error))
+    read.content = ParseLimitsFile(text);
   return read;
 }
 
