@@ -21,6 +21,10 @@ std::optional<long long> SecondsOfStamp(const std::string& stamp) {
 
 }  // namespace
 
+LiveRoad::LiveRoad(intake::Clock& clock) : clock_(clock) {
+  counters_.started_second = SecondsOfStamp(intake::UtcStamp(clock_));
+}
+
 void LiveRoad::Feed(std::string_view bytes, const Show& show, const Tell& tell) {
   deframer_.Feed(bytes, [&](const intake::KissFrame& frame) { OnFrame(frame, show, tell); });
 }

@@ -38,7 +38,8 @@ class LiveRoad {
   // failure.
   using Tell = std::function<void(const std::string& text)>;
 
-  explicit LiveRoad(intake::Clock& clock) : clock_(clock) {}
+  // Counting begins now, by clock.
+  explicit LiveRoad(intake::Clock& clock);
 
   // The folder of the day's capture files, made when first needed.
   void SetCaptureFolder(std::string folder) { capture_folder_ = std::move(folder); }

@@ -1,5 +1,7 @@
 #include "station/station_counters.h"
 
+#include <algorithm>
+
 namespace orvante::station {
 namespace {
 
@@ -28,7 +30,12 @@ double StationCounters::FramesPerMinute(long long now_second) const {
     const long long age = now - minute_of_slot_[slot];
     if (age >= 0 && age < static_cast<long long>(kMinutes)) frames += per_minute_[slot];
   }
-  return static_cast<double>(frames) / static_cast<double>(kMinutes);
+  double minutes = static_cast<double>(kMinutes);
+  if (started_second) {
+    const long long covered = std::max(now_second - *started_second, 1LL);
+    minutes = std::min(minutes, static_cast<double>(covered) / 60.0);
+  }
+  return static_cast<double>(frames) / minutes;
 }
 
 }  // namespace orvante::station

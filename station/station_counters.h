@@ -28,7 +28,12 @@ struct StationCounters {
 
   // Counts one frame received at utc_second into the per-minute window.
   void CountFrameAt(long long utc_second);
-  // Frames per minute over the ten minutes before now_second (the current minute counted).
+  // When counting began (seconds since 1970, UTC): the rate divides by the time since then
+  // while that is less than ten minutes.
+  std::optional<long long> started_second;
+
+  // Frames per minute over the ten minutes before now_second (the current minute counted),
+  // or over the time since started_second when that is shorter.
   double FramesPerMinute(long long now_second) const;
 
  private:

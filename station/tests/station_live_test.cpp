@@ -154,7 +154,8 @@ TEST_F(LiveRoadTest, CountersTellEveryKindOfFrame) {
   EXPECT_EQ(c.history_full, 0u);
   EXPECT_EQ(c.last_frame_stamp, "2022-02-17 12:00:00.250");
   EXPECT_EQ(c.last_frame_second, 1645099200);
-  EXPECT_DOUBLE_EQ(c.FramesPerMinute(1645099200 + 30), 0.3);  // 3 traced frames in 10 minutes
+  // 3 traced frames in the 30 s since the station started.
+  EXPECT_DOUBLE_EQ(c.FramesPerMinute(1645099200 + 30), 6.0);
   EXPECT_DOUBLE_EQ(c.FramesPerMinute(1645099200 + 600), 0.0);
   EXPECT_EQ(station.capture_path(), CapturePath());
   EXPECT_EQ(station.capture_error(), "");
