@@ -131,6 +131,7 @@ void LiveConnection::OnSocketChanged(SteadyMs now) {
   if (state == SocketState::Connected) {
     attempts_ = 0;
     delay_ = kFirstDelay;
+    last_failure_.clear();
     return;
   }
   if (!IsDown(state)) return;
@@ -138,6 +139,7 @@ void LiveConnection::OnSocketChanged(SteadyMs now) {
   const SocketFailure failure = socket_.Failure();
   std::string status = serial_ ? SerialFailureText(failure, server_.value_or(""))
                                : FailureText(failure, server_.value_or(""), port_.value_or(0));
+  last_failure_ = status;
   if (retry_timer_ == nullptr && failure == SocketFailure::ClosedByPeer) return;
   if (retry_timer_ != nullptr && !next_attempt_) {
     next_attempt_ = now + delay_;
@@ -154,6 +156,12 @@ void LiveConnection::OnRetryDue(SteadyMs now) {
   if (!ticked_) return;
   ++attempts_;
   Attempt(now);
+}
+
+void LiveConnection::ConnectNow(SteadyMs now) {
+  if (!next_attempt_) return;
+  if (retry_timer_ != nullptr) retry_timer_->Stop();
+  OnRetryDue(now);
 }
 
 void LiveConnection::Attempt(SteadyMs now) {

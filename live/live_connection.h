@@ -86,6 +86,8 @@ class LiveConnection {
   void OnSocketChanged(SteadyMs now);
   // The retry timer fired.
   void OnRetryDue(SteadyMs now);
+  // "Connect now": an attempt at once instead of the one waiting for its time.
+  void ConnectNow(SteadyMs now);
 
   // Writes the current state's text and lamp colour to the connection line; gives the text.
   std::string Winsock_State();
@@ -98,6 +100,9 @@ class LiveConnection {
   int attempts() const { return attempts_; }
   // When the next attempt is due; unset when none waits.
   std::optional<SteadyMs> next_attempt() const { return next_attempt_; }
+  // Why the last attempt or connection ended ("Connection refused by host:port"); empty
+  // since the connection was last made.
+  const std::string& last_failure() const { return last_failure_; }
   const std::optional<std::string>& server() const { return server_; }
   const std::optional<int>& port() const { return port_; }
 
@@ -122,6 +127,7 @@ class LiveConnection {
   std::optional<SteadyMs> next_attempt_;
   SocketState last_state_ = SocketState::Closed;
   SteadyMs state_since_ = 0;
+  std::string last_failure_;
 };
 
 }  // namespace orvante::live

@@ -44,11 +44,16 @@ StationReport BuildStationReport(const ConnectionFacts& connection, const Statio
     state += " since " + UtcText(*connection.state_since) + " (" +
              SecondsAgo(*connection.state_since, now) + ")";
   }
+  if (!connection.last_failure.empty()) state += ": " + connection.last_failure;
   link.rows.push_back({"State", state});
   if (connection.reconnect) {
     link.rows.push_back({"Reconnect attempts", std::to_string(connection.attempts)});
-    link.rows.push_back({"Next attempt", connection.next_attempt ? UtcText(*connection.next_attempt)
-                                                                 : std::string("none waiting")});
+    link.rows.push_back(
+        {"Next attempt", connection.next_attempt
+                             ? UtcText(*connection.next_attempt) + " (in " +
+                                   std::to_string(std::max(*connection.next_attempt - now, 0LL)) +
+                                   " s)"
+                             : std::string("none waiting")});
   } else {
     link.rows.push_back({"Reconnect", "off (RECONNECT=YES in conf.ini turns it on)"});
   }

@@ -36,6 +36,7 @@ struct ConnectionFacts {
   bool reconnect = false;
   int attempts = 0;
   std::optional<long long> next_attempt;
+  std::string last_failure;  // why the connection is down; empty while it is up
 };
 
 // The capture file of live frames.

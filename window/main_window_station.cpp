@@ -66,7 +66,10 @@ void MainWindow::OnShowStation() {
   if (!station_window_) {
     station_window_ = new StationWindow(
         [this] { return StationReportNow(); },
-        [this] { station_.sharing().RetryRefused(sharing::SharingWiring::Now()); });
+        {{"Connect now", "ConnectNowButton",
+          [this] { live_->connection().ConnectNow(live::SteadyNow()); }},
+         {"Retry refused frames", "RetryRefusedButton",
+          [this] { station_.sharing().RetryRefused(sharing::SharingWiring::Now()); }}});
     CloseOnEscape(station_window_);
   }
   station_window_->show();
@@ -97,6 +100,7 @@ station::StationReport MainWindow::StationReportNow() {
   facts.reconnect = link.reconnect_enabled();
   facts.attempts = link.attempts();
   if (link.next_attempt()) facts.next_attempt = utc_of(*link.next_attempt());
+  facts.last_failure = link.last_failure();
 
   station::CaptureFacts capture;
   capture.path = station_.capture_path();

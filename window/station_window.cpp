@@ -1,17 +1,19 @@
 #include "window/station_window.h"
-#include "window/display_text.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "window/display_text.h"
+
 namespace orvante::window {
-StationWindow::StationWindow(ReportSource source, std::function<void()> retry_refused,
-                             QWidget* parent)
+
+StationWindow::StationWindow(ReportSource source, std::vector<Action> actions, QWidget* parent)
     : QWidget(parent, Qt::Window),
       source_(std::move(source)),
-      retry_refused_(std::move(retry_refused)),
+      actions_(std::move(actions)),
       tree_(new QTreeWidget(this)) {
   setObjectName(QStringLiteral("StationWindow"));
   setWindowTitle(QStringLiteral("Station"));
@@ -24,14 +26,19 @@ StationWindow::StationWindow(ReportSource source, std::function<void()> retry_re
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->addWidget(tree_);
-  if (retry_refused_) {
-    auto* retry = new QPushButton(QStringLiteral("Retry refused frames"), this);
-    retry->setObjectName(QStringLiteral("RetryRefusedButton"));
-    connect(retry, &QPushButton::clicked, this, [this] {
-      retry_refused_();
-      Refresh();
-    });
-    layout->addWidget(retry, 0, Qt::AlignRight);
+  if (!actions_.empty()) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (const Action& action : actions_) {
+      auto* button = new QPushButton(QString::fromLatin1(action.text), this);
+      button->setObjectName(QString::fromLatin1(action.name));
+      connect(button, &QPushButton::clicked, this, [this, run = action.run] {
+        run();
+        Refresh();
+      });
+      buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
   }
   resize(620, 480);
   timer_.setInterval(1000);

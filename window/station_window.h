@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "station/station_report.h"
 
@@ -12,13 +13,20 @@ namespace orvante::window {
 
 // The station window: a modeless window listing the report's sections and lines, rebuilt
 // from the report source every second while it is open. Given retry_refused, a button
-// "Retry refused frames" under the list calls it (sharing resumes if paused and the frames
-// the server refused wait again) and shows the report at once.
+// Each action's button under the list ("Connect now", "Retry refused frames") does it and
+// shows the report at once.
 class StationWindow : public QWidget {
  public:
   using ReportSource = std::function<station::StationReport()>;
 
-  explicit StationWindow(ReportSource source, std::function<void()> retry_refused = {},
+  // A button under the list: its text, its object name, what it does.
+  struct Action {
+    const char* text;
+    const char* name;
+    std::function<void()> run;
+  };
+
+  explicit StationWindow(ReportSource source, std::vector<Action> actions = {},
                          QWidget* parent = nullptr);
 
   // Shows the report as it is now.
@@ -32,7 +40,7 @@ class StationWindow : public QWidget {
 
  private:
   ReportSource source_;
-  std::function<void()> retry_refused_;
+  std::vector<Action> actions_;
   QTreeWidget* tree_;
   QTimer timer_;
 };

@@ -207,6 +207,28 @@ TEST_F(Reconnecting, OneFailureSeenTwiceSchedulesOneAttempt) {
   EXPECT_EQ(live.next_attempt(), 1010);
 }
 
+// The station window's "Connect now": the waiting attempt is made at once; the reason of
+// the failure is kept for the window until a connection is made.
+TEST_F(Reconnecting, ConnectNowMakesTheWaitingAttemptAtOnceAndTheReasonStaysUntilConnected) {
+  live.OnTcpClientToggled(true, 0);
+  live.ConnectNow(5);  // nothing waits: nothing happens
+  EXPECT_EQ(socket.connects, 1);
+  socket.Fail(SocketFailure::Refused);
+  live.OnSocketChanged(10);
+  EXPECT_EQ(live.last_failure(), "Connection refused by 127.0.0.1:8001");
+  ASSERT_TRUE(retry.running);
+  live.ConnectNow(20);
+  EXPECT_EQ(socket.connects, 2);
+  EXPECT_FALSE(retry.running);
+  EXPECT_FALSE(live.next_attempt().has_value());
+  EXPECT_EQ(live.attempts(), 1);
+  EXPECT_EQ(live.last_failure(), "Connection refused by 127.0.0.1:8001");
+  socket.state = SocketState::Connected;
+  socket.failure = SocketFailure::None;
+  live.OnSocketChanged(30);
+  EXPECT_EQ(live.last_failure(), "");
+}
+
 TEST_F(Reconnecting, UntickingStopsTheWaitingAttempt) {
   live.OnTcpClientToggled(true, 0);
   socket.Fail(SocketFailure::Refused);

@@ -15,7 +15,8 @@ std::vector<ReportRow> Rows(const StationReport& report, const std::string& titl
 }
 
 TEST(StationReport, ShowsAReconnectionInProgressAndTheCounts) {
-  ConnectionFacts link{"127.0.0.1", 8001, "Error", kNow - 5, true, 3, kNow + 4};
+  ConnectionFacts link{"127.0.0.1", 8001, "Error",  kNow - 5,
+                       true,        3,    kNow + 4, "Connection refused by 127.0.0.1:8001"};
   StationCounters counters;
   counters.received = 12;
   counters.decoded = 9;
@@ -30,9 +31,11 @@ TEST(StationReport, ShowsAReconnectionInProgressAndTheCounts) {
 
   EXPECT_EQ(Rows(report, "Connection"),
             (std::vector<ReportRow>{{"Server", "127.0.0.1:8001"},
-                                    {"State", "Error since 2022-02-17 11:59:55 UTC (5 s ago)"},
+                                    {"State",
+                                     "Error since 2022-02-17 11:59:55 UTC (5 s ago): Connection "
+                                     "refused by 127.0.0.1:8001"},
                                     {"Reconnect attempts", "3"},
-                                    {"Next attempt", "2022-02-17 12:00:04 UTC"}}));
+                                    {"Next attempt", "2022-02-17 12:00:04 UTC (in 4 s)"}}));
   const std::vector<ReportRow> frames = Rows(report, "Frames since start");
   ASSERT_EQ(frames.size(), 6u);
   EXPECT_EQ(frames[0], (ReportRow{"Received", "12"}));
@@ -46,8 +49,9 @@ TEST(StationReport, ShowsAReconnectionInProgressAndTheCounts) {
 }
 
 TEST(StationReport, BeforeAnyFrameAndWithoutReconnection) {
-  const StationReport report = BuildStationReport(
-      {"", std::nullopt, "Closed", std::nullopt, false, 0, std::nullopt}, {}, {}, 0, 1000, kNow);
+  const StationReport report =
+      BuildStationReport({"", std::nullopt, "Closed", std::nullopt, false, 0, std::nullopt, ""}, {},
+                         {}, 0, 1000, kNow);
   EXPECT_EQ(Rows(report, "Connection")[0].value, "not set in conf.ini");
   EXPECT_EQ(Rows(report, "Connection")[1].value, "Closed");
   EXPECT_EQ(Rows(report, "Last frame")[0].value, "no frame yet");
