@@ -136,6 +136,7 @@ std::string ArchiveRoad::WriteLive(std::span<const std::uint8_t> octets, std::st
   } catch (const archive::ArchiveError& error) {
     return Failed(error);
   }
+  last_live_write_.assign(rx_stamp);
   if (!import_failed_) problem_.clear();
   return {};
 }
@@ -193,6 +194,15 @@ std::string ArchiveRoad::FinishImport() {
     status = Failed(error);
   }
   return status;
+}
+
+std::optional<std::int64_t> ArchiveRoad::ReceptionsNow() {
+  if (!archive_ || importing_) return std::nullopt;
+  try {
+    return archive_->CountDecodable({});
+  } catch (const archive::ArchiveError&) {
+    return std::nullopt;
+  }
 }
 
 std::int64_t ArchiveRoad::Count(const archive::TimeRange& range) {

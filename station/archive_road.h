@@ -44,6 +44,8 @@ class ArchiveRoad {
   ~ArchiveRoad();
 
   bool available() const { return archive_ != nullptr; }
+  // The file of an archive in use; empty without one.
+  std::string path() const { return archive_ ? archive_->path() : std::string(); }
   // The open archive, or null; the import's frames so far are in it.
   archive::Archive* archive() {
     WaitForImportWriter();
@@ -51,6 +53,12 @@ class ArchiveRoad {
   }
   // Why there is no archive or the last write failed; empty while all is well.
   const std::string& problem() const { return problem_; }
+  // The receive stamp of the last live frame written; empty before the first.
+  const std::string& last_live_write() const { return last_live_write_; }
+  // Receptions of decodable frames in the whole archive, read from its kept total; none
+  // while an import's frames are being written (the count would wait for them) or when the
+  // archive cannot be read.
+  std::optional<std::int64_t> ReceptionsNow();
 
   // A live frame, committed at once. Gives the text for the status line when this write
   // failed and the one before did not; otherwise the empty text.
@@ -134,6 +142,7 @@ class ArchiveRoad {
   bool import_failed_ = false;
   std::string import_problem_;
   std::string problem_;
+  std::string last_live_write_;
 
   std::function<void()> while_waiting_;
   bool in_while_waiting_ = false;

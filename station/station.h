@@ -24,6 +24,7 @@
 #include "station/live_road.h"
 #include "station/ports.h"
 #include "station/station_counters.h"
+#include "station/station_report.h"
 
 namespace orvante::station {
 
@@ -214,6 +215,8 @@ class Station {
   // Why frames are not archived now (no archive, or the last write failed); empty while
   // every frame is archived or no archive is wanted.
   const std::string& archive_problem() const;
+  // What the station window shows of the archive.
+  ArchiveFacts archive_facts();
   sharing::Sharing& sharing() { return sharing_; }
 
  private:

@@ -1,5 +1,7 @@
 #include <cstdint>
+#include <filesystem>
 #include <span>
+#include <system_error>
 
 #include "station/station.h"
 
@@ -33,6 +35,19 @@ void Station::SetArchive(std::unique_ptr<ArchiveRoad> archive, std::string live_
 const std::string& Station::archive_problem() const {
   static const std::string kNone;
   return archive_ ? archive_->problem() : kNone;
+}
+
+ArchiveFacts Station::archive_facts() {
+  ArchiveFacts facts;
+  facts.problem = archive_problem();
+  if (!archive_ || !archive_->available()) return facts;
+  facts.path = archive_->path();
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(facts.path, error);
+  if (!error) facts.size = size;
+  facts.receptions = archive_->ReceptionsNow();
+  facts.last_live_write = archive_->last_live_write();
+  return facts;
 }
 
 void Station::OpenArchive(ArchiveRangeDialog& dialog) {

@@ -111,6 +111,28 @@ ReportSection SettingsSection(const std::vector<std::string>& problems) {
   return section;
 }
 
+ReportSection ArchiveSection(const ArchiveFacts& archive) {
+  ReportSection section;
+  section.title = "Archive";
+  if (archive.path.empty()) {
+    section.rows.push_back({"File", "none (ARCHIVE=NO in conf.ini)"});
+    if (!archive.problem.empty()) section.rows.push_back({"Last error", archive.problem});
+    return section;
+  }
+  section.rows.push_back({"File", archive.path});
+  section.rows.push_back(
+      {"Size", archive.size ? std::to_string(*archive.size) + " bytes" : std::string("unknown")});
+  section.rows.push_back({"Receptions", archive.receptions
+                                            ? Count(static_cast<std::uint64_t>(*archive.receptions))
+                                            : std::string("being written")});
+  section.rows.push_back({"Last live frame written", archive.last_live_write.empty()
+                                                         ? std::string("none yet")
+                                                         : archive.last_live_write + " UTC"});
+  section.rows.push_back(
+      {"Last error", archive.problem.empty() ? std::string("none") : archive.problem});
+  return section;
+}
+
 ReportSection SharingSection(const SharingFacts& sharing, long long now) {
   ReportSection section;
   section.title = "Frame sharing";

@@ -68,6 +68,18 @@ struct SharingFacts {
 // What sharing tells the station window at now.
 SharingFacts SharingFactsOf(sharing::Sharing& sharing, sharing::SharingTime now);
 
+// The frame archive as the station window shows it.
+struct ArchiveFacts {
+  std::string path;  // empty: no archive (ARCHIVE=NO)
+  std::optional<std::uintmax_t> size;
+  std::optional<std::int64_t> receptions;
+  std::string last_live_write;  // receive stamp of the last live frame written
+  std::string problem;          // why frames are not archived now; empty while they are
+};
+
+// The section "Archive".
+ReportSection ArchiveSection(const ArchiveFacts& archive);
+
 // The section "Frame sharing" at now: whether it is on (or what keeps it off) and, while
 // it is on, the outbox and the server's answers.
 ReportSection SharingSection(const SharingFacts& sharing, long long now);

@@ -165,5 +165,20 @@ TEST_F(StationArchiveTest, AnImportBeyondTheHistoryNamesWhatOnlyTheArchiveHolds)
   EXPECT_EQ(Summary().receptions, 1003);
 }
 
+// The station window's Archive section: the file, its receptions and the last live write.
+TEST_F(StationArchiveTest, ArchiveFactsFollowTheLiveWrites) {
+  ArchiveFacts facts = station.archive_facts();
+  EXPECT_EQ(facts.path, path);
+  EXPECT_EQ(facts.receptions, 0);
+  EXPECT_EQ(facts.last_live_write, "");
+  station.OnLiveBytes(KissFrameOf(BeaconOctets(1)));
+  facts = station.archive_facts();
+  EXPECT_EQ(facts.receptions, 1);
+  EXPECT_EQ(facts.last_live_write, "2022-02-17 12:00:00.250 UTC");
+  ASSERT_TRUE(facts.size.has_value());
+  EXPECT_GT(*facts.size, 0u);
+  EXPECT_EQ(facts.problem, "");
+}
+
 }  // namespace
 }  // namespace orvante::station

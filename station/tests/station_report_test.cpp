@@ -132,5 +132,22 @@ TEST(StationReport, SharingSectionNamesAPause) {
                                 "refused frames)"}));
 }
 
+TEST(StationReport, ArchiveSectionNamesTheFileItsCountsAndTheLastError) {
+  ArchiveFacts facts;
+  EXPECT_EQ(ArchiveSection(facts).rows,
+            (std::vector<ReportRow>{{"File", "none (ARCHIVE=NO in conf.ini)"}}));
+  facts.path = "/data/orvante_archive.sqlite";
+  facts.size = 4096;
+  facts.receptions = 1234;
+  facts.last_live_write = "2022-02-17 12:00:00.250";
+  facts.problem = "Archive write failed: database is locked";
+  EXPECT_EQ(ArchiveSection(facts).rows,
+            (std::vector<ReportRow>{{"File", "/data/orvante_archive.sqlite"},
+                                    {"Size", "4096 bytes"},
+                                    {"Receptions", "1234"},
+                                    {"Last live frame written", "2022-02-17 12:00:00.250 UTC"},
+                                    {"Last error", "Archive write failed: database is locked"}}));
+}
+
 }  // namespace
 }  // namespace orvante::station
