@@ -1,22 +1,19 @@
 #include "station/live_road.h"
 
-#include <cstdio>
+#include <cmath>
 #include <optional>
 
 #include "decoding/beacon_decoder.h"
+#include "presentation/plot_series.h"
 
 namespace orvante::station {
 namespace {
 
-// Seconds since 1970 of a "yyyy-MM-dd HH:nn:ss..." stamp; nullopt for another text.
+// Whole seconds since 1970 of the road's "yyyy-MM-dd HH:nn:ss.fff" stamp.
 std::optional<long long> SecondsOfStamp(const std::string& stamp) {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (stamp.size() < 19 || std::sscanf(stamp.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &year, &month,
-                                       &day, &hour, &minute, &second) != 6) {
-    return std::nullopt;
-  }
-  return decoding::DaysFromCivil(year, month, day) * 86400LL + hour * 3600LL + minute * 60LL +
-         second;
+  const std::optional<double> seconds = presentation::StampSeconds(stamp);
+  if (!seconds) return std::nullopt;
+  return static_cast<long long>(std::floor(*seconds));
 }
 
 }  // namespace
