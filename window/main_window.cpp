@@ -131,6 +131,8 @@ void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
                           settings::ArchivePath(configuration_.archive, startup.data_folder)),
                       std::move(live_source));
   station_.SetRollingHistory(configuration_.rolling_history);
+  // Known before the restore, which then shows the newest record.
+  station_.SetFollowNewest(FollowNewestSaved());
   if (configuration_.restore_history) station_.RestoreHistory(startup.status);
   sharing_wiring_ = std::make_unique<sharing::SharingWiring>(station_.sharing());
   station_.StartSharing(configuration_.sharing, std::string(orvante::kProjectVersion),

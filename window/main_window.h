@@ -114,6 +114,8 @@ class MainWindow : public QMainWindow, public presentation::View {
   // The station entries: menus, the remembered follow setting, the lamp's tooltip.
   void ConnectStationControls();
   void UpdateLampTooltip();
+  // "Follow newest frame" as the window state file keeps it (on when never set).
+  bool FollowNewestSaved() const;
   // Shortcuts beyond the menus' and the browser's keys and wheel.
   void ConnectDesktopHabits();
   QString WindowStatePath() const;

@@ -36,18 +36,20 @@ long long UtcSecondsNow() {
 void MainWindow::ConnectStationControls() {
   connect(form_.show_station, &QAction::triggered, this, &MainWindow::OnShowStation);
   connect(form_.export_history, &QAction::triggered, this, &MainWindow::OnExportHistory);
-  const QSettings state(QFile::decodeName(state_folder_.c_str()) + QDir::separator() +
-                            QString::fromLatin1(kWindowStateFile),
-                        QSettings::IniFormat);
-  const bool follow = state.value(FollowKey(), true).toBool();
-  form_.follow_newest->setChecked(follow);
-  station_.SetFollowNewest(follow);
+  form_.follow_newest->setChecked(station_.follow_newest());
   connect(form_.follow_newest, &QAction::toggled, this, &MainWindow::OnFollowNewest);
   lamp_timer_ = new QTimer(this);
   lamp_timer_->setInterval(1000);
   connect(lamp_timer_, &QTimer::timeout, this, &MainWindow::UpdateLampTooltip);
   lamp_timer_->start();
   UpdateLampTooltip();
+}
+
+bool MainWindow::FollowNewestSaved() const {
+  const QSettings state(QFile::decodeName(state_folder_.c_str()) + QDir::separator() +
+                            QString::fromLatin1(kWindowStateFile),
+                        QSettings::IniFormat);
+  return state.value(FollowKey(), true).toBool();
 }
 
 void MainWindow::UpdateLampTooltip() {

@@ -36,6 +36,8 @@ class WindowArchive : public FilledArchive, public WindowTest {
 TEST_F(WindowArchive, StartUpRestoresTheNewestRecords) {
   ASSERT_EQ(station().history().Count(), 1000);
   EXPECT_EQ(station().history().RecordAt(1000).RxTimestamp, archive::Stamp(1200));
+  // "Follow newest frame" is on by default: the newest record is the one shown.
+  EXPECT_EQ(station().browser_position(), 1000);
   // The settings line stays, with the count after it.
   const QString status = form().status_line->text();
   EXPECT_TRUE(status.startsWith(QStringLiteral("Settings read from "))) << status.toStdString();
