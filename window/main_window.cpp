@@ -26,6 +26,7 @@
 #include "window/display_text.h"
 #include "window/dump_box.h"
 #include "window/keyboard.h"
+#include "web/qt/web_server.h"
 #include "window/live_wiring.h"
 #include "window/qt_platform.h"
 
@@ -80,9 +81,11 @@ MainWindow::MainWindow(const settings::StartupConfiguration& startup, Platform p
   ConnectStationControls();
   ConnectDesktopHabits();
   RestoreWindowState();
+  StartWebPage();
 }
 
 MainWindow::~MainWindow() {
+  delete web_server_;
   if (about_) delete about_;
   if (station_window_) delete station_window_;
 }
