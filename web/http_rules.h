@@ -17,6 +17,9 @@ namespace orvante::web {
 inline constexpr std::size_t kMaxTargetBytes = 2048;   // the path and query
 inline constexpr std::size_t kMaxHeaderBytes = 8192;   // every header line together
 inline constexpr std::size_t kMaxHeaderCount = 64;
+// The bytes a connection may send for one request, counted as they arrive: beyond them
+// the request is refused before it is read to its end.
+inline constexpr std::size_t kMaxRequestBytes = kMaxTargetBytes + kMaxHeaderBytes + 1024;
 // The most points a series answer is decimated to, and the samples it gives undecimated.
 inline constexpr int kMaxSeriesPoints = 100000;
 // A series without "from" covers this many seconds before "to".

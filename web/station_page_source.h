@@ -12,7 +12,8 @@ namespace orvante::web {
 
 // The web page's view of a Station with one KISS server: its report, the newest record of
 // its history, and series read from its archive file on a connection of their own (so
-// that the station's thread never waits for them).
+// that the station's thread never waits for them). The archive file is the station's when
+// the source is made or Status() was last called.
 class StationPageSource : public PageSource {
  public:
   using ConnectionNow = std::function<station::ConnectionFacts()>;

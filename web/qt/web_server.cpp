@@ -26,6 +26,41 @@ std::string MethodName(QHttpServerRequest::Method method) {
   }
 }
 
+constexpr const char* kRequestBytes = "orvante_request_bytes";
+
+// Counts what each connection sends before the HTTP server reads it, and refuses a request
+// that runs beyond kMaxRequestBytes, however it is split: the server would otherwise read
+// a header of any size.
+class GuardedTcpServer : public QTcpServer {
+ public:
+  using QTcpServer::QTcpServer;
+
+ protected:
+  void incomingConnection(qintptr descriptor) override {
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+      delete socket;
+      return;
+    }
+    // Connected before the server's own reader, so it sees each read first.
+    connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+      const qint64 seen = socket->property(kRequestBytes).toLongLong() + socket->bytesAvailable();
+      socket->setProperty(kRequestBytes, seen);
+      if (seen <= static_cast<qint64>(kMaxRequestBytes)) return;
+      socket->readAll();
+      Routed refused;
+      refused.status = 431;
+      refused.reason = "the request is too large";
+      const Answer answer{431, "application/json", ErrorJson(refused.reason)};
+      const std::string head = AnswerHead(answer, false);
+      socket->write(head.data(), static_cast<qint64>(head.size()));
+      socket->write(answer.body.data(), static_cast<qint64>(answer.body.size()));
+      socket->disconnectFromHost();
+    });
+    addPendingConnection(socket);
+  }
+};
+
 bool WantsClose(const QHttpServerRequest& request) {
   return request.value("Connection").trimmed().toLower() == "close";
 }
@@ -51,15 +86,18 @@ WebServer::~WebServer() {
 }
 
 quint16 WebServer::Listen(const QHostAddress& address, quint16 port, QString* error) {
-  const quint16 bound = listen(address, port);
-  if (bound == 0 && error != nullptr) {
-    const QList<QTcpServer*> all = servers();
-    *error = all.isEmpty() ? QStringLiteral("cannot listen") : all.back()->errorString();
+  auto* server = new GuardedTcpServer(this);
+  if (!server->listen(address, port)) {
+    if (error != nullptr) *error = server->errorString();
+    delete server;
+    return 0;
   }
-  return bound;
+  bind(server);
+  return server->serverPort();
 }
 
 bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+  socket->setProperty(kRequestBytes, 0);
   RequestFacts facts;
   const std::string method = MethodName(request.method());
   facts.method = method;
