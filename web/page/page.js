@@ -89,6 +89,7 @@ function buildValues(fields) {
   if (select.options.length === 0) {
     fields.forEach((f, i) => select.append(new Option(i + ' ' + f.caption, String(i), false, i === 0)));
     select.addEventListener('change', drawPlot);
+    drawPlot();
   }
 }
 
