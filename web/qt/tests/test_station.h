@@ -23,6 +23,9 @@ class TestStation {
  public:
   explicit TestStation(const std::string& folder) {
     station.SetCaptureFolder(folder);
+    // As the window does: the (unseen) grid is not drawn again for every frame.
+    station.DeferLiveRedraws(true);
+    station.SetRollingHistory(true);
     station.SetArchive(std::make_unique<station::ArchiveRoad>(folder + "/archive.sqlite"),
                        "127.0.0.1:0");
     source.Status();  // the source learns the archive's file
