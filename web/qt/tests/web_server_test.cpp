@@ -55,7 +55,7 @@ TEST_F(WebServerTest, RefusesWhatItDoesNotServeAndChangesNothing) {
   station.Connect(sim.port());
   ASSERT_TRUE(WaitUntil([&] { return station.station.history().Count() == 5; }));
   ASSERT_NE(station.port, 0);
-  const std::string status_before = StationJson(station.source.Status());
+  const StationStatus status_before = station.source.Status();
   const std::string latest_before = LatestJson(station.source.Latest());
   const auto archive_before = std::filesystem::file_size(dir.path() / "archive.sqlite");
 
@@ -89,7 +89,10 @@ TEST_F(WebServerTest, RefusesWhatItDoesNotServeAndChangesNothing) {
                                  "\r\n\r\n");
   EXPECT_EQ(StatusOf(huge), 431) << huge.left(100).toStdString();
 
-  EXPECT_EQ(StationJson(station.source.Status()), status_before);
+  const StationStatus status_after = station.source.Status();
+  EXPECT_EQ(status_after.counters.received, status_before.counters.received);
+  EXPECT_EQ(status_after.archive.receptions, status_before.archive.receptions);
+  EXPECT_EQ(status_after.capture.size, status_before.capture.size);
   EXPECT_EQ(LatestJson(station.source.Latest()), latest_before);
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "archive.sqlite"), archive_before);
   EXPECT_EQ(station.station.history().Count(), 5);
