@@ -43,7 +43,7 @@ struct SerialSettings {
 // The station's read-only web page.
 struct WebSettings {
   static constexpr std::string_view kDefaultListen = "127.0.0.1:8088";
-  bool on = false;                                  // WEB=YES
+  bool on = false;                                   // WEB=YES
   std::string listen = std::string(kDefaultListen);  // WEB_LISTEN as written: host:port
 };
 

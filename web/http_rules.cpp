@@ -62,7 +62,8 @@ std::optional<std::string> PercentDecode(std::string_view text) {
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
   });
 }
 
@@ -105,8 +106,8 @@ Routed RouteSeries(std::string_view query, double now) {
     const auto result = std::from_chars(points->data(), end, n);
     if (points->empty() || result.ec != std::errc() || result.ptr != end || n < 2 ||
         n > kMaxSeriesPoints) {
-      return Refuse(400, "points must be a whole number from 2 to " +
-                             std::to_string(kMaxSeriesPoints));
+      return Refuse(400,
+                    "points must be a whole number from 2 to " + std::to_string(kMaxSeriesPoints));
     }
     routed.series.points = n;
   }
@@ -124,7 +125,8 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ParseQuery(std::
     if (part.empty()) continue;
     const std::size_t eq = part.find('=');
     auto key = PercentDecode(part.substr(0, eq));
-    auto value = PercentDecode(eq == std::string_view::npos ? std::string_view() : part.substr(eq + 1));
+    auto value =
+        PercentDecode(eq == std::string_view::npos ? std::string_view() : part.substr(eq + 1));
     if (!key || !value) return std::nullopt;
     parameters.emplace_back(std::move(*key), std::move(*value));
   }
@@ -184,16 +186,26 @@ Routed RouteRequest(const RequestFacts& request, double now) {
 
 std::string_view StatusText(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    case 414: return "URI Too Long";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Error";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 413:
+      return "Payload Too Large";
+    case 414:
+      return "URI Too Long";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Error";
   }
 }
 

@@ -14,8 +14,8 @@
 namespace orvante::web {
 
 // Requests larger than these are refused before anything else is looked at.
-inline constexpr std::size_t kMaxTargetBytes = 2048;   // the path and query
-inline constexpr std::size_t kMaxHeaderBytes = 8192;   // every header line together
+inline constexpr std::size_t kMaxTargetBytes = 2048;  // the path and query
+inline constexpr std::size_t kMaxHeaderBytes = 8192;  // every header line together
 inline constexpr std::size_t kMaxHeaderCount = 64;
 // The bytes a connection may send for one request, counted as they arrive: beyond them
 // the request is refused before it is read to its end.

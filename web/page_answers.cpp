@@ -7,7 +7,9 @@ namespace {
 
 constexpr std::string_view kJson = "application/json";
 
-Answer Json(std::string body) { return Answer{200, std::string(kJson), std::move(body)}; }
+Answer Json(std::string body) {
+  return Answer{200, std::string(kJson), std::move(body)};
+}
 
 }  // namespace
 
@@ -57,7 +59,8 @@ Answer Respond(const Routed& routed, PageSource& source) {
     case Resource::Latest:
       return Json(LatestJson(source.Latest()));
     case Resource::Series:
-      return Json(SeriesJson(routed.series, source.Samples(routed.series.field, routed.series.span)));
+      return Json(
+          SeriesJson(routed.series, source.Samples(routed.series.field, routed.series.span)));
     case Resource::Events:
       break;
   }

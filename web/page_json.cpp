@@ -43,7 +43,8 @@ void WriteSharing(JsonWriter& json, const station::SharingFacts& sharing) {
   json.Member("on", sharing.on);
   json.Member("url", sharing.url);
   json.Key("problems").BeginArray();
-  for (const std::string& problem : sharing.problems) json.String(problem);
+  for (const std::string& problem : sharing.problems)
+    json.String(problem);
   json.EndArray();
   json.Key("outbox").Unsigned(sharing.waiting);
   json.Key("delivered_today").Unsigned(sharing.delivered_today);
@@ -162,8 +163,7 @@ std::string SeriesJson(const SeriesQuery& query, const FieldSamples& samples) {
   json.Member("to", presentation::StampText(query.span.to));
   json.Key("samples").Unsigned(samples.times.size());
   if (!samples.problem.empty()) json.Member("problem", samples.problem);
-  const std::size_t most =
-      static_cast<std::size_t>(query.points.value_or(kMaxSeriesPoints));
+  const std::size_t most = static_cast<std::size_t>(query.points.value_or(kMaxSeriesPoints));
   const bool decimate = samples.times.size() > most;
   json.Member("decimated", decimate);
   json.Key("points").BeginArray();
@@ -175,8 +175,8 @@ std::string SeriesJson(const SeriesQuery& query, const FieldSamples& samples) {
     const int columns = std::max(1, static_cast<int>(most / 4));
     const auto starts =
         presentation::SegmentStarts(samples.times, presentation::GapThreshold(samples.times));
-    for (const presentation::PlotPoint& point : presentation::EnvelopePoints(
-             samples.times, samples.values, starts, query.span, columns)) {
+    for (const presentation::PlotPoint& point :
+         presentation::EnvelopePoints(samples.times, samples.values, starts, query.span, columns)) {
       write(point.time, point.value);
     }
   } else {

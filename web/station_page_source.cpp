@@ -16,7 +16,8 @@ StationPageSource::StationPageSource(station::Station& station, ConnectionNow co
 StationStatus StationPageSource::Status() {
   const sharing::SharingTime now_time = now_();
   StationStatus status;
-  status.now = std::chrono::duration_cast<std::chrono::seconds>(now_time.time_since_epoch()).count();
+  status.now =
+      std::chrono::duration_cast<std::chrono::seconds>(now_time.time_since_epoch()).count();
   ServerStatus server;
   server.connection = connection_();
   server.counters = station_.counters();
@@ -76,14 +77,14 @@ FieldSamples ArchiveSamples(const std::string& path, decoding::FieldIndex field,
                                    presentation::StampText(span.to + 0.001)};
     decoding::FrameBuffer frame;
     presentation::StampReader stamps;
-    archive.ForEachDecodable(range, [&](std::string_view rx_time,
-                                        std::span<const std::uint8_t> octets) {
-      const auto seconds = stamps.Seconds(rx_time);
-      if (!seconds) return;
-      frame.StoreRun(octets, 1);
-      samples.times.push_back(*seconds);
-      samples.values.push_back(decoding::DecodeValue(frame, field));
-    });
+    archive.ForEachDecodable(range,
+                             [&](std::string_view rx_time, std::span<const std::uint8_t> octets) {
+                               const auto seconds = stamps.Seconds(rx_time);
+                               if (!seconds) return;
+                               frame.StoreRun(octets, 1);
+                               samples.times.push_back(*seconds);
+                               samples.values.push_back(decoding::DecodeValue(frame, field));
+                             });
   } catch (const archive::ArchiveError& error) {
     samples.times.clear();
     samples.values.clear();

@@ -21,12 +21,12 @@
 #include "orvante/version.h"
 #include "presentation/qt/chart_view.h"
 #include "sharing/qt/sharing_wiring.h"
+#include "web/qt/web_server.h"
 #include "window/about_window.h"
 #include "window/archive_dialog.h"
 #include "window/display_text.h"
 #include "window/dump_box.h"
 #include "window/keyboard.h"
-#include "web/qt/web_server.h"
 #include "window/live_wiring.h"
 #include "window/qt_platform.h"
 

@@ -13,16 +13,26 @@ namespace {
 
 std::string MethodName(QHttpServerRequest::Method method) {
   switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Trace: return "TRACE";
-    case QHttpServerRequest::Method::Connect: return "CONNECT";
-    default: return "OTHER";
+    case QHttpServerRequest::Method::Get:
+      return "GET";
+    case QHttpServerRequest::Method::Head:
+      return "HEAD";
+    case QHttpServerRequest::Method::Post:
+      return "POST";
+    case QHttpServerRequest::Method::Put:
+      return "PUT";
+    case QHttpServerRequest::Method::Delete:
+      return "DELETE";
+    case QHttpServerRequest::Method::Patch:
+      return "PATCH";
+    case QHttpServerRequest::Method::Options:
+      return "OPTIONS";
+    case QHttpServerRequest::Method::Trace:
+      return "TRACE";
+    case QHttpServerRequest::Method::Connect:
+      return "CONNECT";
+    default:
+      return "OTHER";
   }
 }
 
@@ -164,7 +174,9 @@ void WebServer::StartEvents(QTcpSocket* socket) {
   if (!station_timer_.isActive()) station_timer_.start();
 }
 
-void WebServer::PushLatest() { PushToAll(EventMessage("latest", LatestJson(source_.Latest()))); }
+void WebServer::PushLatest() {
+  PushToAll(EventMessage("latest", LatestJson(source_.Latest())));
+}
 
 void WebServer::PushStation() {
   PushToAll(EventMessage("station", StationJson(source_.Status())));
@@ -192,8 +204,7 @@ void WebServer::DropClosedClients() {
   }
 }
 
-bool ParseListenAddress(const QString& text, QHostAddress* address, quint16* port,
-                        QString* error) {
+bool ParseListenAddress(const QString& text, QHostAddress* address, quint16* port, QString* error) {
   const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
   if (colon <= 0) {
     *error = QStringLiteral("not host:port: ") + text;

@@ -51,7 +51,8 @@ TEST(RouteRequestTest, ServesOnlyTheKnownPathsByGetAndHead) {
       {"GET", "/" + std::string(kMaxTargetBytes, 'a'), 414},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Get(c.target, c.method).status, c.status) << c.method << " " << c.target.substr(0, 40);
+    EXPECT_EQ(Get(c.target, c.method).status, c.status)
+        << c.method << " " << c.target.substr(0, 40);
   }
   EXPECT_TRUE(Get("/", "HEAD").head);
   EXPECT_EQ(Get("/api/latest").resource, Resource::Latest);
@@ -92,22 +93,22 @@ TEST(RouteRequestTest, ReadsASeriesQuery) {
 
 TEST(RouteRequestTest, RefusesBadSeriesQueriesWithAReason) {
   const char* bad[] = {
-      "",                                    // no field
-      "field=",                              // empty field
-      "field=137",                           // beyond the last field
-      "field=-1",                            //
-      "field=no+such+field",                 //
-      "field=1&field=2",                     // twice
-      "field=1&colour=red",                  // unknown parameter
-      "field=1&from=yesterday",              //
-      "field=1&to=2026-13-01",               // no such month
+      "",                                       // no field
+      "field=",                                 // empty field
+      "field=137",                              // beyond the last field
+      "field=-1",                               //
+      "field=no+such+field",                    //
+      "field=1&field=2",                        // twice
+      "field=1&colour=red",                     // unknown parameter
+      "field=1&from=yesterday",                 //
+      "field=1&to=2026-13-01",                  // no such month
       "field=1&from=2026-12-14&to=2026-12-13",  // from after to
-      "field=1&points=1",                    //
-      "field=1&points=100001",               //
-      "field=1&points=12x",                  //
-      "field=1&points=",                     //
-      "field=%zz",                           // bad escape
-      "field=1%2",                           // cut escape
+      "field=1&points=1",                       //
+      "field=1&points=100001",                  //
+      "field=1&points=12x",                     //
+      "field=1&points=",                        //
+      "field=%zz",                              // bad escape
+      "field=1%2",                              // cut escape
   };
   for (const char* query : bad) {
     const Routed routed = Get(std::string("/api/series?") + query);
@@ -121,7 +122,8 @@ TEST(FieldByNameTest, FindsByIndexOrCaptionInAnyCase) {
   EXPECT_EQ(FieldByName("136"), 136);
   EXPECT_EQ(FieldByName(decoding::FieldCaption(42)), 42);
   std::string upper(decoding::FieldCaption(42));
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : upper)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_TRUE(FieldByName(upper).has_value());
   EXPECT_FALSE(FieldByName("1.0"));
   EXPECT_FALSE(FieldByName(""));
@@ -131,7 +133,9 @@ TEST(RespondTest, AnswersRefusalsAsJsonAndServesThePage) {
   struct NoSource : PageSource {
     StationStatus Status() override { return {}; }
     std::optional<LatestRecord> Latest() override { return std::nullopt; }
-    FieldSamples Samples(decoding::FieldIndex, const presentation::TimeSpan&) override { return {}; }
+    FieldSamples Samples(decoding::FieldIndex, const presentation::TimeSpan&) override {
+      return {};
+    }
     void OnChange(std::function<void()>) override {}
   } source;
   const Answer refused = Respond(Get("/", "POST"), source);

@@ -22,10 +22,14 @@ TEST(JsonStringTest, EscapesWhatJsonForbidsAndWritesLatin1AsUtf8) {
       {"line\r\nnext\ttab", "\"line\\r\\nnext\\ttab\""},
       {std::string("nul\0x", 5), "\"nul\\u0000x\""},
       {"\x01\x1f\x7f", "\"\\u0001\\u001f\\u007f\""},
-      {"\xb0" "C \xe9", "\"\xc2\xb0" "C \xc3\xa9\""},
+      {"\xb0"
+       "C \xe9",
+       "\"\xc2\xb0"
+       "C \xc3\xa9\""},
       {"</script>", "\"\\u003c/script>\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(JsonString(c.text), c.json) << c.text;
 }
 
 TEST(JsonWriterTest, PlacesCommasAndWritesNumbersThatReadBack) {
@@ -53,7 +57,8 @@ TEST(JsonWriterTest, PlacesCommasAndWritesNumbersThatReadBack) {
 
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
   return n;
 }
 
@@ -75,7 +80,8 @@ TEST(LatestJsonTest, GivesEveryFieldWithCaptionUnitTextAndValue) {
   latest.states->fill(presentation::LimitState::Green);
   (*latest.states)[7] = presentation::LimitState::RedHigh;
   const std::string coloured = LatestJson(latest);
-  EXPECT_EQ(Count(coloured, "\"state\":\"green\""), static_cast<std::size_t>(decoding::FieldCount - 1));
+  EXPECT_EQ(Count(coloured, "\"state\":\"green\""),
+            static_cast<std::size_t>(decoding::FieldCount - 1));
   EXPECT_EQ(Count(coloured, "\"state\":\"red high\""), 1u);
 }
 
@@ -104,9 +110,10 @@ TEST(StationJsonTest, EscapesTextsAndWritesUnknownTimesAsNull) {
 
   status.out_of_range.emplace();
   status.out_of_range->push_back({3, presentation::LimitState::YellowLow});
-  EXPECT_NE(StationJson(status).find("\"field\":3,\"caption\":" + JsonString(decoding::FieldCaption(3)) +
-                                     ",\"state\":\"yellow low\""),
-            std::string::npos);
+  EXPECT_NE(
+      StationJson(status).find("\"field\":3,\"caption\":" + JsonString(decoding::FieldCaption(3)) +
+                               ",\"state\":\"yellow low\""),
+      std::string::npos);
 }
 
 FieldSamples Ramp(std::size_t n, double start, double step) {

@@ -39,8 +39,11 @@ class Browser {
     driver_.setStandardOutputFile(QProcess::nullDevice());
     driver_.start(QStringLiteral("chromedriver"), {QStringLiteral("--port=%1").arg(port_)});
     ready_ = driver_.waitForStarted(10000) &&
-             WaitUntil([&] { return Call("GET", "/status").toObject().value(QStringLiteral("ready")).toBool(); },
-                       20000);
+             WaitUntil(
+                 [&] {
+                   return Call("GET", "/status").toObject().value(QStringLiteral("ready")).toBool();
+                 },
+                 20000);
   }
   ~Browser() {
     if (!session_.empty()) Call("DELETE", "/session/" + session_);
@@ -51,15 +54,20 @@ class Browser {
   bool Open() {
     if (!ready_) return false;
     const QJsonArray args{QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"),
-                          QStringLiteral("--disable-gpu"), QStringLiteral("--disable-dev-shm-usage"),
+                          QStringLiteral("--disable-gpu"),
+                          QStringLiteral("--disable-dev-shm-usage"),
                           QStringLiteral("--window-size=1100,900")};
     const QJsonObject options{{QStringLiteral("binary"), QStringLiteral("/usr/bin/chromium")},
                               {QStringLiteral("args"), args}};
     const QJsonObject always{{QStringLiteral("browserName"), QStringLiteral("chrome")},
                              {QStringLiteral("goog:chromeOptions"), options}};
-    const QJsonObject body{{QStringLiteral("capabilities"),
-                            QJsonObject{{QStringLiteral("alwaysMatch"), always}}}};
-    session_ = Call("POST", "/session", body).toObject().value(QStringLiteral("sessionId")).toString().toStdString();
+    const QJsonObject body{
+        {QStringLiteral("capabilities"), QJsonObject{{QStringLiteral("alwaysMatch"), always}}}};
+    session_ = Call("POST", "/session", body)
+                   .toObject()
+                   .value(QStringLiteral("sessionId"))
+                   .toString()
+                   .toStdString();
     return !session_.empty();
   }
 
@@ -69,8 +77,9 @@ class Browser {
   }
 
   QJsonValue Run(const QString& script) {
-    return Call("POST", "/session/" + session_ + "/execute/sync",
-                QJsonObject{{QStringLiteral("script"), script}, {QStringLiteral("args"), QJsonArray()}});
+    return Call(
+        "POST", "/session/" + session_ + "/execute/sync",
+        QJsonObject{{QStringLiteral("script"), script}, {QStringLiteral("args"), QJsonArray()}});
   }
 
   QByteArray Screenshot() {
@@ -81,14 +90,16 @@ class Browser {
  private:
   // One WebDriver command; gives its "value".
   QJsonValue Call(const char* method, const std::string& path, const QJsonObject& body = {}) {
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_) + QString::fromStdString(path)));
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_) + QString::fromStdString(path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QByteArray data = QJsonDocument(body).toJson(QJsonDocument::Compact);
     QNetworkReply* reply = network_.sendCustomRequest(request, method, data);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    const QJsonValue value = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("value"));
+    const QJsonValue value =
+        QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("value"));
     reply->deleteLater();
     return value;
   }
@@ -107,12 +118,16 @@ TEST(WebBrowserTest, ThePageShowsALiveFrameInItsValueTable) {
   Browser browser;
   ASSERT_TRUE(browser.Open()) << "chromedriver and chromium (Debian) are needed";
   browser.Go(station.Url());
-  ASSERT_TRUE(WaitUntil([&] { return browser.Run(QStringLiteral(
-      "return document.getElementById('live').textContent")).toString() == QStringLiteral("live"); },
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return browser.Run(QStringLiteral("return document.getElementById('live').textContent"))
+                   .toString() == QStringLiteral("live");
+      },
       20000));
   // No frame yet: the table is empty until the live stream brings one.
   EXPECT_EQ(browser.Run(QStringLiteral("return document.querySelectorAll('#values .text').length"))
-                .toInt(), 0);
+                .toInt(),
+            0);
 
   SimProcess sim({QStringLiteral("--rate"), QStringLiteral("5"), QStringLiteral("--seed"),
                   QStringLiteral("3")});
@@ -121,33 +136,46 @@ TEST(WebBrowserTest, ThePageShowsALiveFrameInItsValueTable) {
   const QString shown = QStringLiteral(
       "return document.getElementById('rx-time').textContent + '|' +"
       " document.querySelectorAll('#values .text').length");
-  ASSERT_TRUE(WaitUntil([&] {
-    const QStringList parts = browser.Run(shown).toString().split(QLatin1Char('|'));
-    return parts.size() == 2 && parts[0].size() == 23 && parts[1] == QStringLiteral("137");
-  }, 20000)) << browser.Run(shown).toString().toStdString();
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const QStringList parts = browser.Run(shown).toString().split(QLatin1Char('|'));
+        return parts.size() == 2 && parts[0].size() == 23 && parts[1] == QStringLiteral("137");
+      },
+      20000))
+      << browser.Run(shown).toString().toStdString();
 
   // The table shows a record the station holds, with the grid's number texts.
-  const QString rx = browser.Run(QStringLiteral("return document.getElementById('rx-time').textContent")).toString();
+  const QString rx =
+      browser.Run(QStringLiteral("return document.getElementById('rx-time').textContent"))
+          .toString();
   bool held = false;
   for (int i = 1; i <= station.station.history().Count(); ++i) {
     const decoding::TelemetryRecord& record = station.station.history().RecordAt(i);
     if (QString::fromStdString(record.RxTimestamp) != rx) continue;
     held = true;
-    const QString first = browser.Run(QStringLiteral(
-        "return document.querySelectorAll('#values .text')[0].textContent")).toString();
+    const QString first =
+        browser
+            .Run(QStringLiteral("return document.querySelectorAll('#values .text')[0].textContent"))
+            .toString();
     EXPECT_EQ(first.toStdString(), presentation::ValueText(0, record.Values[0]));
   }
   EXPECT_TRUE(held) << rx.toStdString();
   // The station report arrived with the connection and its frames.
-  EXPECT_TRUE(WaitUntil([&] { return browser.Run(QStringLiteral(
-      "return document.querySelector('#servers tbody td:nth-child(2)').textContent")).toString() ==
-      QStringLiteral("connected"); }, 5000));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return browser
+                   .Run(QStringLiteral("return document.querySelector('#servers tbody "
+                                       "td:nth-child(2)').textContent"))
+                   .toString() == QStringLiteral("connected");
+      },
+      5000));
 
   // Let the plot read its series, then keep the picture.
   WaitUntil([] { return false; }, 1500);
   const QByteArray png = browser.Screenshot();
   EXPECT_TRUE(png.startsWith("\x89PNG"));
-  const QString path = qEnvironmentVariable("ORVANTE_WEB_SHOT", QDir::currentPath() + QStringLiteral("/web_page.png"));
+  const QString path = qEnvironmentVariable("ORVANTE_WEB_SHOT",
+                                            QDir::currentPath() + QStringLiteral("/web_page.png"));
   QFile file(path);
   if (file.open(QIODevice::WriteOnly)) file.write(png);
 }

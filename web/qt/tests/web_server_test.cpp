@@ -32,7 +32,8 @@ QByteArray Exchange(quint16 port, const QByteArray& request) {
     if (length_at < 0 || answer.startsWith("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream")) {
       return socket.state() != QAbstractSocket::ConnectedState || answer.contains("event: latest");
     }
-    const qsizetype length = answer.mid(length_at + 16, answer.indexOf('\r', length_at) - length_at - 16).toLongLong();
+    const qsizetype length =
+        answer.mid(length_at + 16, answer.indexOf('\r', length_at) - length_at - 16).toLongLong();
     return answer.size() >= end + 4 + length || request.startsWith("HEAD");
   });
   return answer;
@@ -42,7 +43,9 @@ int StatusOf(const QByteArray& answer) {
   return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
 }
 
-QByteArray Body(const QByteArray& answer) { return answer.mid(answer.indexOf("\r\n\r\n") + 4); }
+QByteArray Body(const QByteArray& answer) {
+  return answer.mid(answer.indexOf("\r\n\r\n") + 4);
+}
 
 struct WebServerTest : testing::Test {
   TempFolder dir;
@@ -85,8 +88,8 @@ TEST_F(WebServerTest, RefusesWhatItDoesNotServeAndChangesNothing) {
   }
   // Headers far beyond what the server reads are refused as they arrive.
   const QByteArray huge =
-      Exchange(station.port, "GET / HTTP/1.1\r\n" + host + "X-Huge: " + QByteArray(200000, 'h') +
-                                 "\r\n\r\n");
+      Exchange(station.port,
+               "GET / HTTP/1.1\r\n" + host + "X-Huge: " + QByteArray(200000, 'h') + "\r\n\r\n");
   EXPECT_EQ(StatusOf(huge), 431) << huge.left(100).toStdString();
 
   const StationStatus status_after = station.source.Status();
@@ -109,15 +112,17 @@ TEST_F(WebServerTest, ServesThePageJsonSeriesAndLiveEvents) {
   EXPECT_TRUE(Body(page).contains("<script src=\"/page.js\""));
   const QByteArray head = Exchange(station.port, "HEAD /page.js HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_EQ(StatusOf(head), 200);
-  EXPECT_TRUE(head.contains("Content-Length: " + QByteArray::number(qsizetype(PageScript().size()))));
+  EXPECT_TRUE(
+      head.contains("Content-Length: " + QByteArray::number(qsizetype(PageScript().size()))));
   EXPECT_TRUE(Body(head).isEmpty());
 
   const QByteArray latest = Exchange(station.port, "GET /api/latest HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_EQ(Body(latest).toStdString(), LatestJson(station.source.Latest()));
 
   const std::string rx = station.station.history().RecordAt(30).RxTimestamp;
-  const QByteArray series = Exchange(
-      station.port, "GET /api/series?field=3&from=2000-01-01&to=2100-01-01 HTTP/1.1\r\nHost: x\r\n\r\n");
+  const QByteArray series =
+      Exchange(station.port,
+               "GET /api/series?field=3&from=2000-01-01&to=2100-01-01 HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_EQ(StatusOf(series), 200) << series.toStdString();
   EXPECT_TRUE(Body(series).contains("\"samples\":30,")) << Body(series).left(300).toStdString();
 
