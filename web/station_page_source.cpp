@@ -10,7 +10,13 @@ namespace orvante::web {
 
 StationPageSource::StationPageSource(station::Station& station, ConnectionNow connection, Now now)
     : station_(station), connection_(std::move(connection)), now_(std::move(now)) {
-  archive_path_ = station_.archive_facts().path;
+  KeepArchivePath();
+}
+
+void StationPageSource::KeepArchivePath() {
+  std::string path = station_.archive_path();
+  const std::lock_guard lock(archive_mutex_);
+  if (path != archive_path_) archive_path_ = std::move(path);
 }
 
 StationStatus StationPageSource::Status() {
@@ -31,10 +37,7 @@ StationStatus StationPageSource::Status() {
   }
   status.capture.error = station_.capture_error();
   status.archive = station_.archive_facts();
-  {
-    const std::lock_guard lock(archive_mutex_);
-    archive_path_ = status.archive.path;
-  }
+  KeepArchivePath();
   status.sharing = station::SharingFactsOf(station_.sharing(), now_time);
   status.sections = station::BuildStationReport(
       server.connection, server.counters, status.capture, station_.history().Count(),
@@ -42,14 +45,29 @@ StationStatus StationPageSource::Status() {
   status.sections.push_back(station::SharingSection(status.sharing, status.now));
   status.sections.push_back(station::ArchiveSection(status.archive));
   if (more_) more_(status.sections);
+  if (limits_ != nullptr) {
+    status.out_of_range.emplace();
+    const decoding::FrameHistory& history = station_.history();
+    if (history.Count() > 0) {
+      const decoding::TelemetryRecord& newest = history.RecordAt(history.Count());
+      for (const decoding::FieldIndex field : limits_->LimitedFields()) {
+        const presentation::LimitState state =
+            limits_->RangeOf(field, newest.Values[static_cast<std::size_t>(field)]);
+        if (state != presentation::LimitState::Green)
+          status.out_of_range->push_back({field, state});
+      }
+    }
+  }
   return status;
 }
 
 std::optional<LatestRecord> StationPageSource::Latest() {
+  KeepArchivePath();
   const decoding::FrameHistory& history = station_.history();
   if (history.Count() == 0) return std::nullopt;
   LatestRecord latest;
   latest.record = history.RecordAt(history.Count());
+  if (limits_ != nullptr) latest.states = limits_->RangesOf(latest.record);
   return latest;
 }
 

@@ -12,8 +12,8 @@ namespace orvante::web {
 
 // The web page's view of a Station with one KISS server: its report, the newest record of
 // its history, and series read from its archive file on a connection of their own (so
-// that the station's thread never waits for them). The archive file is the station's when
-// the source is made or Status() was last called.
+// that the station's thread never waits for them). The archive file is the one the station
+// had at the last call of Changed(), Status() or Latest().
 class StationPageSource : public PageSource {
  public:
   using ConnectionNow = std::function<station::ConnectionFacts()>;
@@ -24,9 +24,13 @@ class StationPageSource : public PageSource {
   StationPageSource(station::Station& station, ConnectionNow connection, Now now);
 
   void SetMoreSections(MoreSections more) { more_ = std::move(more); }
+  // The limits the newest record is coloured by (null: none, and no colours); they must
+  // outlive this source.
+  void SetLimits(const presentation::Limits* limits) { limits_ = limits; }
   // The owner calls this after each read from the server and each change of the
   // connection: the page is told.
   void Changed() {
+    KeepArchivePath();
     if (changed_) changed_();
   }
 
@@ -36,10 +40,14 @@ class StationPageSource : public PageSource {
   void OnChange(std::function<void()> changed) override { changed_ = std::move(changed); }
 
  private:
+  // Keeps the station's archive file for Samples on other threads.
+  void KeepArchivePath();
+
   station::Station& station_;
   ConnectionNow connection_;
   Now now_;
   MoreSections more_;
+  const presentation::Limits* limits_ = nullptr;
   std::function<void()> changed_;
   std::mutex archive_mutex_;
   std::string archive_path_;  // read by Samples on any thread

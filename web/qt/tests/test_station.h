@@ -28,7 +28,6 @@ class TestStation {
     station.SetRollingHistory(true);
     station.SetArchive(std::make_unique<station::ArchiveRoad>(folder + "/archive.sqlite"),
                        "127.0.0.1:0");
-    source.Status();  // the source learns the archive's file
     client.SetReceiver([this](std::string_view bytes) {
       station.OnLiveBytes(bytes);
       source.Changed();
