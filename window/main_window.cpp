@@ -85,7 +85,7 @@ MainWindow::MainWindow(const settings::StartupConfiguration& startup, Platform p
 }
 
 MainWindow::~MainWindow() {
-  delete web_server_;
+  web_service_.reset();
   if (about_) delete about_;
   if (station_window_) delete station_window_;
 }

@@ -27,7 +27,7 @@ class SharingWiring;
 }  // namespace orvante::sharing
 
 namespace orvante::web {
-class WebServer;
+class WebService;
 }
 
 namespace orvante::window {
@@ -105,7 +105,7 @@ class MainWindow : public QMainWindow, public presentation::View {
   // The connection as the station window and the web page show it.
   station::ConnectionFacts ConnectionFactsNow();
   // The web page's server (WEB=YES), or null.
-  web::WebServer* web_server() const { return web_server_; }
+  web::WebService* web_service() const { return web_service_.get(); }
   // The open station window, or null.
   StationWindow* station_window() const { return station_window_; }
   // "Follow newest frame", the window's place, the open tab, the selected field and the
@@ -167,7 +167,7 @@ class MainWindow : public QMainWindow, public presentation::View {
   QTimer* lamp_timer_ = nullptr;
   LiveWiring* live_ = nullptr;  // a child object of the window
   std::unique_ptr<web::StationPageSource> page_source_;
-  web::WebServer* web_server_ = nullptr;  // a child object, deleted before page_source_
+  std::unique_ptr<web::WebService> web_service_;  // ends before page_source_
 };
 
 }  // namespace orvante::window

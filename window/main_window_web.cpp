@@ -25,11 +25,10 @@ void MainWindow::StartWebPage() {
   page_source_->SetMoreSections([this](station::StationReport& report) {
     report.push_back(station::SettingsSection(configuration_.problems));
   });
-  web_server_ = new web::WebServer(*page_source_, this);
-  if (web_server_->Listen(address, port, &error) == 0) {
+  web_service_ = std::make_unique<web::WebService>(*page_source_);
+  if (web_service_->Start(address, port, &error) == 0) {
     SetStatus("web page not served at " + configuration_.web.listen + ": " + error.toStdString());
-    delete web_server_;
-    web_server_ = nullptr;
+    web_service_.reset();
     return;
   }
   live_->SetAfterChange([this] { page_source_->Changed(); });

@@ -75,23 +75,54 @@ bool WantsClose(const QHttpServerRequest& request) {
   return request.value("Connection").trimmed().toLower() == "close";
 }
 
+double NowSeconds() {
+  return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
 }  // namespace
 
-WebServer::WebServer(PageSource& source, QObject* parent)
-    : QAbstractHttpServer(parent), source_(source) {
-  series_pool_.setMaxThreadCount(2);
+PagePublisher::PagePublisher(PageSource& source, PageCache& cache)
+    : source_(source), cache_(cache) {
   latest_timer_.setSingleShot(true);
   latest_timer_.setInterval(kLatestDelayMs);
-  connect(&latest_timer_, &QTimer::timeout, this, &WebServer::PushLatest);
-  station_timer_.setInterval(kStationIntervalMs);
-  connect(&station_timer_, &QTimer::timeout, this, &WebServer::PushStation);
+  connect(&latest_timer_, &QTimer::timeout, this, &PagePublisher::RefreshLatest);
+  RefreshLatest();
+  RefreshStation();
   source_.OnChange([this] {
-    if (!event_clients_.empty() && !latest_timer_.isActive()) latest_timer_.start();
+    if (!latest_timer_.isActive()) latest_timer_.start();
   });
 }
 
-WebServer::~WebServer() {
+PagePublisher::~PagePublisher() {
   source_.OnChange({});
+}
+
+void PagePublisher::RefreshLatest() {
+  cache_.SetLatest(LatestJson(source_.Latest()));
+  emit LatestChanged();
+}
+
+void PagePublisher::RefreshStation() {
+  cache_.SetStation(StationJson(source_.Status()), NowSeconds());
+  emit StationChanged();
+}
+
+WebServer::WebServer(PageSource& source, PageCache& cache, PagePublisher& publisher)
+    : source_(source), cache_(cache), publisher_(publisher) {
+  series_pool_.setMaxThreadCount(2);
+  latest_timer_.setSingleShot(true);
+  latest_timer_.setInterval(kLatestPushMs);
+  connect(&latest_timer_, &QTimer::timeout, this, &WebServer::PushLatest);
+  station_timer_.setInterval(kStationIntervalMs);
+  connect(&station_timer_, &QTimer::timeout, this, &WebServer::AskForStation);
+  // Across threads: queued to this server's thread.
+  connect(&publisher_, &PagePublisher::LatestChanged, this, [this] {
+    if (!event_clients_.empty() && !latest_timer_.isActive()) latest_timer_.start();
+  });
+  connect(&publisher_, &PagePublisher::StationChanged, this, &WebServer::OnStationChanged);
+}
+
+WebServer::~WebServer() {
   series_pool_.waitForDone();
 }
 
@@ -122,13 +153,28 @@ bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
   }
   facts.body_bytes = static_cast<std::uint64_t>(request.body().size());
   if (facts.body_bytes == 0) facts.body_bytes = request.value("Content-Length").toULongLong();
-  const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-  const Routed routed = RouteRequest(facts, now);
+  const Routed routed = RouteRequest(facts, NowSeconds());
   const bool keep_alive = routed.status == 200 && !WantsClose(request);
+  const bool ok = routed.status == 200;
 
-  if (routed.status == 200 && routed.resource == Resource::Events && !routed.head) {
+  if (ok && routed.resource == Resource::Events && !routed.head) {
     StartEvents(socket);
-  } else if (routed.status == 200 && routed.resource == Resource::Series && !routed.head) {
+  } else if (ok && routed.resource == Resource::Events) {
+    Send(socket, Answer{200, "text/event-stream", {}}, true, keep_alive);
+  } else if (ok && routed.resource == Resource::Latest) {
+    const PageCache::Text latest = cache_.Latest();
+    Send(socket, Answer{200, "application/json", latest ? *latest : LatestJson(std::nullopt)},
+         routed.head, keep_alive);
+  } else if (ok && routed.resource == Resource::Station) {
+    if (StationFresh()) {
+      Send(socket, Answer{200, "application/json", *cache_.Station()}, routed.head, keep_alive);
+    } else {
+      waiting_for_station_.push_back({socket, routed.head, keep_alive});
+      AskForStation();
+    }
+  } else if (ok && routed.resource == Resource::Series && routed.head) {
+    Send(socket, Answer{200, "application/json", {}}, true, keep_alive);
+  } else if (ok && routed.resource == Resource::Series) {
     // The archive is read away from this thread; the socket may be gone by the end.
     QPointer<QTcpSocket> client(socket);
     series_pool_.start([this, routed, client, keep_alive] {
@@ -140,11 +186,8 @@ bool WebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
           },
           Qt::QueuedConnection);
     });
-  } else if (routed.status == 200 && routed.resource == Resource::Events) {
-    Send(socket, Answer{200, "text/event-stream", {}}, true, keep_alive);
-  } else if (routed.status == 200 && routed.resource == Resource::Series) {
-    Send(socket, Answer{200, "application/json", {}}, true, keep_alive);
   } else {
+    // The page, its script and style, and every refusal: nothing read from the station.
     Send(socket, Respond(routed, source_), routed.head, keep_alive);
   }
   return true;
@@ -161,13 +204,35 @@ void WebServer::Send(QTcpSocket* socket, const Answer& answer, bool head, bool k
   if (!keep_alive) socket->disconnectFromHost();
 }
 
+bool WebServer::StationFresh() const {
+  return cache_.Station() && NowSeconds() - cache_.StationMadeAt() < kStationIntervalMs / 1000.0;
+}
+
+void WebServer::AskForStation() {
+  if (station_asked_) return;
+  station_asked_ = true;
+  QMetaObject::invokeMethod(&publisher_, &PagePublisher::RefreshStation, Qt::QueuedConnection);
+}
+
+void WebServer::OnStationChanged() {
+  station_asked_ = false;
+  const PageCache::Text station = cache_.Station();
+  if (!station) return;
+  for (const Waiting& waiting : waiting_for_station_) {
+    if (waiting.socket) {
+      Send(waiting.socket, Answer{200, "application/json", *station}, waiting.head,
+           waiting.keep_alive);
+    }
+  }
+  waiting_for_station_.clear();
+  if (!event_clients_.empty()) PushToAll(EventMessage("station", *station));
+}
+
 void WebServer::StartEvents(QTcpSocket* socket) {
-  const std::string head = EventStreamHead();
-  socket->write(head.data(), static_cast<qint64>(head.size()));
-  const std::string station = EventMessage("station", StationJson(source_.Status()));
-  const std::string latest = EventMessage("latest", LatestJson(source_.Latest()));
-  socket->write(station.data(), static_cast<qint64>(station.size()));
-  socket->write(latest.data(), static_cast<qint64>(latest.size()));
+  std::string text = EventStreamHead();
+  if (const PageCache::Text station = cache_.Station()) text += EventMessage("station", *station);
+  if (const PageCache::Text latest = cache_.Latest()) text += EventMessage("latest", *latest);
+  socket->write(text.data(), static_cast<qint64>(text.size()));
   event_clients_.emplace_back(socket);
   connect(socket, &QTcpSocket::disconnected, this, &WebServer::DropClosedClients,
           Qt::QueuedConnection);
@@ -175,11 +240,7 @@ void WebServer::StartEvents(QTcpSocket* socket) {
 }
 
 void WebServer::PushLatest() {
-  PushToAll(EventMessage("latest", LatestJson(source_.Latest())));
-}
-
-void WebServer::PushStation() {
-  PushToAll(EventMessage("station", StationJson(source_.Status())));
+  if (const PageCache::Text latest = cache_.Latest()) PushToAll(EventMessage("latest", *latest));
 }
 
 void WebServer::PushToAll(const std::string& message) {
@@ -204,6 +265,32 @@ void WebServer::DropClosedClients() {
   }
 }
 
+WebService::WebService(PageSource& source) : publisher_(source, cache_) {
+  thread_.setObjectName(QStringLiteral("web"));
+  server_ = std::make_unique<WebServer>(source, cache_, publisher_);
+  server_->moveToThread(&thread_);
+  thread_.start();
+}
+
+WebService::~WebService() {
+  // The server's objects are ended on its thread, which then stops.
+  WebServer* server = server_.release();
+  QMetaObject::invokeMethod(
+      server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+  thread_.quit();
+  thread_.wait();
+}
+
+quint16 WebService::Start(const QHostAddress& address, quint16 port, QString* error) {
+  quint16 bound = 0;
+  QString why;
+  QMetaObject::invokeMethod(
+      server_.get(), [&] { bound = server_->Listen(address, port, &why); },
+      Qt::BlockingQueuedConnection);
+  if (bound == 0 && error != nullptr) *error = why;
+  return bound;
+}
+
 bool ParseListenAddress(const QString& text, QHostAddress* address, quint16* port, QString* error) {
   const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
   if (colon <= 0) {
@@ -213,8 +300,8 @@ bool ParseListenAddress(const QString& text, QHostAddress* address, quint16* por
   QString host = text.left(colon);
   bool number = false;
   const uint value = text.mid(colon + 1).toUInt(&number);
-  if (!number || value < 1 || value > 65535) {
-    *error = QStringLiteral("no port from 1 to 65535: ") + text;
+  if (!number || value > 65535) {
+    *error = QStringLiteral("no port from 0 to 65535: ") + text;
     return false;
   }
   if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) {

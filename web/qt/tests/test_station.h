@@ -33,7 +33,7 @@ class TestStation {
       source.Changed();
     });
     client.SetListener([this] { source.Changed(); });
-    port = server.Listen(QHostAddress(QHostAddress::LocalHost), 0, nullptr);
+    port = web.Start(QHostAddress(QHostAddress::LocalHost), 0, nullptr);
   }
 
   void Connect(std::uint16_t kiss_port) {
@@ -66,7 +66,7 @@ class TestStation {
                              return std::chrono::time_point_cast<std::chrono::milliseconds>(
                                  std::chrono::system_clock::now());
                            }};
-  WebServer server{source};
+  WebService web{source};
   quint16 port = 0;
 
  private:

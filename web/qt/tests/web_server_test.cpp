@@ -116,8 +116,14 @@ TEST_F(WebServerTest, ServesThePageJsonSeriesAndLiveEvents) {
       head.contains("Content-Length: " + QByteArray::number(qsizetype(PageScript().size()))));
   EXPECT_TRUE(Body(head).isEmpty());
 
-  const QByteArray latest = Exchange(station.port, "GET /api/latest HTTP/1.1\r\nHost: x\r\n\r\n");
-  EXPECT_EQ(Body(latest).toStdString(), LatestJson(station.source.Latest()));
+  // The newest record follows within a moment.
+  const std::string newest = LatestJson(station.source.Latest());
+  QByteArray latest;
+  EXPECT_TRUE(WaitUntil([&] {
+    latest = Exchange(station.port, "GET /api/latest HTTP/1.1\r\nHost: x\r\n\r\n");
+    return Body(latest).toStdString() == newest;
+  }));
+  EXPECT_EQ(StatusOf(latest), 200);
 
   const std::string rx = station.station.history().RecordAt(30).RxTimestamp;
   const QByteArray series =
@@ -130,6 +136,47 @@ TEST_F(WebServerTest, ServesThePageJsonSeriesAndLiveEvents) {
   EXPECT_TRUE(events.startsWith("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream"));
   EXPECT_TRUE(events.contains("event: station\ndata: {\"now\":"));
   EXPECT_TRUE(events.contains(QByteArray::fromStdString("\"rx_time\":\"" + rx + "\"")));
+}
+
+}  // namespace
+}  // namespace orvante::web
+
+namespace orvante::web {
+namespace {
+
+TEST(ParseListenAddressTest, TakesHostAndPortOnly) {
+  struct Case {
+    const char* text;
+    bool good;
+    const char* address;
+    quint16 port;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:8088", true, "127.0.0.1", 8088},
+      {"0.0.0.0:80", true, "0.0.0.0", 80},
+      {"localhost:9000", true, "127.0.0.1", 9000},
+      {"[::1]:8088", true, "::1", 8088},
+      {"127.0.0.1:0", true, "127.0.0.1", 0},
+      {"::1:8088", false, "", 0},
+      {"127.0.0.1", false, "", 0},
+      {"127.0.0.1:65536", false, "", 0},
+      {"127.0.0.1:http", false, "", 0},
+      {"example.org:80", false, "", 0},
+      {":8088", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    QHostAddress address;
+    quint16 port = 1;
+    QString error;
+    const bool good = ParseListenAddress(QString::fromLatin1(c.text), &address, &port, &error);
+    EXPECT_EQ(good, c.good) << c.text;
+    if (good) {
+      EXPECT_EQ(address, QHostAddress(QString::fromLatin1(c.address))) << c.text;
+      EXPECT_EQ(port, c.port) << c.text;
+    } else {
+      EXPECT_FALSE(error.isEmpty()) << c.text;
+    }
+  }
 }
 
 }  // namespace
