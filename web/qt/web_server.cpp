@@ -109,6 +109,10 @@ void PagePublisher::RefreshStation() {
 
 WebServer::WebServer(PageSource& source, PageCache& cache, PagePublisher& publisher)
     : source_(source), cache_(cache), publisher_(publisher) {
+  // Children, so that they move to the server's thread with it.
+  latest_timer_.setParent(this);
+  station_timer_.setParent(this);
+  series_pool_.setParent(this);
   series_pool_.setMaxThreadCount(2);
   latest_timer_.setSingleShot(true);
   latest_timer_.setInterval(kLatestPushMs);
