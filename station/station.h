@@ -215,6 +215,10 @@ class Station {
   // Why frames are not archived now (no archive, or the last write failed); empty while
   // every frame is archived or no archive is wanted.
   const std::string& archive_problem() const;
+  // The file of the archive in use; empty without one.
+  std::string archive_path() const {
+    return archive_ && archive_->available() ? archive_->path() : std::string();
+  }
   // What the station window shows of the archive.
   ArchiveFacts archive_facts();
   sharing::Sharing& sharing() { return sharing_; }
