@@ -6,7 +6,8 @@
 PACKAGES := qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libgl-dev libqt6svg6 \
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth fonts-dejavu-core fonts-dejavu-extra clang-14 libclang-rt-14-dev clang-format xxd \
-            libsqlite3-dev qt6-httpserver-dev qt6-websockets-dev qt6-serialport-dev desktop-file-utils appstream help2man man-db
+            libsqlite3-dev qt6-httpserver-dev qt6-websockets-dev qt6-serialport-dev desktop-file-utils appstream help2man man-db \
+            libsystemd-dev systemd
 # Only `make package` needs these: the package's dependencies and its check.
 PACKAGE_TOOLS := dpkg-dev file lintian
 # Debian's usual optimisation and hardening for the packaged programs.
