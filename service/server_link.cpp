@@ -1,5 +1,7 @@
 #include "service/server_link.h"
 
+#include <chrono>
+
 #include "live/qt/serial_client.h"
 #include "live/qt/tcp_client.h"
 
@@ -68,7 +70,14 @@ void ServerLink::OnSocketChanged() {
 }
 
 void ServerLink::OnBytes(std::string_view bytes) {
+  const std::uint64_t frames_before = road_.counters().received;
+  const auto arrived = std::chrono::steady_clock::now();
   road_.Feed(bytes, show_, [](const std::string&) {});
+  if (road_.counters().received != frames_before) {
+    read_to_commit_.Add(std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - arrived)
+                            .count());
+  }
   // The capture file's outcome of every frame is no event; a change between written and
   // failing is.
   if (road_.capture_error() != capture_error_) {

@@ -10,6 +10,7 @@
 #include "live/live_connection.h"
 #include "presentation/view.h"
 #include "service/service_log.h"
+#include "service/service_status.h"
 #include "station/live_road.h"
 #include "station/station_report.h"
 
@@ -40,6 +41,9 @@ class ServerLink : public QObject {
   station::LiveRoad& road() { return road_; }
   const station::LiveRoad& road() const { return road_; }
   const std::string& name() const { return name_; }
+  // From a read's arrival to the commit of its last frame in the archive, for each read
+  // that held a frame.
+  const LatencyHistogram& read_to_commit() const { return read_to_commit_; }
   // Its first connection attempt.
   void Start();
   // "Connected", "Connecting", "Error", ... as the window's connection line says.
@@ -109,6 +113,7 @@ class ServerLink : public QObject {
   station::LiveRoad road_;
   std::string logged_state_;
   std::string capture_error_;
+  LatencyHistogram read_to_commit_;
 };
 
 }  // namespace orvante::service

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,26 @@ std::string SummaryText(const ServiceTotals& hour, const ServiceTotals& since_st
 
 // "1,234 frames, 1,200 decoded, 1,100 shared".
 std::string CountsText(const ServiceTotals& totals);
+
+// Durations in a histogram of 10 us steps up to 100 ms (longer ones in the last step), so
+// that a service running for months keeps them in a fixed 80 kB.
+class LatencyHistogram {
+ public:
+  static constexpr std::int64_t kStepUs = 10;
+  static constexpr std::size_t kSteps = 10000;
+
+  void Add(std::int64_t microseconds);
+  std::uint64_t count() const { return count_; }
+  // The duration below which the given share (0 to 1) of those added lie, in microseconds,
+  // to the step; 0 when none was added.
+  std::int64_t Quantile(double share) const;
+  // "median 0.35 ms, 99th percentile 1.20 ms over 7,200 reads"; empty when none was added.
+  std::string Text() const;
+
+ private:
+  std::array<std::uint64_t, kSteps> steps_{};
+  std::uint64_t count_ = 0;
+};
 
 // "1,234,567".
 std::string Grouped(std::uint64_t number);

@@ -131,6 +131,12 @@ void StationService::Stop(std::string_view why) {
   notifier_.Stopping("stopping (" + std::string(why) + ")");
   const ServiceTotals totals = Totals();
   log_.Notice("stopping (" + std::string(why) + "); since start: " + CountsText(totals));
+  for (const auto& link : links_) {
+    const std::string latency = link->read_to_commit().Text();
+    if (!latency.empty()) {
+      log_.Write(LogLevel::Debug, link->name() + ": read to archive commit " + latency);
+    }
+  }
   // The sockets close before the archive and the outbox do, so no frame comes in between.
   links_.clear();
 }
@@ -222,6 +228,12 @@ void StationService::LogSummary() {
                            now.shared - hour_start_.shared};
   hour_start_ = now;
   log_.Info(SummaryText(hour, now));
+  for (const auto& link : links_) {
+    const std::string latency = link->read_to_commit().Text();
+    if (!latency.empty()) {
+      log_.Write(LogLevel::Debug, link->name() + ": read to archive commit " + latency);
+    }
+  }
 }
 
 web::StationStatus StationService::Status() {

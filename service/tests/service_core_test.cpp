@@ -95,5 +95,20 @@ TEST(ServiceStatus, StatusLineCountsConnectedServersAndFrames) {
             "1,007,100 decoded, 1,000 shared");
 }
 
+TEST(ServiceStatus, LatencyQuantilesToTheStepWithLongOnesInTheLast) {
+  LatencyHistogram latency;
+  EXPECT_EQ(latency.Text(), "");
+  EXPECT_EQ(latency.Quantile(0.5), 0);
+  for (int i = 0; i < 98; ++i)
+    latency.Add(345);
+  latency.Add(-5);
+  latency.Add(5'000'000);
+  EXPECT_EQ(latency.Quantile(0), 10);
+  EXPECT_EQ(latency.Quantile(0.5), 350);
+  EXPECT_EQ(latency.Quantile(0.99), 350);
+  EXPECT_EQ(latency.Quantile(1), 100'000);
+  EXPECT_EQ(latency.Text(), "median 0.35 ms, 99th percentile 0.35 ms over 100 reads");
+}
+
 }  // namespace
 }  // namespace orvante::service
