@@ -171,6 +171,11 @@ Configuration ParseConfiguration(std::string_view text, const std::string& progr
       if (!raw_value.empty()) configuration.serial.port = std::string(raw_value);
       continue;
     }
+    if (key == "WEB_LISTEN") {
+      configuration.web.listen =
+          raw_value.empty() ? std::string(WebSettings::kDefaultListen) : std::string(raw_value);
+      continue;
+    }
     const std::string value = UpperCase(raw_value);
     if (std::optional<std::string>* sharing_key = SharingKey(configuration.sharing, key)) {
       *sharing_key = value;
@@ -217,6 +222,9 @@ Configuration ParseConfiguration(std::string_view text, const std::string& progr
       continue;
     } else if (key == "ROLLING_HISTORY") {
       configuration.rolling_history = on_off(value);
+      continue;
+    } else if (key == "WEB") {
+      configuration.web.on = on_off(value);
       continue;
     } else {
       problem(key.empty() ? std::string("no key before \"=\", line skipped")

@@ -52,6 +52,13 @@ struct SerialSettings {
   int baud = kDefaultBaud;          // SERIAL_BAUD; a value below 1 or no number is ignored
 };
 
+// The station's read-only web page.
+struct WebSettings {
+  static constexpr std::string_view kDefaultListen = "127.0.0.1:8088";
+  bool on = false;                                   // WEB=YES
+  std::string listen = std::string(kDefaultListen);  // WEB_LISTEN as written: host:port
+};
+
 // What "conf.ini" sets at start-up.
 struct Configuration {
   static constexpr int kDefaultDumpLines = 10000;
@@ -82,6 +89,7 @@ struct Configuration {
   SharingKeys sharing;
   SatnogsDbSettings satnogs_db;
   SerialSettings serial;
+  WebSettings web;
   // Lines the program did not use as written, in file order, each naming its line
   // ("conf.ini line 4: unknown key TCP_PROT"); the other lines are used all the same.
   std::vector<std::string> problems;

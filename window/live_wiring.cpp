@@ -18,7 +18,10 @@ LiveWiring::LiveWiring(QMainWindow& window, presentation::View& view, station::S
   connection_.SetRemote(server.host, server.port);
   station_.DeferLiveRedraws(true);
   client_.SetReceiver([this](std::string_view bytes) { OnBytes(bytes); });
-  client_.SetListener([this] { connection_.OnSocketChanged(live::SteadyNow()); });
+  client_.SetListener([this] {
+    connection_.OnSocketChanged(live::SteadyNow());
+    if (after_change_) after_change_();
+  });
   // A frame cut off by the last connection is never continued by the next one.
   connection_.SetBeforeConnect([this] { station_.OnLiveConnectionStarted(); });
   retry_timer_.setSingleShot(true);
@@ -40,6 +43,7 @@ void LiveWiring::OnTcpClientToggled(bool checked) {
 void LiveWiring::OnBytes(std::string_view bytes) {
   station_.OnLiveBytes(bytes);
   ScheduleRedraw();
+  if (after_change_) after_change_();
 }
 
 void LiveWiring::ScheduleRedraw() {

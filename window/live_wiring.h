@@ -39,6 +39,10 @@ class LiveWiring : public QObject {
   void OnSnapshotClicked();
   // One read of the socket: to the station, and the grid and chart redrawn when due.
   void OnBytes(std::string_view bytes);
+  // Called after each read and each change of the connection (the web page listens).
+  void SetAfterChange(std::function<void()> after_change) {
+    after_change_ = std::move(after_change);
+  }
 
   // The grid and chart follow live frames at most this often.
   static constexpr int kRedrawIntervalMs = 50;
@@ -71,6 +75,7 @@ class LiveWiring : public QObject {
   };
 
   station::Station& station_;
+  std::function<void()> after_change_;
   live::TcpClient client_;
   QTimer state_timer_;
   QTimer redraw_timer_;

@@ -21,6 +21,7 @@
 #include "orvante/version.h"
 #include "presentation/qt/chart_view.h"
 #include "sharing/qt/sharing_wiring.h"
+#include "web/qt/web_server.h"
 #include "window/about_window.h"
 #include "window/archive_dialog.h"
 #include "window/display_text.h"
@@ -80,9 +81,11 @@ MainWindow::MainWindow(const settings::StartupConfiguration& startup, Platform p
   ConnectStationControls();
   ConnectDesktopHabits();
   RestoreWindowState();
+  StartWebPage();
 }
 
 MainWindow::~MainWindow() {
+  delete web_server_;
   if (about_) delete about_;
   if (station_window_) delete station_window_;
 }

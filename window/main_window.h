@@ -17,6 +17,7 @@
 #include "station/ports.h"
 #include "station/station.h"
 #include "station/station_report.h"
+#include "web/station_page_source.h"
 #include "window/about_window.h"
 #include "window/station_window.h"
 #include "window/window_layout.h"
@@ -24,6 +25,10 @@
 namespace orvante::sharing {
 class SharingWiring;
 }  // namespace orvante::sharing
+
+namespace orvante::web {
+class WebServer;
+}
 
 namespace orvante::window {
 
@@ -97,6 +102,10 @@ class MainWindow : public QMainWindow, public presentation::View {
   void OnFollowNewest(bool on);
   // The station window's lines as they are now.
   station::StationReport StationReportNow();
+  // The connection as the station window and the web page show it.
+  station::ConnectionFacts ConnectionFactsNow();
+  // The web page's server (WEB=YES), or null.
+  web::WebServer* web_server() const { return web_server_; }
   // The open station window, or null.
   StationWindow* station_window() const { return station_window_; }
   // "Follow newest frame", the window's place, the open tab, the selected field and the
@@ -120,6 +129,8 @@ class MainWindow : public QMainWindow, public presentation::View {
   // Takes back the tab, field and chart kind of the last run; the place waits for show.
   void RestoreWindowState();
   void SaveWindowState();
+  // WEB=YES: serves the web page of this window's station.
+  void StartWebPage();
   // Moves the window to where it was last time when that is still on a screen.
   bool PlaceAsLastTime();
 
@@ -155,6 +166,8 @@ class MainWindow : public QMainWindow, public presentation::View {
   QPointer<StationWindow> station_window_;
   QTimer* lamp_timer_ = nullptr;
   LiveWiring* live_ = nullptr;  // a child object of the window
+  std::unique_ptr<web::StationPageSource> page_source_;
+  web::WebServer* web_server_ = nullptr;  // a child object, deleted before page_source_
 };
 
 }  // namespace orvante::window

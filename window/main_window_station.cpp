@@ -86,7 +86,7 @@ void MainWindow::OnExportHistory() {
   station_.ExportHistoryCsv(QFile::encodeName(path).toStdString());
 }
 
-station::StationReport MainWindow::StationReportNow() {
+station::ConnectionFacts MainWindow::ConnectionFactsNow() {
   const long long now = UtcSecondsNow();
   const long long steady = live::SteadyNow();
   // The connection keeps monotonic times; shown as UTC relative to now.
@@ -101,6 +101,12 @@ station::StationReport MainWindow::StationReportNow() {
   facts.attempts = link.attempts();
   if (link.next_attempt()) facts.next_attempt = utc_of(*link.next_attempt());
   facts.last_failure = link.last_failure();
+  return facts;
+}
+
+station::StationReport MainWindow::StationReportNow() {
+  const long long now = UtcSecondsNow();
+  const station::ConnectionFacts facts = ConnectionFactsNow();
 
   station::CaptureFacts capture;
   capture.path = station_.capture_path();

@@ -317,5 +317,17 @@ TEST(Configuration, ServerListKeepsReadableEntriesAndNamesTheOthers) {
   EXPECT_TRUE(Parse("TCP_SERVERS=\n").problems.empty());
 }
 
+TEST(Configuration, TheWebPageIsOffAndOnLoopbackUnlessNamed) {
+  const Configuration none = Parse("TCP_PORT=1\n");
+  EXPECT_FALSE(none.web.on);
+  EXPECT_EQ(none.web.listen, "127.0.0.1:8088");
+  const Configuration on = Parse("web=yes\nWEB_LISTEN=[::]:9000\n");
+  EXPECT_TRUE(on.problems.empty()) << on.problems.front();
+  EXPECT_TRUE(on.web.on);
+  EXPECT_EQ(on.web.listen, "[::]:9000");
+  EXPECT_EQ(Parse("WEB=YES\nWEB_LISTEN=\n").web.listen, "127.0.0.1:8088");
+  EXPECT_FALSE(Parse("WEB=1\n").web.on);
+}
+
 }  // namespace
 }  // namespace orvante::settings
