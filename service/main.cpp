@@ -1,7 +1,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "service/station_service.h"
 #include "service/system_notifier.h"
 #include "settings/folders.h"
+#include "web/qt/web_server.h"
 
 namespace {
 
@@ -109,11 +112,37 @@ int main(int argc, char* argv[]) {
 
   orvante::service::StationService station(configuration, paths, log, notifier,
                                            std::string(orvante::kProjectVersion));
+  std::unique_ptr<orvante::web::WebServer> web;
   orvante::service::SignalWatch signal_watch([&](const std::string& signal) {
+    web.reset();
     station.Stop(signal);
     QCoreApplication::quit();
   });
   station.Start();
+
+  // WEB=YES: the read-only page, on loopback unless WEB_LISTEN names another address.
+  if (configuration.web.on) {
+    QHostAddress address;
+    quint16 port = 0;
+    QString error;
+    const QString listen = QString::fromLatin1(configuration.web.listen.c_str());
+    if (!orvante::web::ParseListenAddress(listen, &address, &port, &error)) {
+      log.Error("web page not served: WEB_LISTEN " + error.toStdString());
+    } else {
+      web = std::make_unique<orvante::web::WebServer>(station);
+      if (web->Listen(address, port, &error) == 0) {
+        log.Error("web page not served at " + configuration.web.listen + ": " +
+                  error.toStdString());
+        web.reset();
+      } else if (address.isLoopback()) {
+        log.Notice("web page served at http://" + configuration.web.listen + "/");
+      } else {
+        log.Warning("web page served at http://" + configuration.web.listen +
+                    "/ (reachable from other computers, as WEB_LISTEN says)");
+      }
+    }
+  }
+
   const int status = QCoreApplication::exec();
   log.Notice(std::string(kProgram) + " stopped");
   return status;
