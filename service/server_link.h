@@ -9,22 +9,13 @@
 #include "intake/utc_clock.h"
 #include "live/live_connection.h"
 #include "presentation/view.h"
+#include "service/link_targets.h"
 #include "service/service_log.h"
 #include "service/service_status.h"
 #include "station/live_road.h"
 #include "station/station_report.h"
 
 namespace orvante::service {
-
-// Where one live road of the service comes from: a KISS server over TCP, or a serial TNC.
-struct LinkTarget {
-  std::string host;  // the serial device for a serial TNC
-  int port = 0;
-  bool serial = false;
-  int baud = 9600;
-  // "host:port" (the name its frames are archived under), or the device.
-  std::string Name() const { return serial ? host : host + ":" + std::to_string(port); }
-};
 
 // One KISS server of the service: its socket, its connection that is always tried again
 // (after 1 s, doubling up to 60 s), and its own live road with its counts, writing to the

@@ -23,24 +23,6 @@ long long UtcSecondsNow() {
 
 }  // namespace
 
-std::vector<LinkTarget> LinkTargets(const settings::Configuration& configuration) {
-  std::vector<LinkTarget> targets;
-  const settings::ServerSettings& server = configuration.server;
-  if (server.host && !server.host->empty() && server.port && *server.port > 0) {
-    targets.push_back(LinkTarget{*server.host, *server.port});
-  }
-  for (const settings::ServerAddress& more : configuration.more_servers) {
-    const bool named = std::any_of(targets.begin(), targets.end(), [&](const LinkTarget& t) {
-      return t.host == more.host && t.port == more.port;
-    });
-    if (!named) targets.push_back(LinkTarget{more.host, more.port});
-  }
-  if (configuration.serial.port) {
-    targets.push_back(LinkTarget{*configuration.serial.port, 0, true, configuration.serial.baud});
-  }
-  return targets;
-}
-
 StationService::StationService(const settings::Configuration& configuration, ServicePaths paths,
                                Log& log, SystemNotifier& notifier, std::string version)
     : paths_(std::move(paths)),

@@ -31,10 +31,6 @@ struct ServicePaths {
   std::string archive;  // empty: no archive (ARCHIVE=NO)
 };
 
-// The KISS servers conf.ini names: TCP_SERVER and TCP_PORT (when both are set), then each of
-// TCP_SERVERS not named before, then the serial TNC of SERIAL_PORT.
-std::vector<LinkTarget> LinkTargets(const settings::Configuration& configuration);
-
 // The station without a window: its KISS servers, each with its own live road, and the
 // capture folder, archive and sharing outbox they share. It runs on the thread of the
 // event loop, wakes only for what arrives and for what is due (sharing's retries while

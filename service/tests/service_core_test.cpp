@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "service/link_targets.h"
 #include "service/service_log.h"
 #include "service/service_options.h"
 #include "service/service_status.h"
@@ -93,6 +94,20 @@ TEST(ServiceStatus, StatusLineCountsConnectedServersAndFrames) {
   EXPECT_EQ(SummaryText({7200, 7100, 7000}, {1007200, 1007100, 1000}),
             "last hour: 7,200 frames, 7,100 decoded, 7,000 shared; since start: 1,007,200 frames, "
             "1,007,100 decoded, 1,000 shared");
+}
+
+TEST(LinkTargets, FirstServerThenTheListWithoutRepeatsThenTheSerialTnc) {
+  const auto targets = [](std::string_view text) {
+    return LinkTargets(settings::ParseConfiguration(text, "/p"));
+  };
+  EXPECT_TRUE(targets("").empty());
+  EXPECT_EQ(targets("TCP_SERVER=a\nTCP_PORT=1\nTCP_SERVERS=b:2,a:1,b:2,a:3\n"),
+            (std::vector<LinkTarget>{{"A", 1}, {"B", 2}, {"A", 3}}));
+  // A server without a port is kept, so that its connection says what is missing.
+  EXPECT_EQ(targets("TCP_SERVER=a\nTCP_SERVERS=b:2\nSERIAL_PORT=/dev/ttyUSB0\nSERIAL_BAUD=1200\n"),
+            (std::vector<LinkTarget>{{"A", 0}, {"B", 2}, {"/dev/ttyUSB0", 0, true, 1200}}));
+  EXPECT_EQ(targets("TCP_SERVERS=b:2\n").front().Name(), "B:2");
+  EXPECT_EQ(LinkTarget({"/dev/ttyUSB0", 0, true}).Name(), "/dev/ttyUSB0");
 }
 
 TEST(ServiceStatus, LatencyQuantilesToTheStepWithLongOnesInTheLast) {
