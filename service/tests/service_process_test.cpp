@@ -77,14 +77,20 @@ struct ServiceProcess : testing::Test {
     ASSERT_TRUE(listener->bound());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("NOTIFY_SOCKET"), QString::fromStdString(listener->path()));
-    environment.insert(QStringLiteral("WATCHDOG_USEC"), QStringLiteral("400000"));
+    environment.insert(QStringLiteral("WATCHDOG_USEC"), QStringLiteral("1000000"));
     environment.remove(QStringLiteral("WATCHDOG_PID"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ORVANTE_STATION_PATH),
                   {QStringLiteral("--config"), QString::fromStdString(config)});
     ASSERT_TRUE(process.waitForStarted(5000));
-    ASSERT_TRUE(WaitUntil([&] { return listener->Find("READY=1").has_value(); }))
-        << process.readAllStandardError().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return listener->Find("READY=1").has_value(); })) << LogSoFar();
+  }
+
+  // What the service logged so far; the service manager reads its messages meanwhile.
+  const std::string& LogSoFar() {
+    listener->Collect();
+    log += process.readAllStandardError().toStdString();
+    return log;
   }
 
   // SIGTERM; gives the log.
@@ -99,7 +105,9 @@ struct ServiceProcess : testing::Test {
         << process.readAllStandardError().toStdString();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
-    return process.readAllStandardError().toStdString();
+    std::string whole = LogSoFar();
+    log.clear();
+    return whole;
   }
 
   std::int64_t Receptions(const std::string& where = "1") {
@@ -127,6 +135,7 @@ struct ServiceProcess : testing::Test {
   std::string config;
   std::unique_ptr<NotifyListener> listener;
   int starts = 0;
+  std::string log;
   QProcess process;
 };
 
@@ -139,12 +148,13 @@ TEST_F(ServiceProcess, TwoServersStoppedMidStreamLoseNothingAndStartAgain) {
   // Both servers deliver, sharing delivers, the status line follows, the watchdog is fed.
   ASSERT_TRUE(WaitUntil(
       [&] {
+        listener->Collect();
         return Receptions("s.name = '" + a + "'") > 50 && Receptions("s.name = '" + b + "'") > 50 &&
                sharing.requests.size() > 20 && listener->Find("2 of 2 servers connected");
       },
       20000));
   EXPECT_TRUE(listener->Find("WATCHDOG=1"));
-  const std::string log = Terminate();
+  const std::string logged = Terminate();
   EXPECT_TRUE(listener->Find("STOPPING=1"));
 
   // Every frame read is in the capture files and the archive, and every beacon in the outbox.
@@ -154,7 +164,7 @@ TEST_F(ServiceProcess, TwoServersStoppedMidStreamLoseNothingAndStartAgain) {
   EXPECT_EQ(Receptions("s.name NOT IN ('" + a + "', '" + b + "')"), 0);
 
   // One line per event, each with its level; window-only keys pass without a word.
-  std::istringstream lines(log);
+  std::istringstream lines(logged);
   for (std::string line; std::getline(lines, line);) {
     EXPECT_TRUE(line.size() >= 3 && line[0] == '<' && line[1] >= '3' && line[1] <= '7' &&
                 line[2] == '>')
@@ -163,10 +173,10 @@ TEST_F(ServiceProcess, TwoServersStoppedMidStreamLoseNothingAndStartAgain) {
   for (const std::string& expected :
        {std::string("<4>conf.ini line 7: unknown key TCP_PROT\n"), "<5>" + a + ": connected\n",
         "<5>" + b + ": connected\n", std::string("<5>stopping (SIGTERM); since start: ")}) {
-    EXPECT_NE(log.find(expected), std::string::npos) << expected << " not in\n" << log;
+    EXPECT_NE(logged.find(expected), std::string::npos) << expected << " not in\n" << logged;
   }
   for (const char* quiet : {"SCREENSHOT", "DUMP_LINES", "RECONNECT"}) {
-    EXPECT_EQ(log.find(quiet), std::string::npos) << log;
+    EXPECT_EQ(logged.find(quiet), std::string::npos) << logged;
   }
 
   // Started again, it goes on where it stopped.
@@ -195,18 +205,14 @@ TEST_F(ServiceProcess, ALostServerIsTriedAgainWhileTheOtherGoesOn) {
   const std::string down = "127.0.0.1:" + std::to_string(port);
   ASSERT_TRUE(WaitUntil([&] { return listener->Find("2 of 3 servers connected").has_value(); }));
   // Refused at once, then tried after 1 s and 2 s.
-  // The service manager reads every message as it comes; so does this test.
-  WaitUntil(
-      [&] {
-        listener->Collect();
-        return false;
-      },
-      3500);
-  const std::string log = Terminate();
-  EXPECT_NE(log.find("<4>" + down + ": Connection refused by " + down + "; next attempt in 1 s\n"),
+  EXPECT_TRUE(WaitUntil([&] {
+    return LogSoFar().find(down + ": connecting again (attempt 2)") != std::string::npos;
+  }));
+  const std::string all = Terminate();
+  EXPECT_NE(all.find("<4>" + down + ": Connection refused by " + down + "; next attempt in 1 s\n"),
             std::string::npos)
-      << log;
-  EXPECT_NE(log.find("<6>" + down + ": connecting again (attempt 2)\n"), std::string::npos) << log;
+      << all;
+  EXPECT_NE(all.find("<6>" + down + ": connecting again (attempt 2)\n"), std::string::npos) << all;
   EXPECT_EQ(Receptions("s.name = '" + down + "'"), 0);
   EXPECT_GT(Receptions(), 0);
 }
