@@ -20,7 +20,8 @@ seconds=${3:-60}
 station=$build/service/orvante-station
 sim=$build/tools/orvante-sim
 run=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$run"' EXIT
+pids=""
+trap 'kill $pids 2>/dev/null; rm -rf "$run"' EXIT
 
 load() { echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at $(date -u +%H:%M:%S) UTC"; }
 # Voluntary and involuntary context switches of every thread of process $1.
@@ -35,6 +36,7 @@ cpu_ms() { awk '{print ($14 + $15) * 1000 / 100}' /proc/"$1"/stat; }
 start_sim() {
   "$sim" --port 0 "$@" > "$run/sim.out" &
   sim_pid=$!
+  pids="$pids $!"
   while ! grep -q listening "$run/sim.out" 2>/dev/null; do sleep 0.05; done
   sim_port=$(sed -n 's/.*://p' "$run/sim.out" | head -n 1)
 }
@@ -42,6 +44,7 @@ start_sim() {
 start_station() {
   "$station" --config "$run/conf.ini" 2> "$run/log.txt" &
   pid=$!
+  pids="$pids $!"
   while ! grep -q '^<5>ready' "$run/log.txt" 2>/dev/null; do sleep 0.05; done
 }
 stop_station() {
@@ -98,6 +101,7 @@ start_station
 i=0
 while [ $i -lt 20 ]; do
   curl -sN "http://127.0.0.1:$web_port/api/events" > /dev/null &
+  pids="$pids $!"
   i=$((i + 1))
 done
 started=$(date +%s.%N)
