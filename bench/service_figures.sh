@@ -89,8 +89,20 @@ unset WATCHDOG_USEC
 kill "$sim_pid" 2>/dev/null
 wait "$sim_pid" 2>/dev/null
 
+# Frame records (command byte 0) of the capture files; time-stamp records start with 0x09.
+captured() {
+  python3 -c "
+import glob
+n = 0
+for f in glob.glob('$run/captures/*.kss'):
+    for piece in open(f, 'rb').read().split(b'\xc0'):
+        if len(piece) > 0 and piece[0] == 0: n += 1
+print(n)"
+}
+
 # 2. Live.
 before=$(sqlite3 "$run/orvante_archive.sqlite" "SELECT count(*) FROM receptions")
+captured_before=$(captured)
 count=$((2000 * seconds))
 start_sim --rate 2000 --count "$count" --seed 7
 web_port=$((20000 + $$ % 20000))
@@ -122,18 +134,11 @@ cpu=$(cpu_ms "$pid")
 hwm=$(status_kb "$pid" VmHWM)
 stop_station
 after=$(sqlite3 "$run/orvante_archive.sqlite" "SELECT count(*) FROM receptions")
-# Frame records (command byte 0) of the capture files; time-stamp records start with 0x09.
-captured=$(python3 -c "
-import glob
-n = 0
-for f in glob.glob('$run/captures/*.kss'):
-    for piece in open(f, 'rb').read().split(b'\xc0'):
-        if len(piece) > 0 and piece[0] == 0: n += 1
-print(n)")
+captured_after=$(captured)
 echo "live: $count frames sent at 2000/s in $(echo "$started $ended" | awk '{printf "%.1f", $2 - $1}') s" \
      "with 20 event-stream clients; read all $(echo "$ended $caught_up" |
      awk '{printf "%.1f", $2 - $1}') s after the last was sent; archived $((after - before)),
-     captured $captured;" \
+     captured $((captured_after - captured_before));" \
      "CPU $cpu ms ($(echo "$cpu $count" | awk '{printf "%.1f", $1 * 1000 / $2}') us/frame)," \
      "VmHWM $hwm kB"
 grep -E '^<7>|^<5>stopping' "$run/log.txt"

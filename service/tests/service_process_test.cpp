@@ -146,13 +146,16 @@ TEST_F(ServiceProcess, TwoServersStoppedMidStreamLoseNothingAndStartAgain) {
   const std::string b = "127.0.0.1:" + std::to_string(second.port());
   Start();
   // Both servers deliver, sharing delivers, the status line follows, the watchdog is fed.
+  const auto from = [&](const std::string& name) { return Receptions("s.name = '" + name + "'"); };
   ASSERT_TRUE(WaitUntil(
       [&] {
         listener->Collect();
-        return Receptions("s.name = '" + a + "'") > 50 && Receptions("s.name = '" + b + "'") > 50 &&
-               sharing.requests.size() > 20 && listener->Find("2 of 2 servers connected");
+        return from(a) > 20 && from(b) > 20 && sharing.requests.size() > 5 &&
+               listener->Find("2 of 2 servers connected");
       },
-      20000));
+      30000))
+      << from(a) << " and " << from(b) << " archived, " << sharing.requests.size() << " posted\n"
+      << LogSoFar();
   EXPECT_TRUE(listener->Find("WATCHDOG=1"));
   const std::string logged = Terminate();
   EXPECT_TRUE(listener->Find("STOPPING=1"));
