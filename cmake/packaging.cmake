@@ -22,12 +22,15 @@ a grid and a chart and can be exported as CSV, a text report and a PNG picture.
 Also holds orvante-decode, which decodes capture files and SatNOGS exports on
 the command line, orvante-archive, which keeps every frame once in the
 program's SQLite archive and reads it back as CSV, and orvante-sim, a KISS
-server of simulated beacons.")
+server of simulated beacons. orvante-station runs the station without a window as
+a systemd service (units installed, not enabled).")
 # Libraries from the programs themselves; the toolkit's plugins (the X11 platform and the
 # SVG icon engine) are loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The station service's user and first conf.ini.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/dist/postinst)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -71,6 +71,33 @@ std::string ConfigurationPath(const std::string& program_folder) {
 
 }  // namespace
 
+std::vector<ServerAddress> ParseServerList(std::string_view text, std::vector<std::string>& bad) {
+  std::vector<ServerAddress> servers;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(',', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view entry = TrimBlanks(text.substr(start, end - start));
+    start = end + 1;
+    if (entry.empty()) continue;
+    const std::size_t colon = entry.rfind(':');
+    std::string_view host = colon == std::string_view::npos ? entry : entry.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+      host = host.substr(1, host.size() - 2);
+    } else if (host.find(':') != std::string_view::npos) {
+      host = {};  // an IPv6 address needs its brackets
+    }
+    const int port =
+        colon == std::string_view::npos ? 0 : PortNumber(entry.substr(colon + 1)).value_or(0);
+    if (host.empty() || host.find(' ') != std::string_view::npos || port == 0) {
+      bad.emplace_back(entry);
+      continue;
+    }
+    servers.push_back(ServerAddress{std::string(host), port});
+  }
+  return servers;
+}
+
 Configuration ParseConfiguration(std::string_view text, const std::string& program_folder) {
   Configuration configuration;
   configuration.image_path = program_folder + kSeparator;
@@ -161,6 +188,13 @@ Configuration ParseConfiguration(std::string_view text, const std::string& progr
       port_text = value;
       configuration.server.port = PortNumber(value);
       if (!configuration.server.port) unreadable("a port from 0 to 65535", "no port");
+    } else if (key == "TCP_SERVERS") {
+      std::vector<std::string> bad;
+      configuration.more_servers = ParseServerList(value, bad);
+      for (const std::string& entry : bad) {
+        problem("cannot read " + entry + " in TCP_SERVERS (host:port); entry skipped");
+      }
+      continue;
     } else if (key == "SCREENSHOT") {
       configuration.show_snapshot_button = on_off(value);
       continue;

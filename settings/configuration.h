@@ -14,6 +14,18 @@ struct ServerSettings {
   std::optional<int> port;
 };
 
+// One more KISS server of TCP_SERVERS: a host (upper-cased, as TCP_SERVER's) and its port.
+struct ServerAddress {
+  std::string host;
+  int port = 0;
+  friend bool operator==(const ServerAddress&, const ServerAddress&) = default;
+};
+
+// TCP_SERVERS="host:port,host:port": the entries that could be read, in the order written.
+// A host in square brackets may hold colons ("[::1]:8100"). Only the service connects to
+// them; the window keeps its one server of TCP_SERVER and TCP_PORT.
+std::vector<ServerAddress> ParseServerList(std::string_view text, std::vector<std::string>& bad);
+
 // The texts of the frame-sharing keys as written, each unset when "conf.ini" does not name
 // it; CheckSharing in forwarding_settings.h judges them. SIDS_URL keeps its case.
 struct SharingKeys {
@@ -52,6 +64,8 @@ struct Configuration {
   static constexpr int kDefaultDumpLines = 10000;
 
   ServerSettings server;
+  // TCP_SERVERS: the servers beside TCP_SERVER; empty when absent.
+  std::vector<ServerAddress> more_servers;
   // Prefix of snapshot file names: a folder only when it ends in the separator. Keeps the
   // case the user wrote, since file names here are case-sensitive.
   std::string image_path;

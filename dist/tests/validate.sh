@@ -7,6 +7,7 @@ case $tool in
   desktop-file-validate) package=desktop-file-utils ;;
   appstreamcli) package=appstream ;;
   man) package=man-db ;;
+  systemd-analyze) package=systemd ;;
   *) echo "unknown validator $tool"; exit 1 ;;
 esac
 if ! command -v "$tool" >/dev/null 2>&1; then
@@ -29,4 +30,18 @@ case $tool in
     status=$?
     echo "$warnings"
     [ $status -eq 0 ] && [ -z "$warnings" ] ;;
+  systemd-analyze)
+    # The unit as installed, its program taken from the installed tree (the unit lies in
+    # ROOT/usr/lib/systemd/...): systemd-analyze checks that the program is there. Any
+    # message, not only an error, fails.
+    root=${file%/usr/lib/systemd/*}
+    work=$(mktemp -d) || exit 1
+    trap 'rm -rf "$work"' EXIT
+    mkdir -m 700 "$work/run"
+    sed "s|=/usr/bin/|=$root/usr/bin/|" "$file" > "$work/${file##*/}"
+    case $file in */systemd/user/*) scope=--user ;; *) scope=--system ;; esac
+    output=$(cd "$work" && XDG_RUNTIME_DIR="$work/run" \
+             systemd-analyze verify $scope --man=no "${file##*/}" 2>&1); status=$?
+    echo "$output"
+    [ $status -eq 0 ] && [ -z "$output" ] ;;
 esac

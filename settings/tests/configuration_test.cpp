@@ -296,10 +296,25 @@ TEST(Configuration, EveryKnownKeyWithAGoodValueIsNoProblem) {
   const Configuration c = Parse(
       "IMAGE_PATH=/tmp/\nCAPTURE_FOLDER=\nARCHIVE=NO\nSIDS_URL=http://x/\nSIDS=NO\n"
       "CALLSIGN=AB1CD\nLATITUDE=1\nLONGITUDE=2\nNORAD_ID=3\nTCP_SERVER=h\nTCP_PORT=1\n"
-      "SCREENSHOT=no\nRECONNECT=Yes\nDUMP_LINES=7\nRESTORE_HISTORY=NO\nROLLING_HISTORY=YES\n");
+      "SCREENSHOT=no\nRECONNECT=Yes\nDUMP_LINES=7\nRESTORE_HISTORY=NO\nROLLING_HISTORY=YES\n"
+      "TCP_SERVERS=h:2\n");
   EXPECT_TRUE(c.problems.empty()) << c.problems.front();
   EXPECT_TRUE(c.rolling_history);
   EXPECT_TRUE(c.reconnect);
+}
+
+TEST(Configuration, ServerListKeepsReadableEntriesAndNamesTheOthers) {
+  const Configuration c = Parse(
+      "TCP_SERVERS= modem1:8001 ,, [::1]:8101,nohost,:9,h:0,h:70000,a b:1,::1:5,Modem2:8002\n");
+  EXPECT_EQ(c.more_servers,
+            (std::vector<ServerAddress>{{"MODEM1", 8001}, {"::1", 8101}, {"MODEM2", 8002}}));
+  ASSERT_EQ(c.problems.size(), 6u);
+  EXPECT_EQ(c.problems.front(),
+            "conf.ini line 1: cannot read NOHOST in TCP_SERVERS (host:port); entry skipped");
+  EXPECT_EQ(c.problems.back(),
+            "conf.ini line 1: cannot read ::1:5 in TCP_SERVERS (host:port); entry skipped");
+  EXPECT_TRUE(Parse("TCP_SERVERS=\n").more_servers.empty());
+  EXPECT_TRUE(Parse("TCP_SERVERS=\n").problems.empty());
 }
 
 TEST(Configuration, TheWebPageIsOffAndOnLoopbackUnlessNamed) {

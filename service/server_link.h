@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "intake/utc_clock.h"
+#include "live/live_connection.h"
+#include "presentation/view.h"
+#include "service/link_targets.h"
+#include "service/service_log.h"
+#include "service/service_status.h"
+#include "station/live_road.h"
+#include "station/station_report.h"
+
+namespace orvante::service {
+
+// One KISS server of the service: its socket, its connection that is always tried again
+// (after 1 s, doubling up to 60 s), and its own live road with its counts, writing to the
+// shared capture folder, archive and sharing outbox. Events go to the log as one line each.
+class ServerLink : public QObject {
+ public:
+  using Show = station::LiveRoad::Show;
+  // After each read that held bytes, and after each change of the connection's state.
+  using Changed = std::function<void(ServerLink& link)>;
+
+  ServerLink(LinkTarget target, intake::Clock& clock, Log& log, Show show, Changed changed);
+  ~ServerLink() override;
+
+  station::LiveRoad& road() { return road_; }
+  const station::LiveRoad& road() const { return road_; }
+  const std::string& name() const { return name_; }
+  // From a read's arrival to the commit of its last frame in the archive, for each read
+  // that held a frame.
+  const LatencyHistogram& read_to_commit() const { return read_to_commit_; }
+  // Its first connection attempt.
+  void Start();
+  // "Connected", "Connecting", "Error", ... as the window's connection line says.
+  std::string StateText() const;
+  // The connection as the station report shows it, at now (UTC seconds).
+  station::ConnectionFacts Facts(long long now) const;
+
+ private:
+  // The window's one-second refresh of its connection line; the service logs changes as
+  // they come instead, so that an idle service does not wake up.
+  class NoTimer : public live::Timer {
+   public:
+    void Start() override {}
+    void Stop() override {}
+  };
+  class RetryTimer : public live::OneShotTimer {
+   public:
+    explicit RetryTimer(QTimer& timer) : timer_(timer) {}
+    void StartOnce(std::int64_t milliseconds) override {
+      timer_.start(static_cast<int>(milliseconds));
+    }
+    void Stop() override { timer_.stop(); }
+
+   private:
+    QTimer& timer_;
+  };
+  // What the connection tells the window's status line goes to the log.
+  class LogView : public presentation::View {
+   public:
+    LogView(Log& log, const std::string& name) : log_(log), name_(name) {}
+    void SetFieldLabels(decoding::FieldIndex, std::string_view, std::string_view) override {}
+    void SetCellText(decoding::FieldIndex, const std::string&) override {}
+    void SetCellBackground(decoding::FieldIndex, presentation::Rgb) override {}
+    void SetOptionSelected(decoding::FieldIndex, bool) override {}
+    void SetTimestampLines(const std::string&, const std::string&) override {}
+    void SetCounter(const std::string&) override {}
+    void SetBrowserRange(int, int) override {}
+    void SetChartTitle(const std::string&) override {}
+    void ShowChart(const presentation::ChartModel&) override {}
+    void SetStatus(const std::string& text) override { log_.Warning(name_ + ": " + text); }
+    void SetAddressLine(const std::string&) override {}
+    void AppendDump(std::string_view) override {}
+    void ClearDump() override {}
+    void SetConnectionState(const std::string&, presentation::Rgb) override {}
+    void SetBusy(bool) override {}
+
+   private:
+    Log& log_;
+    const std::string& name_;
+  };
+
+  void OnBytes(std::string_view bytes);
+  void OnSocketChanged();
+
+  LinkTarget target_;
+  std::string name_;
+  Log& log_;
+  Show show_;
+  Changed changed_;
+  LogView view_;
+  std::unique_ptr<QObject> socket_owner_;
+  live::TcpSocket* socket_ = nullptr;
+  NoTimer no_timer_;
+  QTimer retry_timer_;
+  RetryTimer retry_adapter_{retry_timer_};
+  std::unique_ptr<live::LiveConnection> connection_;
+  station::LiveRoad road_;
+  std::string logged_state_;
+  std::string capture_error_;
+  LatencyHistogram read_to_commit_;
+};
+
+}  // namespace orvante::service
