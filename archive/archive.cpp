@@ -41,18 +41,14 @@ std::string ManyRows(const char* head, const char* values, std::size_t rows) {
   return sql;
 }
 
-// The frames of up to `rows` hashes, bound as ?1 to ?rows, first among the recent hashes.
-std::string FindFramesSql(std::size_t rows) {
-  std::string in = "IN (";
+// The frames of up to `rows` hashes, bound as ?1 to ?rows, in table (recent_frame_hashes or
+// frame_hashes).
+std::string FindFramesSql(const char* table, std::size_t rows) {
+  std::string sql = std::string("SELECT h.hash, f.id, f.octets FROM ") + table +
+                    " h JOIN frames f ON f.id = h.frame_id WHERE h.hash IN (";
   for (std::size_t row = 1; row <= rows; ++row)
-    in.append(row == 1 ? "?" : ", ?").append(std::to_string(row));
-  in.append(")");
-  return "SELECT h.hash, f.id, f.octets FROM recent_frame_hashes h JOIN frames f ON f.id = "
-         "h.frame_id WHERE h.hash " +
-         in +
-         " UNION ALL SELECT h.hash, f.id, f.octets FROM frame_hashes h JOIN frames f ON "
-         "f.id = h.frame_id WHERE h.hash " +
-         in;
+    sql.append(row == 1 ? "?" : ", ?").append(std::to_string(row));
+  return sql.append(")");
 }
 
 std::string InsertFramesSql(std::size_t rows) {
@@ -294,7 +290,11 @@ ArchiveWriter::ArchiveWriter(Archive& archive, int batch_size)
       find_source_(archive.connection(), "SELECT id FROM sources WHERE road = ?1 AND name = ?2"),
       insert_reception_(archive.connection(), kInsertReception),
       insert_receptions_(archive.connection(), InsertReceptions(kReceptionRows).c_str()),
-      find_frames_(archive.connection(), FindFramesSql(kLookupRows).c_str()),
+      find_recent_frames_(archive.connection(),
+                          FindFramesSql("recent_frame_hashes", kLookupRows).c_str()),
+      find_folded_frames_(archive.connection(), FindFramesSql("frame_hashes", kLookupRows).c_str()),
+      read_folded_total_(archive.connection(),
+                         "SELECT value FROM totals WHERE name = 'frame_hashes'"),
       insert_frames_(archive.connection(), InsertFramesSql(kInsertRows).c_str()),
       insert_frame_hashes_(archive.connection(), InsertFrameHashesSql(kInsertRows).c_str()),
       insert_outbox_(archive.connection(),
@@ -472,7 +472,18 @@ void ArchiveWriter::WriteGroup() {
   }
   group_order_.resize(distinct);
   for (std::size_t begin = 0; begin < distinct; begin += kLookupRows)
-    FindGroupFrames(begin, std::min(distinct, begin + kLookupRows));
+    FindGroupFrames(group_order_, begin, std::min(distinct, begin + kLookupRows), false);
+  // Those not among the recent hashes are looked up among the others only when the filter
+  // cannot rule them out.
+  const std::int64_t folded = read_folded_total_.Reset().Step() ? read_folded_total_.Integer(0) : 0;
+  read_folded_total_.Reset();
+  if (!filter_.LoadedFor(folded)) filter_.Load(archive_.connection(), folded);
+  probe_.clear();
+  for (const std::size_t k : group_order_) {
+    if (group_[k].frame_id == 0 && filter_.MayHold(group_[k].hash)) probe_.push_back(k);
+  }
+  for (std::size_t begin = 0; begin < probe_.size(); begin += kLookupRows)
+    FindGroupFrames(probe_, begin, std::min(probe_.size(), begin + kLookupRows), true);
   // New frames take the ids after the last one, in the order they came, so that those of
   // one receive time keep it; their hashes are stored in hash order.
   std::int64_t next_id = archive_.connection().QueryInteger("SELECT max(id) FROM frames") + 1;
@@ -534,18 +545,19 @@ void ArchiveWriter::HashGroupFrames() {
   }
 }
 
-void ArchiveWriter::FindGroupFrames(std::size_t begin, std::size_t end) {
+void ArchiveWriter::FindGroupFrames(const std::vector<std::size_t>& frames, std::size_t begin,
+                                    std::size_t end, bool folded) {
   const std::size_t rows = end - begin;
+  const char* table = folded ? "frame_hashes" : "recent_frame_hashes";
   std::optional<Statement> fewer;
-  if (rows != kLookupRows) fewer.emplace(archive_.connection(), FindFramesSql(rows).c_str());
-  Statement& find = fewer ? *fewer : find_frames_;
+  if (rows != kLookupRows) fewer.emplace(archive_.connection(), FindFramesSql(table, rows).c_str());
+  Statement& find = fewer ? *fewer : folded ? find_folded_frames_ : find_recent_frames_;
   find.Reset();
   for (std::size_t k = begin; k < end; ++k)
-    find.Bind(static_cast<int>(k - begin + 1), StoredHash(group_[group_order_[k]].hash));
-  const auto first = group_order_.begin() + static_cast<std::ptrdiff_t>(begin);
-  const auto last = group_order_.begin() + static_cast<std::ptrdiff_t>(end);
-  // Rows come table by table, the recent hashes first; a frame takes the first row whose
-  // octets are its own.
+    find.Bind(static_cast<int>(k - begin + 1), StoredHash(group_[frames[k]].hash));
+  const auto first = frames.begin() + static_cast<std::ptrdiff_t>(begin);
+  const auto last = frames.begin() + static_cast<std::ptrdiff_t>(end);
+  // A frame takes the first row whose octets are its own.
   while (find.Step()) {
     const std::int64_t hash = find.Integer(0);
     const auto stored = find.Blob(2);
@@ -684,6 +696,12 @@ void ArchiveWriter::FoldRecentHashes() {
   const std::int64_t folded =
       connection.QueryInteger("SELECT value FROM totals WHERE name = 'frame_hashes'");
   if (recent < kFoldAtLeast || recent * kFoldShare < folded + recent) return;
+  if (!filter_.LoadedFor(folded)) filter_.Load(connection, folded);
+  std::vector<std::int64_t> moved;
+  moved.reserve(static_cast<std::size_t>(recent));
+  Statement recent_hashes(connection, "SELECT hash FROM recent_frame_hashes");
+  while (recent_hashes.Step())
+    moved.push_back(recent_hashes.Integer(0));
   connection.Execute(
       "INSERT INTO frame_hashes (hash, frame_id) "
       "SELECT hash, frame_id FROM recent_frame_hashes ORDER BY hash, frame_id; "
@@ -691,6 +709,7 @@ void ArchiveWriter::FoldRecentHashes() {
       "UPDATE totals SET value = value + (SELECT value FROM totals WHERE name = "
       "'recent_frame_hashes') WHERE name = 'frame_hashes'; "
       "UPDATE totals SET value = 0 WHERE name = 'recent_frame_hashes'");
+  filter_.AddMoved(connection, moved, folded + recent);
 }
 
 std::int64_t ArchiveWriter::SourceId(Road road, std::string_view source) {
@@ -745,7 +764,9 @@ void ArchiveWriter::RollBack() {
   Connection& connection = archive_.connection();
   find_frame_.Reset();
   find_recent_frame_.Reset();
-  find_frames_.Reset();
+  find_recent_frames_.Reset();
+  find_folded_frames_.Reset();
+  read_folded_total_.Reset();
   insert_frames_.Reset();
   insert_frame_hashes_.Reset();
   find_source_.Reset();
@@ -754,8 +775,10 @@ void ArchiveWriter::RollBack() {
   }
   // After a full disk the log keeps the space the failed batch took in it.
   connection.ShrinkLog();
-  // Sources and frames written in the batch are gone with it.
+  // Sources and frames written in the batch are gone with it, and so may be a change of the
+  // filter.
   sources_.clear();
+  filter_.Forget();
   for (KnownFrameSlot& slot : known_frames_) {
     slot.id = 0;
     slot.group_index = kNoGroupFrame;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/archive_error.h"
+#include "archive/frame_filter.h"
 #include "archive/sqlite_handle.h"
 #include "archive/stamp.h"
 #include "decoding/beacon_decoder.h"
@@ -163,9 +164,10 @@ class ArchiveWriter {
   void WriteGroup();
   // Sets the hash of each frame in group_order_.
   void HashGroupFrames();
-  // Sets the ids of the frames group_order_[begin, end) (in hash order) that the archive
-  // holds, in one statement.
-  void FindGroupFrames(std::size_t begin, std::size_t end);
+  // Sets the ids of the frames frames[begin, end) (indexes into group_, in hash order) that
+  // recent_frame_hashes (or, when folded, frame_hashes) holds, in one statement.
+  void FindGroupFrames(const std::vector<std::size_t>& frames, std::size_t begin, std::size_t end,
+                       bool folded);
   // Stores the frames of the group listed in new_frames_, and their hashes.
   void InsertGroupFrames();
   void InsertGroupFrameHashes();
@@ -198,8 +200,10 @@ class ArchiveWriter {
   Statement insert_source_;
   Statement find_source_;
   Statement insert_reception_;
-  Statement insert_receptions_;    // kReceptionRows rows at once
-  Statement find_frames_;          // kLookupRows hashes at once
+  Statement insert_receptions_;   // kReceptionRows rows at once
+  Statement find_recent_frames_;  // kLookupRows hashes at once
+  Statement find_folded_frames_;  // kLookupRows hashes at once
+  Statement read_folded_total_;
   Statement insert_frames_;        // kInsertRows rows at once
   Statement insert_frame_hashes_;  // kInsertRows rows at once
   Statement insert_outbox_;
@@ -247,6 +251,8 @@ class ArchiveWriter {
   std::vector<std::uint8_t> group_octets_;
   std::vector<std::size_t> group_order_;
   std::vector<std::size_t> new_frames_;
+  std::vector<std::size_t> probe_;  // frames of the group that frame_hashes may hold
+  FrameFilter filter_;
   WriteCounts pending_;
   WriteCounts committed_;
   int pending_frames_ = 0;
