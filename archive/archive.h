@@ -134,8 +134,8 @@ class ArchiveWriter {
   // and throws.
   void Flush();
 
-  static constexpr std::size_t kGroupFrames = 8192;
-  static constexpr std::size_t kGroupBytes = 2u << 20;
+  static constexpr std::size_t kGroupFrames = 4096;
+  static constexpr std::size_t kGroupBytes = 1u << 20;
   // The recent frame hashes are moved once they are this many and a 32nd of all.
   static constexpr std::int64_t kFoldAtLeast = 65536;
   static constexpr std::int64_t kFoldShare = 32;

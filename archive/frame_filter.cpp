@@ -28,6 +28,11 @@ Place PlaceOf(std::uint64_t hash, std::size_t words) {
 void FrameFilter::Load(Connection& connection, std::int64_t hashes) {
   words_.clear();
   hashes_ = -1;
+  // Room for all blocks at once: grown block by block, the array would pass through twice
+  // its size.
+  words_.reserve(
+      static_cast<std::size_t>(connection.QueryInteger("SELECT count(*) FROM frame_filter")) *
+      kBlockWords);
   Statement blocks(connection, "SELECT block, bits FROM frame_filter ORDER BY block");
   while (blocks.Step()) {
     const auto block = static_cast<std::size_t>(blocks.Integer(0));

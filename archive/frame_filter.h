@@ -22,10 +22,11 @@ class FrameFilter {
  public:
   static constexpr std::size_t kBlockWords = 8192;  // 64 KiB a block
   static constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15u;
-  // Built with about kBuildBits bits per hash, and built again once fewer than kLeastBits
-  // are left: one in 18 to one in 4 of the new frames is looked up in vain.
-  static constexpr std::int64_t kBuildBits = 6;
-  static constexpr std::int64_t kLeastBits = 3;
+  // Built with about kBuildBits bits per hash (5 MB at ten million frames), and built again
+  // at twice the size once fewer than kLeastBits are left: about one in 6 (just built) to
+  // one in 2.5 of the new frames is looked up in vain.
+  static constexpr std::int64_t kBuildBits = 4;
+  static constexpr std::int64_t kLeastBits = 2;
   // Below this many hashes there is no filter: frame_hashes stays in the page cache.
   static constexpr std::int64_t kFilterFrom = 1 << 18;
 

@@ -67,7 +67,7 @@ TEST(FrameFilter, LetsNoStoredHashThroughAndRulesOutMostOthers) {
   int passed = 0;
   for (int k = 0; k < 10000; ++k)
     passed += filter.MayHold(random()) ? 1 : 0;
-  EXPECT_LT(passed, 1000) << "about 1 in 18 just after a build";
+  EXPECT_LT(passed, 2500) << "about 1 in 6 just after a build";
 }
 
 TEST(FrameFilter, KnownFramesStayKnownThroughTheStepAndAnotherWritersMove) {
