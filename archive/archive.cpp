@@ -51,12 +51,19 @@ std::string FindFramesSql(const char* table, std::size_t rows) {
   return sql.append(")");
 }
 
+// The writes of many rows are OR IGNORE although no row can meet another (each hash is in
+// one of the two tables, new frames take ids after the last under the write lock): a
+// statement that may stop half-way keeps a copy of every page it changes, to take back
+// what it did; one that cannot stop writes each page once. The frame inserts check that
+// every row went in.
 std::string InsertFramesSql(std::size_t rows) {
-  return ManyRows("INSERT INTO frames (id, hash, octets, decodable) VALUES", "(?, ?, ?, ?)", rows);
+  return ManyRows("INSERT OR IGNORE INTO frames (id, hash, octets, decodable) VALUES",
+                  "(?, ?, ?, ?)", rows);
 }
 
 std::string InsertFrameHashesSql(std::size_t rows) {
-  return ManyRows("INSERT INTO recent_frame_hashes (hash, frame_id) VALUES", "(?, ?)", rows);
+  return ManyRows("INSERT OR IGNORE INTO recent_frame_hashes (hash, frame_id) VALUES", "(?, ?)",
+                  rows);
 }
 
 // Picks the slot of a frame among those met lately: eight octets a step, where the
@@ -597,6 +604,8 @@ void ArchiveWriter::InsertGroupFrames() {
     }
     insert.Step();
     insert.Reset();
+    if (static_cast<std::size_t>(sqlite3_changes(archive_.connection().get())) != rows)
+      throw ArchiveError(ErrorKind::Other, archive_.path(), "found a new frame stored already");
     done += rows;
   }
 }
@@ -620,6 +629,8 @@ void ArchiveWriter::InsertGroupFrameHashes() {
     }
     insert.Step();
     insert.Reset();
+    if (static_cast<std::size_t>(sqlite3_changes(archive_.connection().get())) != rows)
+      throw ArchiveError(ErrorKind::Other, archive_.path(), "found a new frame stored already");
     done += rows;
   }
   recent_hashes_ += static_cast<std::int64_t>(count);
@@ -703,7 +714,7 @@ void ArchiveWriter::FoldRecentHashes() {
   while (recent_hashes.Step())
     moved.push_back(recent_hashes.Integer(0));
   connection.Execute(
-      "INSERT INTO frame_hashes (hash, frame_id) "
+      "INSERT OR IGNORE INTO frame_hashes (hash, frame_id) "
       "SELECT hash, frame_id FROM recent_frame_hashes ORDER BY hash, frame_id; "
       "DELETE FROM recent_frame_hashes; "
       "UPDATE totals SET value = value + (SELECT value FROM totals WHERE name = "
