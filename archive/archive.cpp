@@ -5,6 +5,7 @@
 #include <chrono>
 #include <compare>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -25,6 +26,44 @@ std::string InsertReceptions(std::size_t rows) {
   for (std::size_t row = 1; row < rows; ++row)
     sql.append(", (?, ?, ?, ?)");
   return sql;
+}
+
+// A hash as the tables keep it: the same 64 bits as a signed integer.
+std::int64_t StoredHash(std::uint64_t hash) {
+  return std::bit_cast<std::int64_t>(hash);
+}
+
+// `rows` rows of `values` after `head`, for statements that write many rows at once.
+std::string ManyRows(const char* head, const char* values, std::size_t rows) {
+  std::string sql(head);
+  for (std::size_t row = 0; row < rows; ++row)
+    sql.append(row == 0 ? " " : ", ").append(values);
+  return sql;
+}
+
+// The frames of up to `rows` hashes, bound as ?1 to ?rows, in table (recent_frame_hashes or
+// frame_hashes).
+std::string FindFramesSql(const char* table, std::size_t rows) {
+  std::string sql = std::string("SELECT h.hash, f.id, f.octets FROM ") + table +
+                    " h JOIN frames f ON f.id = h.frame_id WHERE h.hash IN (";
+  for (std::size_t row = 1; row <= rows; ++row)
+    sql.append(row == 1 ? "?" : ", ?").append(std::to_string(row));
+  return sql.append(")");
+}
+
+// The writes of many rows are OR IGNORE although no row can meet another (each hash is in
+// one of the two tables, new frames take ids after the last under the write lock): a
+// statement that may stop half-way keeps a copy of every page it changes, to take back
+// what it did; one that cannot stop writes each page once. The frame inserts check that
+// every row went in.
+std::string InsertFramesSql(std::size_t rows) {
+  return ManyRows("INSERT OR IGNORE INTO frames (id, hash, octets, decodable) VALUES",
+                  "(?, ?, ?, ?)", rows);
+}
+
+std::string InsertFrameHashesSql(std::size_t rows) {
+  return ManyRows("INSERT OR IGNORE INTO recent_frame_hashes (hash, frame_id) VALUES", "(?, ?)",
+                  rows);
 }
 
 // Picks the slot of a frame among those met lately: eight octets a step, where the
@@ -85,6 +124,24 @@ std::uint64_t Fnv1a64(std::span<const std::uint8_t> octets) {
     hash *= 0x100000001b3u;
   }
   return hash;
+}
+
+std::array<std::uint64_t, 4> Fnv1a64Four(
+    const std::array<std::span<const std::uint8_t>, 4>& octets) {
+  std::array<std::uint64_t, 4> hashes;
+  hashes.fill(0xcbf29ce484222325u);
+  std::size_t common = octets[0].size();
+  for (const auto& lane : octets)
+    common = std::min(common, lane.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    for (std::size_t lane = 0; lane < 4; ++lane)
+      hashes[lane] = (hashes[lane] ^ octets[lane][i]) * 0x100000001b3u;
+  }
+  for (std::size_t lane = 0; lane < 4; ++lane) {
+    for (std::size_t i = common; i < octets[lane].size(); ++i)
+      hashes[lane] = (hashes[lane] ^ octets[lane][i]) * 0x100000001b3u;
+  }
+  return hashes;
 }
 
 Archive::Archive(const std::string& path, int busy_timeout_ms) : connection_(path, true) {
@@ -240,6 +297,13 @@ ArchiveWriter::ArchiveWriter(Archive& archive, int batch_size)
       find_source_(archive.connection(), "SELECT id FROM sources WHERE road = ?1 AND name = ?2"),
       insert_reception_(archive.connection(), kInsertReception),
       insert_receptions_(archive.connection(), InsertReceptions(kReceptionRows).c_str()),
+      find_recent_frames_(archive.connection(),
+                          FindFramesSql("recent_frame_hashes", kLookupRows).c_str()),
+      find_folded_frames_(archive.connection(), FindFramesSql("frame_hashes", kLookupRows).c_str()),
+      read_folded_total_(archive.connection(),
+                         "SELECT value FROM totals WHERE name = 'frame_hashes'"),
+      insert_frames_(archive.connection(), InsertFramesSql(kInsertRows).c_str()),
+      insert_frame_hashes_(archive.connection(), InsertFrameHashesSql(kInsertRows).c_str()),
       insert_outbox_(archive.connection(),
                      "INSERT INTO outbox (rx_time, frame_id) VALUES (?1, ?2)"),
       add_to_total_(archive.connection(), "UPDATE totals SET value = value + ?2 WHERE name = ?1"),
@@ -385,17 +449,15 @@ void ArchiveWriter::WriteGroup() {
   };
   group_order_.clear();
   for (std::size_t k = 0; k < group_.size(); ++k) {
-    GroupFrame& frame = group_[k];
-    if (frame.same_as != kNoGroupFrame) continue;
-    frame.hash = Fnv1a64(octets_of(frame));
-    group_order_.push_back(k);
+    if (group_[k].same_as == kNoGroupFrame) group_order_.push_back(k);
   }
+  HashGroupFrames();
   // Equal frames next to each other, the first to come first: it is looked up, and the
-  // others are known.
+  // others are known. Hashes in the order of the tables' key (as signed integers).
   std::sort(group_order_.begin(), group_order_.end(), [&](std::size_t a, std::size_t b) {
     const GroupFrame& x = group_[a];
     const GroupFrame& y = group_[b];
-    if (x.hash != y.hash) return x.hash < y.hash;
+    if (x.hash != y.hash) return StoredHash(x.hash) < StoredHash(y.hash);
     const auto xs = octets_of(x);
     const auto ys = octets_of(y);
     const auto order =
@@ -403,28 +465,54 @@ void ArchiveWriter::WriteGroup() {
     return order != 0 ? order < 0 : a < b;
   });
   std::size_t first = kNoGroupFrame;
+  std::size_t distinct = 0;
   for (const std::size_t k : group_order_) {
     GroupFrame& frame = group_[k];
-    const auto octets = octets_of(frame);
     if (first != kNoGroupFrame && group_[first].hash == frame.hash &&
-        std::ranges::equal(octets_of(group_[first]), octets)) {
+        std::ranges::equal(octets_of(group_[first]), octets_of(frame))) {
       frame.same_as = first;
       if (frame.decodable) ++pending_.known_frames;
       continue;
     }
     first = k;
-    frame.frame_id = FindFrame(octets, frame.hash);
-    frame.is_new = frame.frame_id == 0;
-    if (frame.decodable) ++(frame.is_new ? pending_.new_frames : pending_.known_frames);
+    group_order_[distinct++] = k;
   }
-  // New frames in the order they came, so that those of one receive time keep it; their
-  // hashes in hash order.
-  for (GroupFrame& frame : group_) {
-    if (frame.is_new) frame.frame_id = InsertFrame(octets_of(frame), frame.hash, frame.decodable);
-  }
+  group_order_.resize(distinct);
+  for (std::size_t begin = 0; begin < distinct; begin += kLookupRows)
+    FindGroupFrames(group_order_, begin, std::min(distinct, begin + kLookupRows), false);
+  // Those not among the recent hashes are looked up among the others only when the filter
+  // cannot rule them out.
+  const std::int64_t folded = read_folded_total_.Reset().Step() ? read_folded_total_.Integer(0) : 0;
+  read_folded_total_.Reset();
+  if (!filter_.LoadedFor(folded)) filter_.Load(archive_.connection(), folded);
+  probe_.clear();
   for (const std::size_t k : group_order_) {
-    if (group_[k].is_new) InsertFrameHash(group_[k].hash, group_[k].frame_id);
+    if (group_[k].frame_id == 0 && filter_.MayHold(group_[k].hash)) probe_.push_back(k);
   }
+  for (std::size_t begin = 0; begin < probe_.size(); begin += kLookupRows)
+    FindGroupFrames(probe_, begin, std::min(probe_.size(), begin + kLookupRows), true);
+  // New frames take the ids after the last one, in the order they came, so that those of
+  // one receive time keep it; their hashes are stored in hash order.
+  std::int64_t next_id = archive_.connection().QueryInteger("SELECT max(id) FROM frames") + 1;
+  new_frames_.clear();
+  for (std::size_t k = 0; k < group_.size(); ++k) {
+    GroupFrame& frame = group_[k];
+    if (frame.same_as != kNoGroupFrame) continue;
+    if (frame.frame_id != 0) {
+      if (frame.decodable) ++pending_.known_frames;
+      continue;
+    }
+    frame.is_new = true;
+    frame.frame_id = next_id++;
+    if (frame.decodable) ++pending_.new_frames;
+    new_frames_.push_back(k);
+  }
+  InsertGroupFrames();
+  new_frames_.clear();
+  for (const std::size_t k : group_order_) {
+    if (group_[k].is_new) new_frames_.push_back(k);
+  }
+  InsertGroupFrameHashes();
   // Every frame that stands for an earlier one of the group comes after it.
   for (GroupFrame& frame : group_) {
     if (frame.same_as != kNoGroupFrame) frame.frame_id = group_[frame.same_as].frame_id;
@@ -439,6 +527,113 @@ void ArchiveWriter::WriteGroup() {
   }
   group_.clear();
   group_octets_.clear();
+}
+
+void ArchiveWriter::HashGroupFrames() {
+  // Four frames at a time: FNV-1a waits for each multiply before the next octet, and four
+  // chains of them run side by side in the processor.
+  const std::size_t count = group_order_.size();
+  std::size_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    std::array<std::span<const std::uint8_t>, 4> octets;
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      const GroupFrame& frame = group_[group_order_[k + lane]];
+      octets[lane] = std::span<const std::uint8_t>(group_octets_)
+                         .subspan(frame.octets_begin, frame.octets_size);
+    }
+    const auto hashes = Fnv1a64Four(octets);
+    for (std::size_t lane = 0; lane < 4; ++lane)
+      group_[group_order_[k + lane]].hash = hashes[lane];
+  }
+  for (; k < count; ++k) {
+    GroupFrame& frame = group_[group_order_[k]];
+    frame.hash = Fnv1a64(std::span<const std::uint8_t>(group_octets_)
+                             .subspan(frame.octets_begin, frame.octets_size));
+  }
+}
+
+void ArchiveWriter::FindGroupFrames(const std::vector<std::size_t>& frames, std::size_t begin,
+                                    std::size_t end, bool folded) {
+  const std::size_t rows = end - begin;
+  const char* table = folded ? "frame_hashes" : "recent_frame_hashes";
+  std::optional<Statement> fewer;
+  if (rows != kLookupRows) fewer.emplace(archive_.connection(), FindFramesSql(table, rows).c_str());
+  Statement& find = fewer ? *fewer : folded ? find_folded_frames_ : find_recent_frames_;
+  find.Reset();
+  for (std::size_t k = begin; k < end; ++k)
+    find.Bind(static_cast<int>(k - begin + 1), StoredHash(group_[frames[k]].hash));
+  const auto first = frames.begin() + static_cast<std::ptrdiff_t>(begin);
+  const auto last = frames.begin() + static_cast<std::ptrdiff_t>(end);
+  // A frame takes the first row whose octets are its own.
+  while (find.Step()) {
+    const std::int64_t hash = find.Integer(0);
+    const auto stored = find.Blob(2);
+    auto k = std::lower_bound(first, last, hash, [this](std::size_t index, std::int64_t value) {
+      return StoredHash(group_[index].hash) < value;
+    });
+    for (; k != last && StoredHash(group_[*k].hash) == hash; ++k) {
+      GroupFrame& frame = group_[*k];
+      if (frame.frame_id != 0) continue;
+      if (std::ranges::equal(stored, std::span<const std::uint8_t>(group_octets_)
+                                         .subspan(frame.octets_begin, frame.octets_size))) {
+        frame.frame_id = find.Integer(1);
+      }
+    }
+  }
+  find.Reset();
+}
+
+void ArchiveWriter::InsertGroupFrames() {
+  std::size_t done = 0;
+  const std::size_t count = new_frames_.size();
+  while (done < count) {
+    const std::size_t rows = std::min(kInsertRows, count - done);
+    std::optional<Statement> fewer;
+    if (rows != kInsertRows) fewer.emplace(archive_.connection(), InsertFramesSql(rows).c_str());
+    Statement& insert = fewer ? *fewer : insert_frames_;
+    insert.Reset();
+    int parameter = 1;
+    for (std::size_t k = done; k < done + rows; ++k) {
+      const GroupFrame& frame = group_[new_frames_[k]];
+      insert.Bind(parameter, frame.frame_id)
+          .Bind(parameter + 1, StoredHash(frame.hash))
+          .Bind(parameter + 2, std::span<const std::uint8_t>(group_octets_)
+                                   .subspan(frame.octets_begin, frame.octets_size))
+          .Bind(parameter + 3, std::int64_t{frame.decodable});
+      parameter += 4;
+    }
+    insert.Step();
+    insert.Reset();
+    if (static_cast<std::size_t>(sqlite3_changes(archive_.connection().get())) != rows)
+      throw ArchiveError(ErrorKind::Other, archive_.path(), "found a new frame stored already");
+    done += rows;
+  }
+}
+
+void ArchiveWriter::InsertGroupFrameHashes() {
+  std::size_t done = 0;
+  const std::size_t count = new_frames_.size();
+  while (done < count) {
+    const std::size_t rows = std::min(kInsertRows, count - done);
+    std::optional<Statement> fewer;
+    if (rows != kInsertRows) {
+      fewer.emplace(archive_.connection(), InsertFrameHashesSql(rows).c_str());
+    }
+    Statement& insert = fewer ? *fewer : insert_frame_hashes_;
+    insert.Reset();
+    int parameter = 1;
+    for (std::size_t k = done; k < done + rows; ++k) {
+      const GroupFrame& frame = group_[new_frames_[k]];
+      insert.Bind(parameter, StoredHash(frame.hash)).Bind(parameter + 1, frame.frame_id);
+      parameter += 2;
+    }
+    insert.Step();
+    insert.Reset();
+    if (static_cast<std::size_t>(sqlite3_changes(archive_.connection().get())) != rows)
+      throw ArchiveError(ErrorKind::Other, archive_.path(), "found a new frame stored already");
+    done += rows;
+  }
+  recent_hashes_ += static_cast<std::int64_t>(count);
 }
 
 void ArchiveWriter::QueueReception(const std::array<char, kStampLength>& stamp,
@@ -512,13 +707,20 @@ void ArchiveWriter::FoldRecentHashes() {
   const std::int64_t folded =
       connection.QueryInteger("SELECT value FROM totals WHERE name = 'frame_hashes'");
   if (recent < kFoldAtLeast || recent * kFoldShare < folded + recent) return;
+  if (!filter_.LoadedFor(folded)) filter_.Load(connection, folded);
+  std::vector<std::int64_t> moved;
+  moved.reserve(static_cast<std::size_t>(recent));
+  Statement recent_hashes(connection, "SELECT hash FROM recent_frame_hashes");
+  while (recent_hashes.Step())
+    moved.push_back(recent_hashes.Integer(0));
   connection.Execute(
-      "INSERT INTO frame_hashes (hash, frame_id) "
+      "INSERT OR IGNORE INTO frame_hashes (hash, frame_id) "
       "SELECT hash, frame_id FROM recent_frame_hashes ORDER BY hash, frame_id; "
       "DELETE FROM recent_frame_hashes; "
       "UPDATE totals SET value = value + (SELECT value FROM totals WHERE name = "
       "'recent_frame_hashes') WHERE name = 'frame_hashes'; "
       "UPDATE totals SET value = 0 WHERE name = 'recent_frame_hashes'");
+  filter_.AddMoved(connection, moved, folded + recent);
 }
 
 std::int64_t ArchiveWriter::SourceId(Road road, std::string_view source) {
@@ -573,14 +775,21 @@ void ArchiveWriter::RollBack() {
   Connection& connection = archive_.connection();
   find_frame_.Reset();
   find_recent_frame_.Reset();
+  find_recent_frames_.Reset();
+  find_folded_frames_.Reset();
+  read_folded_total_.Reset();
+  insert_frames_.Reset();
+  insert_frame_hashes_.Reset();
   find_source_.Reset();
   if (connection.InTransaction()) {
     sqlite3_exec(connection.get(), "ROLLBACK", nullptr, nullptr, nullptr);
   }
   // After a full disk the log keeps the space the failed batch took in it.
   connection.ShrinkLog();
-  // Sources and frames written in the batch are gone with it.
+  // Sources and frames written in the batch are gone with it, and so may be a change of the
+  // filter.
   sources_.clear();
+  filter_.Forget();
   for (KnownFrameSlot& slot : known_frames_) {
     slot.id = 0;
     slot.group_index = kNoGroupFrame;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/archive_error.h"
+#include "archive/frame_filter.h"
 #include "archive/sqlite_handle.h"
 #include "archive/stamp.h"
 #include "decoding/beacon_decoder.h"
@@ -33,6 +34,9 @@ enum class Road : std::int64_t {
 // 64-bit FNV-1a of the octets, the key frames are looked up by. Stored in every archive,
 // so it must never change.
 std::uint64_t Fnv1a64(std::span<const std::uint8_t> octets);
+// Fnv1a64 of four octet strings at once.
+std::array<std::uint64_t, 4> Fnv1a64Four(
+    const std::array<std::span<const std::uint8_t>, 4>& octets);
 
 // A reception of a decodable frame, read back.
 struct StoredReception {
@@ -130,11 +134,14 @@ class ArchiveWriter {
   // and throws.
   void Flush();
 
-  static constexpr std::size_t kGroupFrames = 8192;
-  static constexpr std::size_t kGroupBytes = 2u << 20;
+  static constexpr std::size_t kGroupFrames = 4096;
+  static constexpr std::size_t kGroupBytes = 1u << 20;
   // The recent frame hashes are moved once they are this many and a 32nd of all.
   static constexpr std::int64_t kFoldAtLeast = 65536;
   static constexpr std::int64_t kFoldShare = 32;
+  // Frames of a group looked up, and new frames and hashes stored, per statement.
+  static constexpr std::size_t kLookupRows = 256;
+  static constexpr std::size_t kInsertRows = 64;
 
   const WriteCounts& committed() const { return committed_; }
   // Frames added to the open batch, not yet committed.
@@ -155,6 +162,15 @@ class ArchiveWriter {
   // Looks up and stores the frames of the group, and queues their receptions in the order
   // the frames came.
   void WriteGroup();
+  // Sets the hash of each frame in group_order_.
+  void HashGroupFrames();
+  // Sets the ids of the frames frames[begin, end) (indexes into group_, in hash order) that
+  // recent_frame_hashes (or, when folded, frame_hashes) holds, in one statement.
+  void FindGroupFrames(const std::vector<std::size_t>& frames, std::size_t begin, std::size_t end,
+                       bool folded);
+  // Stores the frames of the group listed in new_frames_, and their hashes.
+  void InsertGroupFrames();
+  void InsertGroupFrameHashes();
   // Writes the receptions waiting in one queue, and in both.
   void WriteReceptions(bool decodable);
   void WriteReceptions();
@@ -184,7 +200,12 @@ class ArchiveWriter {
   Statement insert_source_;
   Statement find_source_;
   Statement insert_reception_;
-  Statement insert_receptions_;  // kReceptionRows rows at once
+  Statement insert_receptions_;   // kReceptionRows rows at once
+  Statement find_recent_frames_;  // kLookupRows hashes at once
+  Statement find_folded_frames_;  // kLookupRows hashes at once
+  Statement read_folded_total_;
+  Statement insert_frames_;        // kInsertRows rows at once
+  Statement insert_frame_hashes_;  // kInsertRows rows at once
   Statement insert_outbox_;
   Statement add_to_total_;
   std::map<std::pair<Road, std::string>, std::int64_t> sources_;
@@ -206,7 +227,7 @@ class ArchiveWriter {
     std::int64_t source_id = 0;
     bool decodable = false;
   };
-  static constexpr std::size_t kReceptionRows = 64;
+  static constexpr std::size_t kReceptionRows = 256;
   std::array<std::vector<WaitingReception>, 2> receptions_;
   // Receptions of decodable frames, and frame hashes, written and not yet added to the
   // kept totals.
@@ -229,6 +250,9 @@ class ArchiveWriter {
   std::vector<GroupFrame> group_;
   std::vector<std::uint8_t> group_octets_;
   std::vector<std::size_t> group_order_;
+  std::vector<std::size_t> new_frames_;
+  std::vector<std::size_t> probe_;  // frames of the group that frame_hashes may hold
+  FrameFilter filter_;
   WriteCounts pending_;
   WriteCounts committed_;
   int pending_frames_ = 0;

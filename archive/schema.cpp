@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "archive/frame_filter.h"
+
 namespace orvante::archive {
 namespace {
 
@@ -103,6 +105,16 @@ CREATE TABLE limit_events (
 );
 CREATE INDEX limit_events_time ON limit_events (time);
 )sql"},
+    // Version 5.
+    // frame_filter: a filter that tells which hashes frame_hashes surely lacks (FrameFilter
+    // says how its blocks are read). The step builds it from frame_hashes; the writer that
+    // moves recent hashes into frame_hashes sets their bits in that transaction.
+    {5, R"sql(
+CREATE TABLE frame_filter (
+  block INTEGER PRIMARY KEY,
+  bits BLOB NOT NULL
+);
+)sql"},
 };
 
 }  // namespace
@@ -122,6 +134,11 @@ void MigrateSchema(Connection& connection) {
     if (version < CurrentSchemaVersion()) {
       for (const SchemaStep& step : SchemaSteps()) {
         if (step.version > version) connection.Execute(step.sql);
+      }
+      if (version < 5) {
+        FrameFilter().Rebuild(
+            connection,
+            connection.QueryInteger("SELECT value FROM totals WHERE name = 'frame_hashes'"));
       }
       // Pragmas take no bound parameters; both values are our own constants.
       connection.Execute(("PRAGMA user_version = " + std::to_string(CurrentSchemaVersion()) +

@@ -9,7 +9,7 @@
 # copied for each build; the after build brings its copy to its own schema on first opening
 # (timed). Every run adds 100,000 new frames to each archive, so that the files grow slowly
 # from one run to the next. Figures per row: CPU per frame of the load (the harness's
-# LoadCaptureFile, the tool's batch: 5000 before, 50000 after), bytes written per frame
+# LoadCaptureFile, the tool's batch: 50000, or BEFORE_BATCH for the before build), bytes written per frame
 # (/proc/self/io), the window's import of 100 k new frames (wall, CPU, peak memory), start-up
 # with and without RESTORE_HISTORY=YES, and counting and reading the last week. The machine's
 # load is printed with each size. WINDOW_1M=1 adds the window's import of 1,000,000 new frames.
@@ -79,11 +79,10 @@ for size in $sizes; do
     copy="$data/${side}_$size.sqlite"
     if [ ! -s "$copy" ]; then
       cp "$base" "$copy"
-      if [ $side = after ]; then
-        t0=$(date +%s%N)
-        "$after/tools/orvante-archive/orvante-archive" -a "$copy" summary > /dev/null
-        echo "after: first opening of the $size-frame archive (schema step and summary): $(( ($(date +%s%N) - t0) / 1000000 )) ms"
-      fi
+      eval build=\$$side
+      t0=$(date +%s%N)
+      "$build/tools/orvante-archive/orvante-archive" -a "$copy" summary > /dev/null
+      echo "$side: first opening of the $size-frame archive (schema steps and summary): $(( ($(date +%s%N) - t0) / 1000000 )) ms"
     fi
   done
   echo
@@ -96,7 +95,7 @@ for size in $sizes; do
     eval build=\$$side
     copy="$data/${side}_$size.sqlite"
     batch=50000
-    [ $side = before ] && batch=5000
+    [ $side = before ] && batch=${BEFORE_BATCH:-50000}
     fresh=$("$build/bench/archive_scale" load "$copy" "$new" $batch)
     again=$("$build/bench/archive_scale" load "$copy" "$new" $batch)
     week=$("$build/bench/archive_scale" week "$copy")

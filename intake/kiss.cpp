@@ -8,18 +8,26 @@ namespace {
 // One pass in place: every FESC `second` pair becomes `replacement`, left to right; the
 // scan goes on behind the pair. Returns the new length.
 std::size_t ReplacePairs(char* data, std::size_t size, char second, char replacement) {
-  const char* escape =
-      static_cast<const char*>(std::memchr(data, static_cast<unsigned char>(FESC), size));
-  if (escape == nullptr) return size;
-  std::size_t read = static_cast<std::size_t>(escape - data);
+  const auto next_escape = [data, size](std::size_t from) {
+    const void* found = std::memchr(data + from, static_cast<unsigned char>(FESC), size - from);
+    return found == nullptr ? size
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+  };
+  std::size_t read = next_escape(0);
   std::size_t write = read;
   while (read < size) {
-    if (data[read] == FESC && read + 1 < size && data[read + 1] == second) {
+    // data[read] is an FESC.
+    if (read + 1 < size && data[read + 1] == second) {
       data[write++] = replacement;
       read += 2;
     } else {
       data[write++] = data[read++];
     }
+    // The bytes up to the next FESC move as one.
+    const std::size_t escape = read < size ? next_escape(read) : size;
+    if (write != read) std::memmove(data + write, data + read, escape - read);
+    write += escape - read;
+    read = escape;
   }
   return write;
 }

@@ -39,6 +39,38 @@ TEST(KissUnescape, UndoesEscapesInTwoPasses) {
     EXPECT_EQ(KissUnescape(in), out) << testing::PrintToString(in);
 }
 
+// One pass of the unescaping, a byte at a time.
+std::string ReplacePairsOneByOne(const std::string& in, char second, char replacement) {
+  std::string out;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == FESC && i + 1 < in.size() && in[i + 1] == second) {
+      out.push_back(replacement);
+      ++i;
+    } else {
+      out.push_back(in[i]);
+    }
+  }
+  return out;
+}
+
+TEST(KissUnescape, GivesWhatAByteAtATimeReadingGives) {
+  // Every string of up to seven bytes drawn from the escape bytes and one plain byte, and
+  // longer ones with plain runs between the escapes.
+  const std::string alphabet = Bytes({0xDB, 0xDC, 0xDD, 0xC0, 0x41});
+  std::vector<std::string> inputs = {""};
+  for (std::size_t from = 0; inputs[from].size() < 7; ++from) {
+    for (const char byte : alphabet)
+      inputs.push_back(inputs[from] + byte);
+  }
+  for (std::size_t k = 0; k < inputs.size(); k += 97)
+    inputs.push_back("plain" + inputs[k] + std::string(40, 'x') + inputs[k / 2] + "end");
+  for (const std::string& in : inputs) {
+    const std::string expected =
+        ReplacePairsOneByOne(ReplacePairsOneByOne(in, TFEND, FEND), TFESC, FESC);
+    ASSERT_EQ(KissUnescape(in), expected) << testing::PrintToString(in);
+  }
+}
+
 TEST(KissFrameOf, EscapesFendAndFescAndFramesWithTheCommandByte) {
   EXPECT_EQ(KissFrameOf(Bytes({0x01, 0xC0, 0xDB, 0xDC, 0xDD})),
             Bytes({0xC0, 0x00, 0x01, 0xDB, 0xDC, 0xDB, 0xDD, 0xDC, 0xDD, 0xC0}));
