@@ -80,11 +80,13 @@ MainWindow::MainWindow(const settings::StartupConfiguration& startup, Platform p
   ConnectStationControls();
   ConnectDesktopHabits();
   RestoreWindowState();
+  ConnectPlots();
 }
 
 MainWindow::~MainWindow() {
   if (about_) delete about_;
   if (station_window_) delete station_window_;
+  if (plots_) delete plots_;
 }
 
 void MainWindow::ConnectControls() {
@@ -151,6 +153,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (about_) about_->close();
   if (station_window_) station_window_->close();
+  ClosePlots();
   SaveWindowState();
   event->accept();
   QCoreApplication::quit();

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QSvgGenerator>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -192,6 +193,18 @@ bool PlotView::SavePdf(const QString& path) {
   return plot_->savePdf(path);
 }
 
+bool PlotView::SaveSvg(const QString& path) {
+  QSvgGenerator svg;
+  svg.setFileName(path);
+  svg.setSize(plot_->size());
+  svg.setViewBox(QRect(QPoint(0, 0), plot_->size()));
+  svg.setTitle(QStringLiteral("ORVANTE-1 plot"));
+  QCPPainter painter;
+  if (!painter.begin(&svg)) return false;
+  plot_->toPainter(&painter, plot_->width(), plot_->height());
+  return painter.end();
+}
+
 void PlotView::Show(const TimeSpan& span) {
   session_.Show(span);
   Redraw();
@@ -223,6 +236,12 @@ void PlotView::Move(QMouseEvent* event) {
 }
 
 void PlotView::Release(QMouseEvent* event) {
+  // A click that did not drag picks the sample under the readout.
+  constexpr double kClickPixels = 3;
+  if (dragging_ && std::abs(event->position().x() - press_x_) < kClickPixels) {
+    if (const auto readout = session_.ReadoutAt(TimeAt(event->position().x())))
+      emit SampleClicked(readout->time);
+  }
   if (boxing_) {
     const double from = TimeAt(press_x_), to = TimeAt(event->position().x());
     if (from != to) Show({std::min(from, to), std::max(from, to)});
