@@ -71,7 +71,8 @@ PlotWindow::PlotWindow(PlotSource source, std::string data_folder, QWidget* pare
       source_(std::move(source)),
       data_folder_(std::move(data_folder)),
       session_(FirstSet()),
-      latest_(std::make_shared<std::atomic<std::uint64_t>>(0)) {
+      latest_(std::make_shared<std::atomic<std::uint64_t>>(0)),
+      latest_count_(std::make_shared<std::atomic<std::uint64_t>>(0)) {
   setObjectName(QStringLiteral("PlotWindow"));
   setWindowTitle(QStringLiteral("Plots"));
   resize(1100, 720);
@@ -84,6 +85,7 @@ PlotWindow::PlotWindow(PlotSource source, std::string data_folder, QWidget* pare
     follow_->setChecked(session_.following());
     UpdateRangeLine();
     Read();
+    CountSkipped();
   });
   connect(view_, &presentation::PlotView::SampleClicked, this, &PlotWindow::ShowReception);
   // Following live, the right edge moves on with the clock also while no frame comes.
@@ -369,6 +371,7 @@ void PlotWindow::ChoosePreset(RangePreset preset) {
     Redraw();
     UpdateRangeLine();
     Read();
+    CountSkipped();
   };
   if (preset != RangePreset::Everything) return choose(std::nullopt);
   if (reader_ == nullptr) {
@@ -396,6 +399,7 @@ void PlotWindow::ChooseSpan(const TimeSpan& span) {
   Redraw();
   UpdateRangeLine();
   Read();
+  CountSkipped();
 }
 
 void PlotWindow::OnTypedSpan() {
@@ -419,6 +423,7 @@ void PlotWindow::SetFollowing(bool on) {
   Redraw();
   UpdateRangeLine();
   Read();
+  CountSkipped();
 }
 
 void PlotWindow::UpdateRangeLine() {
@@ -459,17 +464,24 @@ void PlotWindow::Read() {
         });
       },
       failed);
-  // Frames the plot cannot draw in the range: counted after the samples, by a pass of its own.
+}
+
+void PlotWindow::CountSkipped() {
+  if (reader_ == nullptr) return;
+  // Counted after the samples are read, by a pass of its own; only for the newest span.
+  const std::uint64_t ticket = ++count_tickets_;
+  latest_count_->store(ticket);
   reader_->Run(
-      [this, ticket, latest, span = request->span](archive::Archive& archive) {
+      [this, ticket, latest = latest_count_, span = session_.visible()](archive::Archive& archive) {
         if (latest->load() != ticket) return std::function<void()>();
         const std::int64_t skipped = archive::NotDecodableInSpan(archive, span);
-        return std::function<void()>([this, skipped] {
+        return std::function<void()>([this, ticket, skipped] {
+          if (ticket != count_tickets_) return;
           skipped_ = skipped;
           ShowStatus();
         });
       },
-      failed);
+      [this](const std::string& reason) { SetStatus(ReadableText(reason)); });
 }
 
 void PlotWindow::Redraw() {
@@ -505,7 +517,10 @@ void PlotWindow::ShowStatus() {
   const auto visible = presentation::VisibleSamples(session_.series().times, session_.visible());
   QString text = QStringLiteral("%1 receptions in view").arg(visible.size());
   if (skipped_ > 0)
-    text += QStringLiteral("; %1 frames of another length than 272 octets not drawn").arg(skipped_);
+    text +=
+        (skipped_ == 1 ? QStringLiteral("; %1 frame of another length than 272 octets not drawn")
+                       : QStringLiteral("; %1 frames of another length than 272 octets not drawn"))
+            .arg(skipped_);
   if (reader_ == nullptr) text += QStringLiteral("; from the history (no archive)");
   if (reading_) text += QStringLiteral("; reading the archive...");
   if (session_.following()) text += QStringLiteral("; following live");

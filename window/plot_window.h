@@ -52,7 +52,7 @@ class PlotWindow : public QMainWindow {
   presentation::PlotView& view() { return *view_; }
   // Whether an answer of the archive is awaited.
   bool reading() const { return reading_; }
-  // Frames of another length than 272 octets the visible range holds, which are not drawn.
+  // Frames of another length than 272 octets the visible span holds, which are not drawn.
   std::int64_t skipped() const { return skipped_; }
   QString StatusText() const;
 
@@ -100,6 +100,8 @@ class PlotWindow : public QMainWindow {
   // Asks the source for what the session misses, then draws.
   void Read();
   void Redraw();
+  // Counts the frames of the visible span that are not drawn, on the reading thread.
+  void CountSkipped();
   void AfterSetChanged();
   // The window's graphs become those of set; the range and live follow stay.
   void Reshape(const presentation::PlotSet& set);
@@ -126,6 +128,8 @@ class PlotWindow : public QMainWindow {
   // Only the newest request's answer is drawn; the reading thread skips older ones.
   std::shared_ptr<std::atomic<std::uint64_t>> latest_;
   std::uint64_t tickets_ = 0;
+  std::shared_ptr<std::atomic<std::uint64_t>> latest_count_;
+  std::uint64_t count_tickets_ = 0;
   bool reading_ = false;
   std::int64_t skipped_ = 0;
   QString problem_;

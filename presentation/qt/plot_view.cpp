@@ -150,8 +150,14 @@ void PlotView::Redraw() {
     text->setClipAxisRect(plot_->axisRect(0));
     text->position->setType(QCPItemPosition::ptAxisRectRatio);
     text->position->setAxisRect(plot_->axisRect(0));
-    text->position->setCoords(1, 0);
-    text->setPositionAlignment(Qt::AlignTop | Qt::AlignRight);
+    // Bottom right, clear of the legend table at the top; readable over the lines.
+    text->position->setCoords(1, 1);
+    text->setPositionAlignment(Qt::AlignBottom | Qt::AlignRight);
+    text->setTextAlignment(Qt::AlignLeft);
+    text->setLayer(QStringLiteral("legend"));
+    text->setBrush(QColor(255, 255, 255, 220));
+    text->setPen(QPen(QColor(160, 160, 160)));
+    text->setPadding(QMargins(4, 2, 4, 2));
     text->setText(readout_);
   }
   plot_->replot(QCustomPlot::rpImmediateRefresh);

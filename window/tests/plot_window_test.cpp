@@ -83,7 +83,7 @@ TEST_F(PlotWindowTest, ReadsTheArchiveOffTheWindowsThreadAndCountsWhatItCannotDr
   ASSERT_TRUE(WaitUntil([&] { return window->skipped() == 1; }));
   EXPECT_TRUE(window->StatusText().contains(QStringLiteral("201 receptions in view")))
       << window->StatusText().toStdString();
-  EXPECT_TRUE(window->StatusText().contains(QStringLiteral("1 frames of another length")));
+  EXPECT_TRUE(window->StatusText().contains(QStringLiteral("1 frame of another length")));
   const presentation::PlotViewSettings drawn = window->view().Settings();
   EXPECT_EQ(drawn.graphs, 1);
   ASSERT_EQ(drawn.points.size(), 2u);
