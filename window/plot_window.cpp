@@ -39,7 +39,7 @@ using presentation::TimeSpan;
 
 constexpr double kInfinite = std::numeric_limits<double>::infinity();
 
-// A voltage over the last day: what a first opening shows.
+// No graphs, over the last day: what the first opening shows.
 PlotSet FirstSet() {
   PlotSet set;
   set.name = "Plot";
@@ -56,12 +56,6 @@ std::optional<double> TypedSeconds(const QString& text) {
   if (stamp.size() == 10) stamp += QStringLiteral(" 00:00:00");
   if (stamp.size() == 16) stamp += QStringLiteral(":00");
   return presentation::StampSeconds(stamp.toLatin1().toStdString());
-}
-
-// The samples of the history over span (no archive), and its first and last time.
-PlotSeries HistorySeries(const decoding::FrameHistory& history,
-                         const std::vector<decoding::FieldIndex>& fields, const TimeSpan& span) {
-  return presentation::SeriesOfHistory(history, fields, span);
 }
 
 }  // namespace
@@ -104,7 +98,10 @@ PlotWindow::PlotWindow(PlotSource source, std::string data_folder, QWidget* pare
   OpenSet(last.value_or(FirstSet()));
 }
 
-PlotWindow::~PlotWindow() = default;
+PlotWindow::~PlotWindow() {
+  // The read under way ends before the session it reads for goes.
+  delete reader_;
+}
 
 double PlotWindow::NowSeconds() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -375,7 +372,8 @@ void PlotWindow::ChoosePreset(RangePreset preset) {
   };
   if (preset != RangePreset::Everything) return choose(std::nullopt);
   if (reader_ == nullptr) {
-    const PlotSeries all = HistorySeries(*source_.history, {}, {-kInfinite, kInfinite});
+    const PlotSeries all =
+        presentation::SeriesOfHistory(*source_.history, {}, {-kInfinite, kInfinite});
     if (all.times.empty()) return choose(std::nullopt);
     return choose(TimeSpan{all.times.front(), all.times.back()});
   }
@@ -435,7 +433,8 @@ void PlotWindow::Read() {
   const std::optional<presentation::PlotReadRequest> request = session_.PendingRead();
   if (!request) return ShowStatus();
   if (reader_ == nullptr) {
-    session_.Loaded(*request, HistorySeries(*source_.history, request->fields, request->span));
+    session_.Loaded(
+        *request, presentation::SeriesOfHistory(*source_.history, request->fields, request->span));
     Redraw();
     return ShowStatus();
   }
