@@ -3,7 +3,7 @@
 #   make test   installs what is missing, checks the formatting, builds the release, ASan+UBSan
 #               and fuzz presets and runs every test in the release and ASan builds
 
-PACKAGES := qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libgl-dev libqt6svg6 \
+PACKAGES := qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libgl-dev libqt6svg6 qt6-svg-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth fonts-dejavu-core fonts-dejavu-extra clang-14 libclang-rt-14-dev clang-format xxd \
             libsqlite3-dev qt6-httpserver-dev qt6-websockets-dev qt6-serialport-dev desktop-file-utils appstream help2man man-db \

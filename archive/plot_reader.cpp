@@ -75,6 +75,41 @@ std::vector<decoding::TelemetryRecord> ReadRecordsAt(Archive& archive, double ti
   return records;
 }
 
+std::vector<std::string> ReceptionSourcesAt(Archive& archive, double time) {
+  const TimeRange range = TimeRangeOfSpan({time, time});
+  Statement each(archive.connection(),
+                 "SELECT s.road, s.name, length(f.octets) FROM receptions r "
+                 "JOIN frames f ON f.id = r.frame_id JOIN sources s ON s.id = r.source_id "
+                 "WHERE r.rx_time >= ?1 AND r.rx_time < ?2 AND r.decodable "
+                 "ORDER BY r.rx_time, r.frame_id");
+  each.Bind(1, range.from).Bind(2, range.to);
+  std::vector<std::string> sources;
+  while (each.Step()) {
+    if (each.Integer(2) != static_cast<std::int64_t>(decoding::BeaconLength)) continue;
+    const std::string name(each.Text(1));
+    switch (static_cast<Road>(each.Integer(0))) {
+      case Road::Live:
+        sources.push_back("live from " + name);
+        break;
+      case Road::KissImport:
+        sources.push_back("KISS file " + name);
+        break;
+      case Road::SatnogsImport:
+        sources.push_back("SatNOGS CSV " + name);
+        break;
+      case Road::Batch:
+        sources.push_back("loaded from " + name);
+        break;
+      case Road::SatnogsDb:
+        sources.push_back("SatNOGS database, observer " + name);
+        break;
+      default:
+        sources.push_back(name);
+    }
+  }
+  return sources;
+}
+
 std::optional<presentation::TimeSpan> DecodableSpan(Archive& archive) {
   const auto [first, last] = archive.DecodableTimeBounds();
   const auto from = presentation::StampSeconds(first), to = presentation::StampSeconds(last);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "archive/archive.h"
@@ -31,6 +32,11 @@ std::int64_t NotDecodableInSpan(Archive& archive, const presentation::TimeSpan& 
 // 137 values, the receive stamp and the on-board time. Several when the archive holds
 // several frames received at that time; none when it holds none.
 std::vector<decoding::TelemetryRecord> ReadRecordsAt(Archive& archive, double time);
+
+// Where each of those receptions came from, in the same order: "live from <server:port>",
+// "KISS file <path>", "SatNOGS CSV <path>", "loaded from <path>" or "SatNOGS database,
+// observer <name>".
+std::vector<std::string> ReceptionSourcesAt(Archive& archive, double time);
 
 // The first and last receive time of a decodable frame in the archive; nullopt for none.
 std::optional<presentation::TimeSpan> DecodableSpan(Archive& archive);

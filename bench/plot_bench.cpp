@@ -14,9 +14,11 @@
 #include "archive/archive.h"
 #include "archive/plot_reader.h"
 #include "archive/tests/archive_fixture.h"
+#include "decoding/beacon_decoder.h"
 #include "presentation/plot_navigation.h"
 #include "presentation/plot_series.h"
 #include "presentation/plot_session.h"
+#include "tools/beacon_encoder.h"
 
 namespace orvante {
 namespace {
@@ -158,6 +160,38 @@ void BM_PlotRedraw(benchmark::State& state) {
   state.counters["points"] = static_cast<double>(drawn);
 }
 BENCHMARK(BM_PlotRedraw)->Unit(benchmark::kMillisecond);
+
+// What a live frame costs the live road while a plot of four traces follows it: the plot
+// window's listener decodes the four fields of the frame and adds them to the session (a
+// redraw, at most four a second, is the window's own time, not the road's). The session
+// starts with a day of samples at 200 frames a second.
+void BM_PlotLiveFrame(benchmark::State& state) {
+  presentation::PlotSession session(SetOf(4));
+  const double start = FirstTime();
+  session.ChooseSpan({start - 86400, start});
+  const auto request = session.PendingRead();
+  presentation::PlotSeries day;
+  day.fields = request->fields;
+  day.values.resize(day.fields.size());
+  for (double t = start - 86400; t < start; t += 0.005) {
+    day.times.push_back(t);
+    for (std::vector<double>& values : day.values)
+      values.push_back(t);
+  }
+  session.Loaded(*request, std::move(day));
+  session.Follow(true, start);
+  const decoding::FrameBuffer frame = tools::ToFrameBuffer(archive::Beacon(7));
+  double time = start;
+  decoding::TelemetryRecord record;
+  for (auto _ : state) {
+    time += 0.005;
+    for (const decoding::FieldIndex field : session.series().fields)
+      record.Values[static_cast<std::size_t>(field)] = decoding::DecodeValue(frame, field);
+    benchmark::DoNotOptimize(session.AddLive(time, record, time));
+  }
+  state.counters["samples"] = static_cast<double>(session.series().size());
+}
+BENCHMARK(BM_PlotLiveFrame);
 
 }  // namespace
 }  // namespace orvante

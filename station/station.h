@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -131,6 +132,14 @@ class Station {
   // preparation empties them; capture files and the archive keep every frame.
   void ClearHistory();
   bool follow_newest() const { return follow_newest_; }
+  // Shown every live frame of 272 octets right after it is decoded, with its receive stamp
+  // and the frame buffer holding it (from position 1): a plot following live reception.
+  // Null: nobody listens, and the road pays nothing for it.
+  using LiveBeaconListener =
+      std::function<void(const std::string& rx_stamp, const decoding::FrameBuffer& frame)>;
+  void SetLiveBeaconListener(LiveBeaconListener listener) {
+    live_beacon_listener_ = std::move(listener);
+  }
   // With deferred redraws, a live frame only marks the selection's redraw (grid and chart)
   // as due, and RedrawLive() draws it: the window keeps up with a fast server by drawing
   // the latest state a few times a second. Without them every frame redraws at once.
@@ -215,10 +224,8 @@ class Station {
   // Why frames are not archived now (no archive, or the last write failed); empty while
   // every frame is archived or no archive is wanted.
   const std::string& archive_problem() const;
-  // The file of the archive in use; empty without one.
-  std::string archive_path() const {
-    return archive_ && archive_->available() ? archive_->path() : std::string();
-  }
+  // The file of the archive every road writes into; empty without one.
+  std::string archive_path() const;
   // What the station window shows of the archive.
   ArchiveFacts archive_facts();
   sharing::Sharing& sharing() { return sharing_; }
@@ -269,6 +276,7 @@ class Station {
   LiveRoad live_;
   bool follow_newest_ = false;
   bool rolling_history_ = false;
+  LiveBeaconListener live_beacon_listener_;
   // Decodable frames of the running import that found the history full.
   std::int64_t beyond_history_ = 0;
   // The status line at the end of an imported file whose frames overran the history.

@@ -37,6 +37,10 @@ const std::string& Station::archive_problem() const {
   return archive_ ? archive_->problem() : kNone;
 }
 
+std::string Station::archive_path() const {
+  return archive_ && archive_->available() ? archive_->path() : std::string();
+}
+
 ArchiveFacts Station::archive_facts() {
   ArchiveFacts facts;
   facts.problem = archive_problem();

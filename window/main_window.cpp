@@ -82,12 +82,14 @@ MainWindow::MainWindow(const settings::StartupConfiguration& startup, Platform p
   ConnectDesktopHabits();
   RestoreWindowState();
   StartWebPage();
+  ConnectPlots();
 }
 
 MainWindow::~MainWindow() {
   web_service_.reset();
   if (about_) delete about_;
   if (station_window_) delete station_window_;
+  if (plots_) delete plots_;
 }
 
 void MainWindow::ConnectControls() {
@@ -156,6 +158,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (about_) about_->close();
   if (station_window_) station_window_->close();
+  ClosePlots();
   SaveWindowState();
   event->accept();
   QCoreApplication::quit();

@@ -19,8 +19,11 @@
 #include "station/station_report.h"
 #include "web/station_page_source.h"
 #include "window/about_window.h"
+#include "window/plot_window.h"
 #include "window/station_window.h"
 #include "window/window_layout.h"
+
+class QMenu;
 
 namespace orvante::sharing {
 class SharingWiring;
@@ -100,6 +103,12 @@ class MainWindow : public QMainWindow, public presentation::View {
   void OnShowStation();
   void OnExportHistory();
   void OnFollowNewest(bool on);
+  // View > Plots: the plot window, opened or brought to the front.
+  void OnShowPlots();
+  // "Plot" in a value cell's context menu: the field added to the plot window.
+  void PlotField(decoding::FieldIndex field);
+  // The open plot window, or null.
+  PlotWindow* plot_window() const { return plots_; }
   // The station window's lines as they are now.
   station::StationReport StationReportNow();
   // The connection as the station window and the web page show it.
@@ -135,6 +144,12 @@ class MainWindow : public QMainWindow, public presentation::View {
   void StartWebPage();
   // Moves the window to where it was last time when that is still on a screen.
   bool PlaceAsLastTime();
+  // View > Plots, the cells' "Plot" entries, and the plot window back when it was open.
+  void ConnectPlots();
+  void ConnectPlotCellMenus();
+  void AddPlotEntry(QMenu& menu, decoding::FieldIndex field);
+  // Closes the plot window, remembering whether it was open.
+  void ClosePlots();
 
   std::unique_ptr<presentation::KeyState> own_keys_;
   std::unique_ptr<station::FileDialog> own_file_dialog_;
@@ -166,6 +181,7 @@ class MainWindow : public QMainWindow, public presentation::View {
   std::optional<QPoint> saved_position_;
   QPointer<AboutWindow> about_;
   QPointer<StationWindow> station_window_;
+  QPointer<PlotWindow> plots_;
   QTimer* lamp_timer_ = nullptr;
   LiveWiring* live_ = nullptr;  // a child object of the window
   std::unique_ptr<web::StationPageSource> page_source_;

@@ -234,6 +234,7 @@ void BuildMenus(Form1Controls& form, QMainWindow& window) {
   form.bar_chart = Entry(view, "&Bar Chart", "MnuBarChart", Keys(Qt::CTRL | Qt::Key_B));
   form.bar_chart->setCheckable(true);
   form.bar_chart->setChecked(true);
+  form.show_plots = Entry(view, "&Plots", "MnuPlots", Keys(Qt::CTRL | Qt::Key_G));
 
   form.about = Entry(bar, "&Info", "MnuInfo", Keys(Qt::Key_F1));
 }

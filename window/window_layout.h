@@ -66,6 +66,7 @@ struct Form1Controls {
   QAction* follow_newest = nullptr;    // MnuFollowNewest
   QAction* refresh_chart = nullptr;    // MnuRefreshChart
   QAction* bar_chart = nullptr;        // MnuBarChart, the menu's twin of Check1
+  QAction* show_plots = nullptr;       // MnuPlots, the plot window
 };
 
 // Creates every control of the main window with its place, size and design settings.

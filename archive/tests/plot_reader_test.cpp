@@ -95,6 +95,8 @@ TEST_F(PlotReader, AClickedSampleShowsItsWholeRecord) {
         << field;
   }
   EXPECT_TRUE(ReadRecordsAt(archive_, Seconds(30) + 0.5).empty());
+  EXPECT_EQ(ReceptionSourcesAt(archive_, Seconds(30)), std::vector<std::string>{"live from s:1"});
+  EXPECT_EQ(ReceptionSourcesAt(archive_, Seconds(70)), std::vector<std::string>{"KISS file f.kss"});
 }
 
 TEST_F(PlotReader, KnowsTheSpanOfItsDecodableFrames) {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QSvgGenerator>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -149,8 +150,14 @@ void PlotView::Redraw() {
     text->setClipAxisRect(plot_->axisRect(0));
     text->position->setType(QCPItemPosition::ptAxisRectRatio);
     text->position->setAxisRect(plot_->axisRect(0));
-    text->position->setCoords(1, 0);
-    text->setPositionAlignment(Qt::AlignTop | Qt::AlignRight);
+    // Bottom right, clear of the legend table at the top; readable over the lines.
+    text->position->setCoords(1, 1);
+    text->setPositionAlignment(Qt::AlignBottom | Qt::AlignRight);
+    text->setTextAlignment(Qt::AlignLeft);
+    text->setLayer(QStringLiteral("legend"));
+    text->setBrush(QColor(255, 255, 255, 220));
+    text->setPen(QPen(QColor(160, 160, 160)));
+    text->setPadding(QMargins(4, 2, 4, 2));
     text->setText(readout_);
   }
   plot_->replot(QCustomPlot::rpImmediateRefresh);
@@ -192,6 +199,18 @@ bool PlotView::SavePdf(const QString& path) {
   return plot_->savePdf(path);
 }
 
+bool PlotView::SaveSvg(const QString& path) {
+  QSvgGenerator svg;
+  svg.setFileName(path);
+  svg.setSize(plot_->size());
+  svg.setViewBox(QRect(QPoint(0, 0), plot_->size()));
+  svg.setTitle(QStringLiteral("ORVANTE-1 plot"));
+  QCPPainter painter;
+  if (!painter.begin(&svg)) return false;
+  plot_->toPainter(&painter, plot_->width(), plot_->height());
+  return painter.end();
+}
+
 void PlotView::Show(const TimeSpan& span) {
   session_.Show(span);
   Redraw();
@@ -223,6 +242,12 @@ void PlotView::Move(QMouseEvent* event) {
 }
 
 void PlotView::Release(QMouseEvent* event) {
+  // A click that did not drag picks the sample under the readout.
+  constexpr double kClickPixels = 3;
+  if (dragging_ && std::abs(event->position().x() - press_x_) < kClickPixels) {
+    if (const auto readout = session_.ReadoutAt(TimeAt(event->position().x())))
+      emit SampleClicked(readout->time);
+  }
   if (boxing_) {
     const double from = TimeAt(press_x_), to = TimeAt(event->position().x());
     if (from != to) Show({std::min(from, to), std::max(from, to)});

@@ -41,10 +41,15 @@ class PlotView : public QWidget {
   // The plot as a PNG image, or as a PDF (vector) file; false when it cannot be written.
   bool SavePng(const QString& path);
   bool SavePdf(const QString& path);
+  // The plot as an SVG (vector) file of the view's size, for reports.
+  bool SaveSvg(const QString& path);
 
  signals:
   // The user moved the visible span: the owner asks the session for a read, then Redraw().
   void SpanChanged();
+  // A click (a press and release without dragging) near a sample: that sample's time, the
+  // readout's.
+  void SampleClicked(double time);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -46,6 +46,26 @@ TEST_F(LiveRoadTest, ABeaconIsStampedListedDecodedSelectedAndCaptured) {
   EXPECT_EQ(station.current_rx_timestamp(), "2022-02-17 12:00:00.250 UTC");
 }
 
+TEST_F(LiveRoadTest, ABeaconListenerHearsEveryBeaconAlsoWithAFullHistory) {
+  std::string beacons;
+  for (int n = 1; n <= decoding::FrameHistory::HistoryCapacity; ++n)
+    beacons += KissFrameOf(BeaconOctets(n));
+  station.OnLiveBytes(beacons);
+  ASSERT_TRUE(station.history().Full());
+  std::vector<std::string> heard;
+  station.SetLiveBeaconListener(
+      [&](const std::string& rx_stamp, const decoding::FrameBuffer& frame) {
+        heard.push_back(rx_stamp + " " + std::to_string(frame.At(17)));
+      });
+  station.OnLiveBytes(KissFrameOf(std::string(100, '\x11')) + KissFrameOf(BeaconOctets(7)));
+  EXPECT_EQ(heard, std::vector<std::string>{
+                       "2022-02-17 12:00:00.250 " +
+                       std::to_string(static_cast<std::uint8_t>(BeaconOctets(7)[16]))});
+  station.SetLiveBeaconListener(nullptr);
+  station.OnLiveBytes(KissFrameOf(BeaconOctets(8)));
+  EXPECT_EQ(heard.size(), 1u);
+}
+
 TEST_F(LiveRoadTest, FramesAreCutFromTheStreamWhateverTheReads) {
   const std::string first = KissFrameOf(BeaconOctets(1));
   const std::string second = KissFrameOf(BeaconOctets(2));

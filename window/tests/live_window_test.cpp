@@ -23,6 +23,7 @@
 #include "tests/support/sim_process.h"
 #include "window/live_wiring.h"
 #include "window/main_window.h"
+#include "window/plot_window.h"
 
 namespace orvante::window {
 namespace {
@@ -107,6 +108,35 @@ TEST(LiveWindow, TickingTheBoxReceivesFramesUntilThePeerCloses) {
   EXPECT_EQ(live.form().connection_line->text(), QStringLiteral("Closed"));
   EXPECT_EQ(live.Lamp(), QColor(192, 192, 192));
   EXPECT_FALSE(live.window->live().state_timer().isActive());
+}
+
+TEST(LiveWindow, APlotFollowingLiveDrawsTheFramesAsTheyArrive) {
+  test_support::SimProcess sim({QStringLiteral("--count"), QStringLiteral("3"),
+                                QStringLiteral("--rate"), QStringLiteral("5"),
+                                QStringLiteral("--seed"), QStringLiteral("4")});
+  ASSERT_NE(sim.port(), 0);
+  LiveWindow live(ServerConf(sim.port()));
+  live.form().show_plots->trigger();
+  PlotWindow* plots = live.window->plot_window();
+  ASSERT_NE(plots, nullptr);
+  plots->AddField(53);
+  plots->SetFollowing(true);
+  ASSERT_TRUE(WaitUntil([&] { return !plots->reading(); }));
+  EXPECT_EQ(plots->session().series().size(), 0u);
+
+  live.form().tcp_client_box->click();
+  ASSERT_TRUE(WaitUntil([&] { return plots->session().series().size() == 3; }));
+  const double last = plots->session().series().times.back();
+  EXPECT_NEAR(last, PlotWindow::NowSeconds(), 10);
+  EXPECT_LE(plots->session().visible().from, last);
+  EXPECT_TRUE(plots->session().following());
+  // Drawn within a second at the latest, however the redraws fell.
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto drawn = plots->view().Settings().points;
+    return !drawn.empty() && drawn[0] == 3;
+  }));
+  EXPECT_EQ(plots->session().series().values[0][2],
+            live.window->station().history().RecordAt(3).Values[53]);
 }
 
 TEST(LiveWindow, ARefusedOrImpossibleConnectionShowsError) {
