@@ -11,7 +11,8 @@ using decoding::FieldIndex;
 void Station::SetLimits(presentation::Limits limits) {
   limits_monitor_.SetLimits(std::move(limits));
   UnmarkCells();
-  SelectField(SelectedField);
+  // An empty history shows nothing the limits change.
+  if (history_.Count() > 0) SelectField(SelectedField);
 }
 
 void Station::RestoreLimitEvents(const std::string& since) {

@@ -16,6 +16,8 @@ namespace orvante::window {
 // file's own reader, so the dialog takes what the file takes; Save closes the dialog only
 // when every text was read.
 class LimitsDialog : public QDialog {
+  Q_OBJECT
+
  public:
   LimitsDialog(decoding::FieldIndex field, const presentation::FieldLimits& limits,
                QWidget* parent = nullptr);

@@ -169,7 +169,6 @@ class MainWindow : public QMainWindow, public presentation::View {
   std::array<presentation::Rgb, decoding::FieldCount> cell_backgrounds_;
   std::array<std::string, decoding::FieldCount> cell_texts_;
   std::array<presentation::Severity, decoding::FieldCount> cell_limits_{};
-  std::array<std::string, decoding::FieldCount> cell_tooltips_;
   settings::LimitsInForce limits_;
   // When the operator last cleared the list of fields that left their limits; empty: never.
   std::string limits_cleared_at_;

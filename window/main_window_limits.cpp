@@ -129,10 +129,10 @@ void MainWindow::SetCellLimit(decoding::FieldIndex field, presentation::Severity
     font.setBold(severity != presentation::Severity::Green);
     cell->setFont(font);
   }
-  if (cell_tooltips_[i] != tooltip) {
-    cell_tooltips_[i] = tooltip;
-    cell->setToolTip(Latin1(tooltip));
-  }
+  // The cell's own tooltip is its whole text (window_layout.cpp); the limits follow it.
+  QString shown = cell->text();
+  if (!tooltip.empty()) shown += u'\n' + Latin1(tooltip);
+  if (cell->toolTip() != shown) cell->setToolTip(shown);
 }
 
 }  // namespace orvante::window
