@@ -9,6 +9,7 @@
 
 #include "decoding/beacon_decoder.h"
 #include "presentation/limits.h"
+#include "presentation/qt/chart_view.h"
 #include "settings/limits_file.h"
 #include "tests/support/temp_folder.h"
 #include "window/limits_dialog.h"
@@ -85,6 +86,11 @@ TEST_F(WindowLimits, TheFileIsReadAtStartItsBadLinesNamedAndValuesOutOfLimitsMar
   EXPECT_EQ(Cell(kCipTemp1)->palette().color(QPalette::Base), QColor(255, 255, 192));
   EXPECT_TRUE(Cell(kCipTemp1)->font().bold());
   EXPECT_FALSE(Cell(0)->font().bold());
+  // The chart of the field: its yellow and red zones behind the bar, a line at each limit.
+  const presentation::ChartSettings chart = form().chart->Settings();
+  EXPECT_EQ(chart.limit_bands, 2);
+  EXPECT_EQ(chart.limit_lines,
+            (std::vector<double>{ValueIn(1, kCipTemp1), ValueIn(1, kCipTemp1) + 100}));
 
   window_->OnShowStation();
   StationWindow* station_window = window_->station_window();
