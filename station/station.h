@@ -297,6 +297,7 @@ class Station {
   presentation::LimitsMonitor limits_monitor_;
   presentation::LimitsList limits_list_;
   std::vector<presentation::LimitEvent> limit_events_;  // of the live frame being shown
+  int fields_out_ = 0;  // fields whose live limit state is not green
   // The value cells given a limit mark or tooltip.
   std::array<bool, decoding::FieldCount> cell_marked_{};
 

@@ -21,8 +21,12 @@ void Station::RestoreLimitEvents(const std::string& since) {
   try {
     limits_list_.Add(archive::ReadLimitEvents(*archive, {since, "~"}));
     const auto states = archive::LimitStatesAt(*archive, "~");
-    for (FieldIndex field = 0; field < FieldCount; ++field)
-      limits_monitor_.RestoreState(field, states[static_cast<std::size_t>(field)]);
+    fields_out_ = 0;
+    for (FieldIndex field = 0; field < FieldCount; ++field) {
+      const presentation::LimitState state = states[static_cast<std::size_t>(field)];
+      limits_monitor_.RestoreState(field, state);
+      fields_out_ += state != presentation::LimitState::Green;
+    }
   } catch (const archive::ArchiveError& error) {
     view_.SetStatus(std::string("Limit events not read from the archive: ") + error.what());
   }
@@ -59,11 +63,16 @@ void Station::CheckLiveLimits(const decoding::TelemetryRecord& record,
   limits_monitor_.Check(record, rx_stamp, limit_events_);
   if (!limit_events_.empty()) {
     limits_list_.Add(limit_events_);
-    for (const presentation::LimitEvent& event : limit_events_)
+    for (const presentation::LimitEvent& event : limit_events_) {
       view_.TellLimitChanges(presentation::LimitEventText(event));
+      fields_out_ += (event.new_state != presentation::LimitState::Green) -
+                     (event.old_state != presentation::LimitState::Green);
+    }
     live_.KeepLimitEvents(limit_events_);
   }
-  limits_list_.UpdateValues(record);
+  // The list's values of the fields out of limits follow the newest record; with none out,
+  // a frame costs no walk through the list.
+  if (fields_out_ > 0) limits_list_.UpdateValues(record);
 }
 
 }  // namespace orvante::station
