@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "decoding/frame_history.h"
+#include "presentation/limits.h"
 #include "presentation/view.h"
 
 namespace orvante::presentation {
@@ -28,6 +29,9 @@ struct ChartModel {
   Type type = Type::Bars;
   // 1 is the thinnest pen; kThickLine the line chart's thick one.
   int line_width = 1;
+  // The field's yellow and red zones, drawn faintly behind the data with a line at each
+  // limit; only a chart of one field has them.
+  std::vector<LimitBand> limit_bands;
 
   static constexpr int kThickLine = 30;
 };

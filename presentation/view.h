@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "decoding/telemetry_record.h"
+#include "presentation/limits.h"
 
 namespace orvante::presentation {
 
@@ -33,6 +34,15 @@ class View {
   virtual void SetCellText(decoding::FieldIndex field, const std::string& text) = 0;
   virtual void SetCellBackground(decoding::FieldIndex field, Rgb colour) = 0;
   virtual void SetOptionSelected(decoding::FieldIndex field, bool selected) = 0;
+  // The mark of a value cell whose value is in a yellow or red range (Green: none), and the
+  // cell's tooltip naming the range and the field's limits (empty: none). The mark leaves
+  // the background alone: that is the selection's.
+  virtual void SetCellLimit(decoding::FieldIndex field, Severity severity,
+                            const std::string& tooltip) {
+    static_cast<void>(field);
+    static_cast<void>(severity);
+    static_cast<void>(tooltip);
+  }
   virtual void SetTimestampLines(const std::string& obc_line, const std::string& rx_line) = 0;
 
   // Browser: counter text and the scroll bar's position and maximum (minimum is 1).

@@ -152,6 +152,11 @@ Configuration ParseConfiguration(std::string_view text, const std::string& progr
       configuration.archive = raw_value;
       continue;
     }
+    if (key == "LIMITS_FILE") {
+      configuration.limits_file.reset();
+      if (!raw_value.empty()) configuration.limits_file = std::string(raw_value);
+      continue;
+    }
     if (key == "SIDS_URL") {
       configuration.sharing.url = raw_value;
       continue;

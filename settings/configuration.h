@@ -82,6 +82,9 @@ struct Configuration {
   // ARCHIVE as written (case kept): unset for the archive beside the program, "NO" in any
   // case for none, otherwise the archive file's path.
   std::optional<std::string> archive;
+  // LIMITS_FILE as written (case kept): the limits file's path (a relative one counts from
+  // the folder of conf.ini); unset when absent or empty, for limits.ini beside conf.ini.
+  std::optional<std::string> limits_file;
   // RESTORE_HISTORY=YES: the history starts with the newest records of the archive.
   bool restore_history = false;
   // ROLLING_HISTORY=YES: a live frame that finds the history full drops the oldest record.
@@ -106,8 +109,8 @@ inline constexpr std::size_t kConfigurationMaxBytes = 64 * 1024;
 // Applies the settings of a configuration text on top of the defaults. Lines end at CR,
 // CR LF or LF; empty lines, lines starting with "#" and lines without "=" are skipped; keys
 // are case-insensitive and every value but IMAGE_PATH's, CAPTURE_FOLDER's, ARCHIVE's,
-// SIDS_URL's, SATNOGS_DB_URL's, SATNOGS_DB_TOKEN's and SERIAL_PORT's is upper-cased; the last value
-// of a key wins. program_folder has no trailing separator.
+// LIMITS_FILE's, SIDS_URL's, SATNOGS_DB_URL's, SATNOGS_DB_TOKEN's and SERIAL_PORT's is
+// upper-cased; the last value of a key wins. program_folder has no trailing separator.
 Configuration ParseConfiguration(std::string_view text, const std::string& program_folder);
 
 // Reads program_folder/conf.ini when it is a regular file (links followed) of at most

@@ -110,6 +110,7 @@ StartupConfiguration LoadStartupConfiguration(const ProgramFolders& folders,
   }
 
   startup.data_folder = folders.data_folder;
+  startup.configuration_folder = folders.configuration_folder;
   // The archive opens at start-up; a folder that cannot be made shows as its failure.
   if (!folders.portable) CreateFolder(folders.data_folder);
 

@@ -50,6 +50,8 @@ struct StartupConfiguration {
   std::string status;
   // ProgramFolders::data_folder, made when missing in installed use.
   std::string data_folder;
+  // ProgramFolders::configuration_folder: where conf.ini is, and limits.ini beside it.
+  std::string configuration_folder;
 };
 
 // Reads conf.ini; in installed use a missing conf.ini is first written with default_text,

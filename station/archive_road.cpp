@@ -127,16 +127,29 @@ std::string ArchiveRoad::Failed(const archive::ArchiveError& error) {
 }
 
 std::string ArchiveRoad::WriteLive(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
-                                   std::string_view server, bool to_outbox) {
+                                   std::string_view server, bool to_outbox,
+                                   std::span<const presentation::LimitEvent> limit_events) {
   if (!writer_) return {};
   WaitForImportWriter();
+  std::optional<archive::ArchiveError> events_failure;
   try {
     writer_->Add(octets, rx_stamp, archive::Road::Live, server, to_outbox);
+    // The events join the frame's transaction. Should they fail alone, the frame is still
+    // committed and the failure told.
+    if (!limit_events.empty()) {
+      try {
+        if (!limit_writer_) limit_writer_ = std::make_unique<archive::LimitEventWriter>(*archive_);
+        limit_writer_->Write(limit_events);
+      } catch (const archive::ArchiveError& error) {
+        events_failure = error;
+      }
+    }
     writer_->Commit();
   } catch (const archive::ArchiveError& error) {
     return Failed(error);
   }
   last_live_write_.assign(rx_stamp);
+  if (events_failure) return Failed(*events_failure);
   if (!import_failed_) problem_.clear();
   return {};
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/limit_events.h"
 #include "sharing/archive_outbox.h"
 
 namespace orvante::station {
@@ -62,9 +63,11 @@ class ArchiveRoad {
 
   // A live frame, committed at once. Gives the text for the status line when this write
   // failed and the one before did not; otherwise the empty text.
-  // With to_outbox, a new reception also enters the outbox in the same transaction.
+  // With to_outbox, a new reception also enters the outbox in the same transaction, as do
+  // the limit state changes the frame brought.
   std::string WriteLive(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
-                        std::string_view server, bool to_outbox = false);
+                        std::string_view server, bool to_outbox = false,
+                        std::span<const presentation::LimitEvent> limit_events = {});
 
   // Called about every 50 ms while an import waits for its thread, which has fallen
   // behind (a commit can take a while), so that the window answers meanwhile. It may use
@@ -138,6 +141,7 @@ class ArchiveRoad {
   // One writer for both roads: a live frame during an import commits the import's batch
   // with it, and a failure rolls both back.
   std::unique_ptr<archive::ArchiveWriter> writer_;
+  std::unique_ptr<archive::LimitEventWriter> limit_writer_;  // made with the first event
   bool importing_ = false;
   bool import_failed_ = false;
   std::string import_problem_;

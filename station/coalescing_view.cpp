@@ -44,8 +44,31 @@ void CoalescingView::ShowLiveStatus(const std::string& text) {
   if (HoldingLiveTexts()) {
     held_status_ = text;
   } else {
-    view_.SetStatus(text);
+    view_.SetStatus(WithLimitChanges(text));
   }
+}
+
+void CoalescingView::TellLimitChanges(const std::string& text) {
+  // A field that flaps faster than the window draws could make the line endless: the
+  // first few changes are named, the others counted.
+  constexpr std::size_t kNamedUpTo = 200;
+  if (limit_changes_.size() >= kNamedUpTo) {
+    ++untold_limit_changes_;
+    return;
+  }
+  if (!limit_changes_.empty()) limit_changes_ += "; ";
+  limit_changes_ += text;
+}
+
+std::string CoalescingView::WithLimitChanges(const std::string& status) {
+  if (limit_changes_.empty()) return status;
+  std::string text = std::move(limit_changes_);
+  if (untold_limit_changes_ > 0) {
+    text += "; " + std::to_string(untold_limit_changes_) + " more limit changes";
+  }
+  limit_changes_.clear();
+  untold_limit_changes_ = 0;
+  return status.empty() ? text : text + "; " + status;
 }
 
 void CoalescingView::LiveRedrawNeeded() {
@@ -57,7 +80,7 @@ void CoalescingView::Redraw() {
   if (!live_redraw_due_) return;
   live_redraw_due_ = false;
   if (held_address_) view_.SetAddressLine(*held_address_);
-  if (held_status_) view_.SetStatus(*held_status_);
+  if (held_status_) view_.SetStatus(WithLimitChanges(*held_status_));
   held_address_.reset();
   held_status_.reset();
   if (live_redraw_) live_redraw_();

@@ -77,6 +77,10 @@ class CoalescingView : public presentation::View {
   void ShowFrameStatus(const std::string& text);
   // The status of a live frame's capture and archive write (held with deferred redraws).
   void ShowLiveStatus(const std::string& text);
+  // The limit state changes a live frame brought ("CIP temp 1 yellow high (41.20 C)"): said
+  // once, in front of the next live status that reaches the screen, together with those of
+  // frames whose status was never drawn.
+  void TellLimitChanges(const std::string& text);
 
   // --- Redraws of live frames ---
   void DeferLiveRedraws(bool defer) { defer_live_redraws_ = defer; }
@@ -99,6 +103,10 @@ class CoalescingView : public presentation::View {
   }
   void SetOptionSelected(decoding::FieldIndex field, bool selected) override {
     view_.SetOptionSelected(field, selected);
+  }
+  void SetCellLimit(decoding::FieldIndex field, presentation::Severity severity,
+                    const std::string& tooltip) override {
+    view_.SetCellLimit(field, severity, tooltip);
   }
   void SetTimestampLines(const std::string& obc_line, const std::string& rx_line) override {
     view_.SetTimestampLines(obc_line, rx_line);
@@ -135,6 +143,8 @@ class CoalescingView : public presentation::View {
     bool Pass(const std::string& new_text);
   };
   bool HoldingLiveTexts() const { return in_live_frame_ && defer_live_redraws_; }
+  // A live status with the limit changes not yet told in front of it; they count as told.
+  std::string WithLimitChanges(const std::string& status);
 
   presentation::View& view_;
   std::string dump_;
@@ -149,6 +159,8 @@ class CoalescingView : public presentation::View {
   bool live_redraw_due_ = false;
   std::optional<std::string> held_address_;
   std::optional<std::string> held_status_;
+  std::string limit_changes_;
+  int untold_limit_changes_ = 0;  // beyond those in limit_changes_
   std::function<void()> live_redraw_;
 };
 

@@ -39,6 +39,7 @@ void LiveRoad::OnFrame(const intake::KissFrame& frame, const Show& show, const T
   const std::span<const std::uint8_t> octets{
       reinterpret_cast<const std::uint8_t*>(frame.octets.data()), frame.octets.size()};
 
+  limit_events_.clear();
   const bool history_full = show(Frame{octets, rx_stamp_, beacon});
   if (beacon) ++(history_full ? counters_.history_full : counters_.decoded);
 
@@ -52,7 +53,7 @@ void LiveRoad::OnFrame(const intake::KissFrame& frame, const Show& show, const T
   // the one the capture file holds, so a later import of that file finds it known.
   if (archive_) {
     const bool shared = sharing_ && sharing_->SharesLiveFrame(frame.octets.size());
-    const std::string told = archive_->WriteLive(octets, rx_stamp_, source_, shared);
+    const std::string told = archive_->WriteLive(octets, rx_stamp_, source_, shared, limit_events_);
     if (!told.empty()) tell(told);
     if (shared) sharing_->FrameQueued();
   }

@@ -6,10 +6,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "intake/capture_file.h"
 #include "intake/kiss.h"
 #include "intake/utc_clock.h"
+#include "presentation/limits.h"
 #include "sharing/sharing.h"
 #include "station/archive_road.h"
 #include "station/station_counters.h"
@@ -49,6 +51,10 @@ class LiveRoad {
     source_ = std::move(source);
   }
   void SetSharing(sharing::Sharing* sharing) { sharing_ = sharing; }
+  // The limit state changes the frame being shown brought: archived with it.
+  void KeepLimitEvents(std::span<const presentation::LimitEvent> events) {
+    limit_events_.insert(limit_events_.end(), events.begin(), events.end());
+  }
 
   // The bytes of one read, whatever they hold: several frames, a part of one, or noise.
   // Each complete frame of more than kIgnoredUpTo octets is stamped, shown, appended with
@@ -90,6 +96,7 @@ class LiveRoad {
   ArchiveRoad* archive_ = nullptr;
   std::string source_;
   sharing::Sharing* sharing_ = nullptr;
+  std::vector<presentation::LimitEvent> limit_events_;
 };
 
 }  // namespace orvante::station

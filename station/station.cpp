@@ -37,6 +37,7 @@ void Station::SetCell(FieldIndex field, std::string text) {
 void Station::ClearCells() {
   for (FieldIndex field = 0; field < FieldCount; ++field)
     SetCell(field, {});
+  UnmarkCells();
 }
 
 void Station::ShowRecord(int position) {
@@ -45,6 +46,7 @@ void Station::ShowRecord(int position) {
   for (FieldIndex field = 0; field < FieldCount; ++field) {
     SetCell(field, presentation::ValueText(field, record.Values[static_cast<std::size_t>(field)]));
   }
+  MarkCells(record);
   view_.SetTimestampLines(presentation::ObcTimestampLine(record),
                           presentation::RxTimestampLine(record));
 }
@@ -106,7 +108,10 @@ void Station::SelectField(FieldIndex field) {
 }
 
 void Station::DrawChart(std::initializer_list<FieldIndex> fields) {
-  view_.ShowChart(presentation::BuildChartModel(history_, fields, bar_chart_));
+  presentation::ChartModel chart = presentation::BuildChartModel(history_, fields, bar_chart_);
+  if (fields.size() == 1)
+    chart.limit_bands = presentation::LimitBands(limits().Of(*fields.begin()));
+  view_.ShowChart(chart);
   // An empty history has no first record to show.
   if (history_.Count() > 0) ShowRecord(1);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -17,6 +18,8 @@
 #include "intake/capture_file.h"
 #include "intake/kiss.h"
 #include "intake/utc_clock.h"
+#include "presentation/limits.h"
+#include "presentation/limits_list.h"
 #include "presentation/value_texts.h"
 #include "presentation/view.h"
 #include "sharing/sharing.h"
@@ -52,6 +55,21 @@ class Station {
   // The frame archive every road writes into (null: none), and the name live frames are
   // archived under ("server:port"). A problem opening it goes to the status line.
   void SetArchive(std::unique_ptr<ArchiveRoad> archive, std::string live_source);
+
+  // The limits values are checked against: the grid marks the shown record's values out of
+  // them, the field chart draws their zones, and live frames change the fields' limit
+  // states. New limits take effect at once (the grid and chart are drawn again).
+  void SetLimits(presentation::Limits limits);
+  const presentation::Limits& limits() const { return limits_monitor_.limits(); }
+  // At start-up, after SetArchive: the live limit events the archive kept from `since` on
+  // (a stamp; empty for all) fill the station window's list, and every field takes the
+  // state the archive ended with. A failure goes to the status line.
+  void RestoreLimitEvents(const std::string& since);
+  // "Clear" in the station window's Limits section: forgets the fields that left their
+  // limits (those out of limits now stay). Gives the time of the clearing (the UTC stamp of
+  // now), from which RestoreLimitEvents reads the next start's list.
+  std::string ClearLimitsList();
+  const presentation::LimitsList& limits_list() const { return limits_list_; }
 
   // --- The user's commands ---
 
@@ -237,6 +255,12 @@ class Station {
   void SetCell(decoding::FieldIndex field, std::string text);
   // Field chart (one field) or group chart (three): rebuilt from the whole history.
   void DrawChart(std::initializer_list<decoding::FieldIndex> fields);
+  // The limit marks of the record's values (records of any road are marked alike).
+  void MarkCells(const decoding::TelemetryRecord& record);
+  void UnmarkCells();
+  // Checks the limits of a live record: its state changes go to the list, the status line
+  // and, with the frame, the archive.
+  void CheckLiveLimits(const decoding::TelemetryRecord& record, const std::string& rx_stamp);
   // Busy pointer off, field 0 selected, browser refreshed: the end of every imported file.
   void CloseImportedFile();
   // Commits an imported file's frames to the archive; a failure goes to the status line.
@@ -281,6 +305,13 @@ class Station {
   std::int64_t beyond_history_ = 0;
   // The status line at the end of an imported file whose frames overran the history.
   void TellBeyondHistory();
+
+  presentation::LimitsMonitor limits_monitor_;
+  presentation::LimitsList limits_list_;
+  std::vector<presentation::LimitEvent> limit_events_;  // of the live frame being shown
+  int fields_out_ = 0;  // fields whose live limit state is not green
+  // The value cells given a limit mark or tooltip.
+  std::array<bool, decoding::FieldCount> cell_marked_{};
 
   std::unique_ptr<ArchiveRoad> archive_;
   // Shares live frames from archive_'s outbox.

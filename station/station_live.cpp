@@ -45,6 +45,7 @@ bool Station::ShowLiveFrame(const LiveRoad::Frame& frame) {
     const int before = history_.Count();
     DecodeCurrentFrame();
     history_full = history_.Count() == before;
+    if (!history_full) CheckLiveLimits(history_.RecordAt(history_.Count()), frame.rx_stamp);
     if (live_beacon_listener_) live_beacon_listener_(CurrentRxTimestamp, frame_buffer_);
   }
   view_.LiveRedrawNeeded();

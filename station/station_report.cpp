@@ -111,6 +111,46 @@ ReportSection SettingsSection(const std::vector<std::string>& problems) {
   return section;
 }
 
+ReportSection LimitsSection(const LimitsFacts& facts, const presentation::LimitsList& list) {
+  ReportSection section;
+  section.title = "Limits";
+  section.rows.push_back(
+      {"File",
+       facts.file + " (" +
+           (facts.limited_fields == 0
+                ? std::string("no field has limits")
+                : std::to_string(facts.limited_fields) +
+                      (facts.limited_fields == 1 ? " field has" : " fields have") + " limits") +
+           ")"});
+  for (const std::string& problem : facts.problems) {
+    const std::size_t colon = problem.find(": ");
+    if (colon == std::string::npos || problem.find(" line ") > colon) {
+      section.rows.push_back({"Problem", problem});
+    } else {
+      section.rows.push_back({problem.substr(0, colon), problem.substr(colon + 2)});
+    }
+  }
+  const std::vector<presentation::OutOfLimitsTexts> now = list.NowTexts();
+  section.rows.push_back(
+      {"Out of limits now", now.empty() ? std::string("none") : std::to_string(now.size())});
+  for (const presentation::OutOfLimitsTexts& row : now) {
+    section.rows.push_back(
+        {"  " + row.field, row.value + ", " + row.state +
+                               (row.since.empty() ? std::string() : " since " + row.since)});
+  }
+  const std::vector<presentation::LeftLimitsTexts> left = list.LeftTexts();
+  const std::string since =
+      facts.counted_since.empty() ? std::string() : " since " + facts.counted_since;
+  section.rows.push_back({"Left their limits" + since,
+                          left.empty() ? std::string("none") : std::to_string(left.size())});
+  for (const presentation::LeftLimitsTexts& row : left) {
+    section.rows.push_back({"  " + row.field, row.times + (row.times == "1" ? " time" : " times") +
+                                                  ", first " + row.first + ", last " + row.last +
+                                                  ", worst " + row.worst});
+  }
+  return section;
+}
+
 ReportSection ArchiveSection(const ArchiveFacts& archive) {
   ReportSection section;
   section.title = "Archive";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "presentation/limits_list.h"
 #include "sharing/sharing.h"
 #include "station/station_counters.h"
 
@@ -87,6 +88,21 @@ ReportSection SharingSection(const SharingFacts& sharing, long long now);
 // "Settings": each line of conf.ini that was not used as written ("conf.ini line 4:
 // unknown key TCP_PROT" shows as the row "conf.ini line 4" / "unknown key TCP_PROT").
 ReportSection SettingsSection(const std::vector<std::string>& problems);
+
+// The limits as the station window shows them.
+struct LimitsFacts {
+  std::string file;                   // the limits file
+  std::vector<std::string> problems;  // "limits.ini line 7: ...", or why it was not read
+  int limited_fields = 0;
+  // Since when the list of fields that left their limits counts: empty for the start of
+  // the archive's limit events, else the time of the operator's last "Clear".
+  std::string counted_since;
+};
+
+// The section "Limits": the file and its problems, the fields out of limits now (value,
+// state, since when) and the fields that left their limits (how often, first and last
+// time, the worst state reached).
+ReportSection LimitsSection(const LimitsFacts& facts, const presentation::LimitsList& list);
 
 // The sections "Connection", "Frames since start", "Last frame", "Capture file" and
 // "History" at now (seconds since 1970, UTC).

@@ -75,6 +75,7 @@ MainWindow::MainWindow(const settings::StartupConfiguration& startup, Platform p
   cell_backgrounds_.fill(presentation::kWhite);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   ConnectControls();
+  ConnectValueCellMenus();
   Form_Load(startup);
   live_ = new LiveWiring(*this, *this, station_, form_, configuration_.server);
   if (configuration_.reconnect) live_->EnableReconnect();
@@ -126,8 +127,9 @@ void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
   if (configuration_.address_label)
     form_.connection_line->setText(Latin1(*configuration_.address_label));
   form_.snapshot_button->setVisible(configuration_.show_snapshot_button);
-  // Which conf.ini was read, or why none was.
-  SetStatus(startup.status);
+  // Which conf.ini was read, or why none was, and what the limits file did not set.
+  const std::string status = startup.status + LoadLimits(startup);
+  SetStatus(status);
   // The archive, named after the live server as the address line shows it.
   std::string live_source = configuration_.server.host.value_or(std::string());
   live_source += ':';
@@ -138,7 +140,8 @@ void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
   station_.SetRollingHistory(configuration_.rolling_history);
   // Known before the restore, which then shows the newest record.
   station_.SetFollowNewest(FollowNewestSaved());
-  if (configuration_.restore_history) station_.RestoreHistory(startup.status);
+  RestoreLimitEvents();
+  if (configuration_.restore_history) station_.RestoreHistory(status);
   sharing_wiring_ = std::make_unique<sharing::SharingWiring>(station_.sharing());
   station_.StartSharing(configuration_.sharing, std::string(orvante::kProjectVersion),
                         sharing_wiring_->poster());

@@ -14,6 +14,7 @@
 #include "presentation/view.h"
 #include "settings/configuration.h"
 #include "settings/folders.h"
+#include "settings/startup_limits.h"
 #include "station/ports.h"
 #include "station/station.h"
 #include "station/station_report.h"
@@ -76,6 +77,8 @@ class MainWindow : public QMainWindow, public presentation::View {
   void SetCellText(decoding::FieldIndex field, const std::string& text) override;
   void SetCellBackground(decoding::FieldIndex field, presentation::Rgb colour) override;
   void SetOptionSelected(decoding::FieldIndex field, bool selected) override;
+  void SetCellLimit(decoding::FieldIndex field, presentation::Severity severity,
+                    const std::string& tooltip) override;
   void SetTimestampLines(const std::string& obc_line, const std::string& rx_line) override;
   void SetCounter(const std::string& text) override;
   void SetBrowserRange(int position, int maximum) override;
@@ -117,6 +120,16 @@ class MainWindow : public QMainWindow, public presentation::View {
   web::WebService* web_service() const { return web_service_.get(); }
   // The open station window, or null.
   StationWindow* station_window() const { return station_window_; }
+  // The limits in force and the file they came from.
+  const settings::LimitsInForce& limits() const { return limits_; }
+  // "Limits..." on a value cell: the field's limits in a dialog; saved, they are written
+  // into the limits file (every other line kept) and take effect at once.
+  void EditLimits(decoding::FieldIndex field);
+  void SaveFieldLimits(decoding::FieldIndex field, const presentation::FieldLimits& limits);
+  // Adds "Limits..." for field to a value cell's context menu.
+  void AddLimitsEntry(QMenu& menu, decoding::FieldIndex field);
+  // "Clear" of the station window's Limits section; the time is kept for the next start.
+  void ClearLimitsList();
   // "Follow newest frame", the window's place, the open tab, the selected field and the
   // bar or line choice are remembered in this file of the data folder.
   static constexpr const char* kWindowStateFile = "window_state.ini";
@@ -134,6 +147,14 @@ class MainWindow : public QMainWindow, public presentation::View {
   void UpdateLampTooltip();
   // "Follow newest frame" as the window state file keeps it (on when never set).
   bool FollowNewestSaved() const;
+  // Reads the limits file (written with the defaults at the first start) and gives the
+  // problems for the first status line.
+  std::string LoadLimits(const settings::StartupConfiguration& startup);
+  // The limit events the archive kept since the list was last cleared.
+  void RestoreLimitEvents();
+  station::LimitsFacts LimitsFactsNow() const;
+  // Each value cell's context menu: the cell's own entries, then "Limits...".
+  void ConnectValueCellMenus();
   // Shortcuts beyond the menus' and the browser's keys and wheel.
   void ConnectDesktopHabits();
   QString WindowStatePath() const;
@@ -173,6 +194,10 @@ class MainWindow : public QMainWindow, public presentation::View {
   // What the cells show now, so that unchanged ones are not repainted.
   std::array<presentation::Rgb, decoding::FieldCount> cell_backgrounds_;
   std::array<std::string, decoding::FieldCount> cell_texts_;
+  std::array<presentation::Severity, decoding::FieldCount> cell_limits_{};
+  settings::LimitsInForce limits_;
+  // When the operator last cleared the list of fields that left their limits; empty: never.
+  std::string limits_cleared_at_;
   // The dump tab's lines, at most DUMP_LINES of them.
   presentation::DumpLines dump_lines_{settings::Configuration::kDefaultDumpLines};
   bool importing_ = false;

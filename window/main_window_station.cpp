@@ -71,7 +71,8 @@ void MainWindow::OnShowStation() {
         {{"Connect now", "ConnectNowButton",
           [this] { live_->connection().ConnectNow(live::SteadyNow()); }},
          {"Retry refused frames", "RetryRefusedButton",
-          [this] { station_.sharing().RetryRefused(sharing::SharingWiring::Now()); }}});
+          [this] { station_.sharing().RetryRefused(sharing::SharingWiring::Now()); }},
+         {"Clear limits list", "ClearLimitsButton", [this] { ClearLimitsList(); }}});
     CloseOnEscape(station_window_);
   }
   station_window_->show();
@@ -123,6 +124,7 @@ station::StationReport MainWindow::StationReportNow() {
   report.push_back(station::SharingSection(
       station::SharingFactsOf(station_.sharing(), sharing::SharingWiring::Now()), now));
   report.push_back(station::ArchiveSection(station_.archive_facts()));
+  report.push_back(station::LimitsSection(LimitsFactsNow(), station_.limits_list()));
   report.push_back(station::SettingsSection(configuration_.problems));
   return report;
 }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "presentation/qt/limit_bands.h"
+
 namespace orvante::presentation {
 namespace {
 
@@ -101,6 +103,7 @@ void ChartView::resizeEvent(QResizeEvent* event) {
 
 void ChartView::Show(const ChartModel& model) {
   plot_->clearPlottables();
+  plot_->clearItems();
   const int rows = model.rows;
   const auto series_count = static_cast<int>(model.series.size());
 
@@ -165,6 +168,10 @@ void ChartView::Show(const ChartModel& model) {
   const QCPRange value_range = plot_->yAxis->range();
   const double margin = std::max(value_range.size() * 0.05, 0.5);
   plot_->yAxis->setRange(value_range.lower - margin, value_range.upper + margin);
+  const DrawnLimits limits =
+      rows > 0 ? DrawLimitBands(*plot_->xAxis, *plot_->yAxis, model.limit_bands) : DrawnLimits();
+  limit_bands_ = limits.bands;
+  limit_lines_ = limits.lines;
   // An empty history gives no series, and an empty legend box would only look broken.
   plot_->legend->setVisible(plot_->legend->itemCount() > 0);
   plot_->plotLayout()->element(1, 0)->setVisible(plot_->legend->visible());
@@ -174,6 +181,8 @@ void ChartView::Show(const ChartModel& model) {
 ChartSettings ChartView::Settings() const {
   ChartSettings settings;
   settings.automatic_labels = automatic_labels_;
+  settings.limit_bands = limit_bands_;
+  settings.limit_lines = limit_lines_;
   settings.legend_visible = plot_->legend->visible();
   settings.legend_rect = plot_->legend->outerRect();
   settings.data_rect = plot_->axisRect()->rect();

@@ -30,6 +30,9 @@ struct ChartSettings {
   // Tick positions (rows, 1-based) and their labels as last drawn.
   std::vector<double> ticks;
   std::vector<QString> tick_labels;
+  // The limit zones drawn behind the data, and the values of their lines.
+  int limit_bands = 0;
+  std::vector<double> limit_lines;
 };
 
 // The value chart: draws a ChartModel as bars or lines over the records.
@@ -62,6 +65,8 @@ class ChartView : public QWidget {
   QCustomPlot* plot_;
   QCPBarsGroup* bars_group_;
   bool automatic_labels_ = true;
+  int limit_bands_ = 0;
+  std::vector<double> limit_lines_;
   std::vector<QString> row_times_;
 };
 

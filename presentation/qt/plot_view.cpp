@@ -11,6 +11,7 @@
 
 #include "decoding/field_catalogue.h"
 #include "presentation/browser.h"
+#include "presentation/qt/limit_bands.h"
 
 namespace orvante::presentation {
 namespace {
@@ -68,8 +69,21 @@ double PlotView::TimeAt(double x) const {
   return plot_->axisRect(0)->axis(QCPAxis::atBottom)->pixelToCoord(x);
 }
 
+void PlotView::SetLimitBands(std::size_t graph, PlotAxis axis, std::vector<LimitBand> bands) {
+  if (bands.empty()) {
+    limit_bands_.erase({graph, axis});
+  } else {
+    limit_bands_[{graph, axis}] = std::move(bands);
+  }
+}
+
+void PlotView::ClearLimitBands() {
+  limit_bands_.clear();
+}
+
 void PlotView::Redraw() {
   plot_->clearItems();
+  drawn_limit_bands_ = 0;
   plot_->clearPlottables();
   plot_->plotLayout()->clear();
   const PlotSet& set = session_.set();
@@ -107,6 +121,15 @@ void PlotView::Redraw() {
     const ValueRange right_range = session_.Axis(graph, PlotAxis::Right);
     rect->axis(QCPAxis::atLeft)->setRange(left_range.low, left_range.high);
     rect->axis(QCPAxis::atRight)->setRange(right_range.low, right_range.high);
+    for (const PlotAxis side : {PlotAxis::Left, PlotAxis::Right}) {
+      const auto bands = limit_bands_.find({graph, side});
+      if (bands == limit_bands_.end()) continue;
+      drawn_limit_bands_ +=
+          DrawLimitBands(*time_axis,
+                         *rect->axis(side == PlotAxis::Left ? QCPAxis::atLeft : QCPAxis::atRight),
+                         bands->second)
+              .bands;
+    }
     auto* legend = new QCPLegend;
     rect->insetLayout()->addElement(legend, Qt::AlignTop | Qt::AlignLeft);
     legend->setLayer(QStringLiteral("legend"));
@@ -188,6 +211,7 @@ PlotViewSettings PlotView::Settings() const {
     }
   }
   settings.readout = readout_;
+  settings.limit_bands = drawn_limit_bands_;
   return settings;
 }
 

@@ -2,9 +2,12 @@
 
 #include <QString>
 #include <QWidget>
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "presentation/limits.h"
 #include "presentation/plot_session.h"
 
 class QCustomPlot;
@@ -22,6 +25,7 @@ struct PlotViewSettings {
   std::vector<QString> legend_texts;
   std::vector<int> legend_rows;  // rows of each graph's legend table
   QString readout;
+  int limit_bands = 0;  // zones drawn behind the traces, over all graphs
 };
 
 // The plot window's graphs: draws a PlotSession, stacked graphs on one UTC time axis, and
@@ -37,6 +41,12 @@ class PlotView : public QWidget {
 
   // Rebuilds every graph from the session and draws it now.
   void Redraw();
+  // A field's limit zones behind the traces of one value axis of a graph (0 is the top
+  // one), as faint bands with a dashed line at each limit (LimitBands gives them from a
+  // field's limits); kept, and drawn with each Redraw, until set again (empty: none) or
+  // cleared. An axis whose traces are of different fields is best left without.
+  void SetLimitBands(std::size_t graph, PlotAxis axis, std::vector<LimitBand> bands);
+  void ClearLimitBands();
   PlotViewSettings Settings() const;
   // The plot as a PNG image, or as a PDF (vector) file; false when it cannot be written.
   bool SavePng(const QString& path);
@@ -73,6 +83,8 @@ class PlotView : public QWidget {
   TimeSpan press_span_;
   QString readout_;
   std::optional<double> readout_time_;  // where the cursor line stands
+  std::map<std::pair<std::size_t, PlotAxis>, std::vector<LimitBand>> limit_bands_;
+  int drawn_limit_bands_ = 0;
 };
 
 }  // namespace orvante::presentation

@@ -30,6 +30,11 @@ class RecordingView : public View {
   void SetOptionSelected(decoding::FieldIndex field, bool selected) override {
     options[Index(field)] = selected;
   }
+  void SetCellLimit(decoding::FieldIndex field, Severity severity,
+                    const std::string& tooltip) override {
+    limit_marks[Index(field)] = severity;
+    limit_tooltips[Index(field)] = tooltip;
+  }
   void SetTimestampLines(const std::string& obc, const std::string& rx) override {
     obc_line = obc;
     rx_line = rx;
@@ -64,6 +69,8 @@ class RecordingView : public View {
   std::array<std::string, kFields> units;
   std::array<std::string, kFields> cells;
   std::array<Rgb, kFields> backgrounds{};
+  std::array<Severity, kFields> limit_marks{};
+  std::array<std::string, kFields> limit_tooltips;
   std::array<bool, kFields> options{true};  // button 0 is selected at start
   int cell_writes = 0;
   std::string obc_line, rx_line, counter, chart_title, status, address_line, dump;

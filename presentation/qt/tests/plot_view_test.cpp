@@ -118,5 +118,29 @@ TEST_F(PlotViewTest, TheReadoutFollowsThePointerAndThePlotIsSaved) {
     view_.SavePng(QString::fromLocal8Bit(keep));
 }
 
+TEST_F(PlotViewTest, LimitZonesAreDrawnBehindTheirAxisUntilCleared) {
+  FieldLimits limits;
+  limits.yellow_low = 52.5;
+  limits.yellow_high = 53.5;
+  view_.SetLimitBands(0, PlotAxis::Left, LimitBands(limits));
+  view_.Redraw();
+  EXPECT_EQ(view_.Settings().limit_bands, 2);
+  // Kept through a change of span, which draws every graph again.
+  session_.ChoosePreset(RangePreset::LastDay, kNow, std::nullopt);
+  view_.Redraw();
+  EXPECT_EQ(view_.Settings().limit_bands, 2);
+  EXPECT_EQ(view_.Settings().graphs, 2);
+
+  view_.SetLimitBands(0, PlotAxis::Left, {});
+  limits.yellow_low = 51.5;
+  limits.red_low = 51;
+  view_.SetLimitBands(1, PlotAxis::Left, LimitBands(limits));
+  view_.Redraw();
+  EXPECT_EQ(view_.Settings().limit_bands, 3) << "only graph 1's, red low among them";
+  view_.ClearLimitBands();
+  view_.Redraw();
+  EXPECT_EQ(view_.Settings().limit_bands, 0);
+}
+
 }  // namespace
 }  // namespace orvante::presentation
