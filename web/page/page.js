@@ -99,6 +99,8 @@ function showLatest(latest) {
   if (valueCells.length !== r.fields.length) buildValues(r.fields);
   $('rx-time').textContent = r.rx_time;
   $('obc-time').textContent = r.obc_time;
+  // New records reach the plot every few seconds.
+  if (Date.now() - lastPlot > 2000) drawPlot();
   r.fields.forEach((f, i) => {
     const cell = valueCells[i];
     cell.text.textContent = f.text;
@@ -111,15 +113,19 @@ async function getJson(path) {
   return answer.json();
 }
 
+let lastPlot = 0;
+
 function drawPlot() {
+  lastPlot = Date.now();
   const chosen = Array.from($('plot-fields').selectedOptions).slice(0, plotColours.length)
     .map((o) => Number(o.value));
   const hours = Number($('plot-hours').value);
   const canvas = $('plot-canvas');
   const to = new Date(Date.now() + serverOffset * 1000);
   const from = new Date(to.getTime() - hours * 3600000);
-  const query = (f) => '/api/series?field=' + f + '&from=' + from.toISOString() + '&to=' +
-    to.toISOString() + '&points=' + canvas.width * 2;
+  // The span ends at the server's now, which the clock here may be a little behind.
+  const query = (f) => '/api/series?field=' + f + '&from=' + from.toISOString() +
+    '&points=' + canvas.width * 2;
   Promise.all(chosen.map((f) => getJson(query(f)))).then((series) => {
     paintPlot(canvas, series, from.getTime() / 1000, to.getTime() / 1000);
     const note = series.find((s) => s.problem);
@@ -142,7 +148,7 @@ function paintPlot(canvas, series, from, to) {
   for (let i = 0; i <= 4; ++i) {
     const v = lo + (hi - lo) * i / 4, yy = Math.round(y(v)) + 0.5;
     g.moveTo(left, yy); g.lineTo(w - right, yy);
-    g.fillText(Number(v.toPrecision(4)).toString(), 2, yy + 4);
+    g.fillText(Number(v.toPrecision(6)).toString(), 2, yy + 4);
   }
   for (let i = 0; i <= 6; ++i) {
     const t = from + (to - from) * i / 6, xx = Math.round(x(t)) + 0.5;
@@ -162,6 +168,11 @@ function paintPlot(canvas, series, from, to) {
       drawing = true;
     }
     g.stroke();
+    if (s.points.length < 60) {
+      // Few samples: each one is marked, a lone sample too.
+      g.fillStyle = plotColours[i];
+      for (const [t, v] of s.points) if (v !== null) g.fillRect(x(t) - 2, y(v) - 2, 4, 4);
+    }
     const item = el('span', '', '\u25a0 ' + s.caption + (s.unit ? ' [' + s.unit + ']' : '') + ' (' + s.samples + ' samples)');
     item.style.color = plotColours[i];
     legend.append(item);

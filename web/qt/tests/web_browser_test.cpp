@@ -171,7 +171,7 @@ TEST(WebBrowserTest, ThePageShowsALiveFrameInItsValueTable) {
       5000));
 
   // Let the plot read its series, then keep the picture.
-  WaitUntil([] { return false; }, 1500);
+  WaitUntil([] { return false; }, 3000);
   const QByteArray png = browser.Screenshot();
   EXPECT_TRUE(png.startsWith("\x89PNG"));
   const QString path = qEnvironmentVariable("ORVANTE_WEB_SHOT",
