@@ -61,7 +61,7 @@ class StationService : public QObject, public web::PageSource {
 
  private:
   bool ShowFrame(const station::LiveRoad::Frame& frame);
-  void AfterLinkChanged(ServerLink& link);
+  void AfterLinkChanged(bool state_changed);
   // Sharing's turn, the watchdog and the status line, as often as the first two need.
   void Heartbeat();
   void SendStatus();
