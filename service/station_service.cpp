@@ -102,6 +102,7 @@ void StationService::Start() {
   if (beat) heartbeat_.start(*beat);
   hourly_.start();
   hour_start_ = Totals();
+  ready_ = true;
   notifier_.Ready(StatusLine());
   log_.Notice("ready: " + StatusLine());
 }
@@ -167,8 +168,14 @@ void StationService::AfterLinkChanged(bool state_changed) {
       archive_problem_ = problem;
     }
   }
-  // The status line follows a connection at once, and the frames about once a second.
-  if (state_changed) {
+  // The status line follows a server connected or lost at once, and anything else (frames,
+  // the steps of a connection attempt) about once a second; nothing before READY=1.
+  if (!ready_) return;
+  std::size_t connected = 0;
+  for (const auto& link : links_)
+    connected += link->StateText() == "Connected" ? 1 : 0;
+  if (state_changed && connected != connected_) {
+    connected_ = connected;
     status_due_.stop();
     SendStatus();
   } else if (!status_due_.isActive()) {

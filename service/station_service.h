@@ -90,6 +90,8 @@ class StationService : public QObject, public web::PageSource {
   decoding::FrameHistory decoded_;
   std::optional<decoding::TelemetryRecord> latest_;
 
+  bool ready_ = false;
+  std::size_t connected_ = 0;  // servers connected as the status line last said
   QTimer heartbeat_;
   QTimer status_due_;
   QTimer hourly_;
