@@ -38,6 +38,47 @@ std::string From(const std::string& base, const std::string& path) {
   return base + "/" + path;
 }
 
+// The station, its signals and its web page until SIGTERM or SIGINT; everything is closed
+// (capture files, archive, outbox) when it returns.
+int RunStation(const orvante::settings::Configuration& configuration,
+               const orvante::service::ServicePaths& paths, orvante::service::Log& log,
+               orvante::service::SystemNotifier& notifier) {
+  orvante::service::StationService station(configuration, paths, log, notifier,
+                                           std::string(orvante::kProjectVersion));
+  std::unique_ptr<orvante::web::WebServer> web;
+  orvante::service::SignalWatch signal_watch([&](const std::string& signal) {
+    web.reset();
+    station.Stop(signal);
+    QCoreApplication::quit();
+  });
+  station.Start();
+
+  // WEB=YES: the read-only page, on loopback unless WEB_LISTEN names another address.
+  if (configuration.web.on) {
+    QHostAddress address;
+    quint16 port = 0;
+    QString error;
+    const QString listen = QString::fromLatin1(configuration.web.listen.c_str());
+    if (!orvante::web::ParseListenAddress(listen, &address, &port, &error)) {
+      log.Error("web page not served: WEB_LISTEN " + error.toStdString());
+    } else {
+      web = std::make_unique<orvante::web::WebServer>(station);
+      if (web->Listen(address, port, &error) == 0) {
+        log.Error("web page not served at " + configuration.web.listen + ": " +
+                  error.toStdString());
+        web.reset();
+      } else if (address.isLoopback()) {
+        log.Notice("web page served at http://" + configuration.web.listen + "/");
+      } else {
+        log.Warning("web page served at http://" + configuration.web.listen +
+                    "/ (reachable from other computers, as WEB_LISTEN says)");
+      }
+    }
+  }
+
+  return QCoreApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -110,40 +151,7 @@ int main(int argc, char* argv[]) {
   // One program per station: the lock on the data folder is taken here, before the archive,
   // capture folder and outbox are touched.
 
-  orvante::service::StationService station(configuration, paths, log, notifier,
-                                           std::string(orvante::kProjectVersion));
-  std::unique_ptr<orvante::web::WebServer> web;
-  orvante::service::SignalWatch signal_watch([&](const std::string& signal) {
-    web.reset();
-    station.Stop(signal);
-    QCoreApplication::quit();
-  });
-  station.Start();
-
-  // WEB=YES: the read-only page, on loopback unless WEB_LISTEN names another address.
-  if (configuration.web.on) {
-    QHostAddress address;
-    quint16 port = 0;
-    QString error;
-    const QString listen = QString::fromLatin1(configuration.web.listen.c_str());
-    if (!orvante::web::ParseListenAddress(listen, &address, &port, &error)) {
-      log.Error("web page not served: WEB_LISTEN " + error.toStdString());
-    } else {
-      web = std::make_unique<orvante::web::WebServer>(station);
-      if (web->Listen(address, port, &error) == 0) {
-        log.Error("web page not served at " + configuration.web.listen + ": " +
-                  error.toStdString());
-        web.reset();
-      } else if (address.isLoopback()) {
-        log.Notice("web page served at http://" + configuration.web.listen + "/");
-      } else {
-        log.Warning("web page served at http://" + configuration.web.listen +
-                    "/ (reachable from other computers, as WEB_LISTEN says)");
-      }
-    }
-  }
-
-  const int status = QCoreApplication::exec();
+  const int status = RunStation(configuration, paths, log, notifier);
   log.Notice(std::string(kProgram) + " stopped");
   return status;
 }

@@ -66,7 +66,7 @@ void ServerLink::OnSocketChanged() {
   if (state == logged_state_) return;
   logged_state_ = state;
   if (state == "Connected") log_.Notice(name_ + ": connected");
-  if (changed_) changed_(*this);
+  if (changed_) changed_(*this, true);
 }
 
 void ServerLink::OnBytes(std::string_view bytes) {
@@ -88,7 +88,7 @@ void ServerLink::OnBytes(std::string_view bytes) {
       log_.Error(name_ + ": " + capture_error_);
     }
   }
-  if (changed_) changed_(*this);
+  if (changed_) changed_(*this, false);
 }
 
 station::ConnectionFacts ServerLink::Facts(long long now) const {

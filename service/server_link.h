@@ -23,8 +23,9 @@ namespace orvante::service {
 class ServerLink : public QObject {
  public:
   using Show = station::LiveRoad::Show;
-  // After each read that held bytes, and after each change of the connection's state.
-  using Changed = std::function<void(ServerLink& link)>;
+  // After each read that held bytes (false), and after each change of the connection's
+  // state (true).
+  using Changed = std::function<void(ServerLink& link, bool state_changed)>;
 
   ServerLink(LinkTarget target, intake::Clock& clock, Log& log, Show show, Changed changed);
   ~ServerLink() override;

@@ -83,7 +83,7 @@ void StationService::Start() {
     auto link = std::make_unique<ServerLink>(
         target, clock_, log_,
         [this](const station::LiveRoad::Frame& frame) { return ShowFrame(frame); },
-        [this](ServerLink& changed) { AfterLinkChanged(changed); });
+        [this](ServerLink&, bool state_changed) { AfterLinkChanged(state_changed); });
     link->road().SetCaptureFolder(paths_.capture_folder);
     if (archive_ && archive_->available()) link->road().SetArchive(archive_.get(), link->name());
     link->road().SetSharing(&sharing_);
@@ -102,6 +102,7 @@ void StationService::Start() {
   if (beat) heartbeat_.start(*beat);
   hourly_.start();
   hour_start_ = Totals();
+  ready_ = true;
   notifier_.Ready(StatusLine());
   log_.Notice("ready: " + StatusLine());
 }
@@ -155,7 +156,7 @@ bool StationService::ShowFrame(const station::LiveRoad::Frame& frame) {
   return false;
 }
 
-void StationService::AfterLinkChanged(ServerLink&) {
+void StationService::AfterLinkChanged(bool state_changed) {
   if (archive_) {
     const std::string& problem = archive_->problem();
     if (problem != archive_problem_) {
@@ -167,8 +168,19 @@ void StationService::AfterLinkChanged(ServerLink&) {
       archive_problem_ = problem;
     }
   }
-  // The status line follows the frames about once a second, and a connection at once.
-  if (!status_due_.isActive()) status_due_.start(kStatusEveryMs);
+  // The status line follows a server connected or lost at once, and anything else (frames,
+  // the steps of a connection attempt) about once a second; nothing before READY=1.
+  if (!ready_) return;
+  std::size_t connected = 0;
+  for (const auto& link : links_)
+    connected += link->StateText() == "Connected" ? 1 : 0;
+  if (state_changed && connected != connected_) {
+    connected_ = connected;
+    status_due_.stop();
+    SendStatus();
+  } else if (!status_due_.isActive()) {
+    status_due_.start(kStatusEveryMs);
+  }
   if (changed_) changed_();
 }
 

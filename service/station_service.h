@@ -61,7 +61,7 @@ class StationService : public QObject, public web::PageSource {
 
  private:
   bool ShowFrame(const station::LiveRoad::Frame& frame);
-  void AfterLinkChanged(ServerLink& link);
+  void AfterLinkChanged(bool state_changed);
   // Sharing's turn, the watchdog and the status line, as often as the first two need.
   void Heartbeat();
   void SendStatus();
@@ -90,6 +90,8 @@ class StationService : public QObject, public web::PageSource {
   decoding::FrameHistory decoded_;
   std::optional<decoding::TelemetryRecord> latest_;
 
+  bool ready_ = false;
+  std::size_t connected_ = 0;  // servers connected as the status line last said
   QTimer heartbeat_;
   QTimer status_due_;
   QTimer hourly_;
