@@ -49,6 +49,8 @@ class LiveRoad {
     source_ = std::move(source);
   }
   void SetSharing(sharing::Sharing* sharing) { sharing_ = sharing; }
+  // The name frames are archived under.
+  const std::string& source() const { return source_; }
 
   // The bytes of one read, whatever they hold: several frames, a part of one, or noise.
   // Each complete frame of more than kIgnoredUpTo octets is stamped, shown, appended with

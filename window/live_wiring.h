@@ -39,6 +39,9 @@ class LiveWiring : public QObject {
   void OnSnapshotClicked();
   // One read of the socket: to the station, and the grid and chart redrawn when due.
   void OnBytes(std::string_view bytes);
+  // One read of the serial TNC's line, drawn the same way.
+  void OnSerialBytes(std::string_view bytes);
+  void OnSerialLineStarted() { station_.OnSerialConnectionStarted(); }
 
   // The grid and chart follow live frames at most this often.
   static constexpr int kRedrawIntervalMs = 50;

@@ -28,6 +28,7 @@
 #include "window/keyboard.h"
 #include "window/live_wiring.h"
 #include "window/qt_platform.h"
+#include "window/serial_wiring.h"
 
 namespace orvante::window {
 namespace {
@@ -63,12 +64,16 @@ MainWindow::MainWindow(const settings::StartupConfiguration& startup, Platform p
       own_event_pump_(OwnUnlessGiven(platform.event_pump, [] { return new QtEventPump; })),
       own_archive_dialog_(OwnUnlessGiven(platform.archive_dialog,
                                          [this] { return new QtArchiveRangeDialog(this); })),
+      own_token_prompt_(
+          OwnUnlessGiven(platform.token_prompt, [this] { return new QtTokenPrompt(this); })),
       keys_(platform.keys != nullptr ? *platform.keys : *own_keys_),
       file_dialog_(platform.file_dialog != nullptr ? *platform.file_dialog : *own_file_dialog_),
       message_box_(platform.message_box != nullptr ? *platform.message_box : *own_message_box_),
       event_pump_(platform.event_pump != nullptr ? *platform.event_pump : *own_event_pump_),
       archive_dialog_(platform.archive_dialog != nullptr ? *platform.archive_dialog
                                                          : *own_archive_dialog_),
+      token_prompt_(platform.token_prompt != nullptr ? *platform.token_prompt
+                                                     : *own_token_prompt_),
       form_(BuildForm1(*this)),
       station_(*this, keys_, event_pump_, clock_) {
   cell_backgrounds_.fill(presentation::kWhite);
@@ -77,12 +82,15 @@ MainWindow::MainWindow(const settings::StartupConfiguration& startup, Platform p
   Form_Load(startup);
   live_ = new LiveWiring(*this, *this, station_, form_, configuration_.server);
   if (configuration_.reconnect) live_->EnableReconnect();
+  serial_ = new SerialWiring(*this, *this, *live_, *form_.serial_tnc, configuration_.serial);
   ConnectStationControls();
   ConnectDesktopHabits();
   RestoreWindowState();
 }
 
 MainWindow::~MainWindow() {
+  // The fetch's dialog goes before the sink it writes into.
+  if (fetch_dialog_) delete fetch_dialog_;
   if (about_) delete about_;
   if (station_window_) delete station_window_;
 }
@@ -98,6 +106,7 @@ void MainWindow::ConnectControls() {
   connect(form_.open_kiss_file, &QAction::triggered, this, &MainWindow::OnOpenKissFile);
   connect(form_.open_server_log, &QAction::triggered, this, &MainWindow::OnOpenServerLog);
   connect(form_.open_archive, &QAction::triggered, this, &MainWindow::OnOpenArchive);
+  connect(form_.fetch_db, &QAction::triggered, this, &MainWindow::OnFetchFromDb);
   connect(form_.clear_history, &QAction::triggered, this, [this] { station_.ClearHistory(); });
   connect(form_.exit, &QAction::triggered, this, &MainWindow::close);
   connect(form_.write_csv_file, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
@@ -115,6 +124,7 @@ void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
   station_.FillCatalogue();
   configuration_ = startup.configuration;
   state_folder_ = startup.data_folder;
+  configuration_file_ = startup.configuration_file;
   dump_lines_.SetMaxLines(static_cast<std::size_t>(configuration_.dump_lines));
   station_.SetImagePath(configuration_.image_path);
   station_.SetCaptureFolder(startup.capture_folder);
@@ -130,6 +140,7 @@ void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
   station_.SetArchive(std::make_unique<station::ArchiveRoad>(
                           settings::ArchivePath(configuration_.archive, startup.data_folder)),
                       std::move(live_source));
+  station_.SetSerialSource(configuration_.serial.port.value_or("serial"));
   station_.SetRollingHistory(configuration_.rolling_history);
   if (configuration_.restore_history) station_.RestoreHistory(startup.status);
   sharing_wiring_ = std::make_unique<sharing::SharingWiring>(station_.sharing());

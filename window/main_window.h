@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "fetch/qt/fetch_dialog.h"
 #include "intake/utc_clock.h"
 #include "presentation/dump_lines.h"
 #include "presentation/view.h"
@@ -18,6 +19,7 @@
 #include "station/station.h"
 #include "station/station_report.h"
 #include "window/about_window.h"
+#include "window/qt_platform.h"
 #include "window/station_window.h"
 #include "window/window_layout.h"
 
@@ -28,6 +30,8 @@ class SharingWiring;
 namespace orvante::window {
 
 class LiveWiring;
+class SerialWiring;
+class FetchWiring;
 
 // Platform services of the window; each left null is the platform's own.
 struct Platform {
@@ -36,6 +40,7 @@ struct Platform {
   presentation::MessageBox* message_box = nullptr;
   presentation::EventPump* event_pump = nullptr;
   station::ArchiveRangeDialog* archive_dialog = nullptr;
+  TokenPrompt* token_prompt = nullptr;
 };
 
 // The program's one window: shows what the station decides and turns each of the user's
@@ -59,6 +64,8 @@ class MainWindow : public QMainWindow, public presentation::View {
   const settings::ServerSettings& server_settings() const { return configuration_.server; }
   // The client socket, the "TCP client" box, the state timer and the snapshot button.
   LiveWiring& live() { return *live_; }
+  // The "Serial TNC" entry's line.
+  SerialWiring& serial() { return *serial_; }
   // The open about window, or null.
   AboutWindow* about_window() const { return about_; }
   const presentation::DumpLines& dump_lines() const { return dump_lines_; }
@@ -89,6 +96,11 @@ class MainWindow : public QMainWindow, public presentation::View {
   void OnOpenKissFile();
   void OnOpenServerLog();
   void OnOpenArchive();
+  // "Fetch from SatNOGS DB...": asks for the API token once when conf.ini holds none (and
+  // stores it there), then for the range, then fetches it with the progress dialog.
+  void OnFetchFromDb();
+  // The open fetch dialog, or null.
+  fetch::FetchDialog* fetch_dialog() const { return fetch_dialog_; }
   void OnWriteCsvFile();
   void OnWriteTlmFile();
   void OnShowAbout();
@@ -128,11 +140,13 @@ class MainWindow : public QMainWindow, public presentation::View {
   std::unique_ptr<presentation::MessageBox> own_message_box_;
   std::unique_ptr<presentation::EventPump> own_event_pump_;
   std::unique_ptr<station::ArchiveRangeDialog> own_archive_dialog_;
+  std::unique_ptr<TokenPrompt> own_token_prompt_;
   presentation::KeyState& keys_;
   station::FileDialog& file_dialog_;
   presentation::MessageBox& message_box_;
   presentation::EventPump& event_pump_;
   station::ArchiveRangeDialog& archive_dialog_;
+  TokenPrompt& token_prompt_;
 
   Form1Controls form_;
   intake::SystemClock clock_;
@@ -142,6 +156,8 @@ class MainWindow : public QMainWindow, public presentation::View {
   settings::Configuration configuration_;
   // Where the window keeps what it remembers across starts (the data folder).
   std::string state_folder_;
+  // The conf.ini read at start-up, where the API token is stored.
+  std::string configuration_file_;
   // What the cells show now, so that unchanged ones are not repainted.
   std::array<presentation::Rgb, decoding::FieldCount> cell_backgrounds_;
   std::array<std::string, decoding::FieldCount> cell_texts_;
@@ -153,8 +169,12 @@ class MainWindow : public QMainWindow, public presentation::View {
   std::optional<QPoint> saved_position_;
   QPointer<AboutWindow> about_;
   QPointer<StationWindow> station_window_;
+  QPointer<fetch::FetchDialog> fetch_dialog_;
+  // Where the running fetch keeps its frames; goes with its dialog.
+  std::unique_ptr<station::FetchSink> fetch_sink_;
   QTimer* lamp_timer_ = nullptr;
   LiveWiring* live_ = nullptr;  // a child object of the window
+  SerialWiring* serial_ = nullptr;  // a child object of the window
 };
 
 }  // namespace orvante::window

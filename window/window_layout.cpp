@@ -214,7 +214,13 @@ void BuildMenus(Form1Controls& form, QMainWindow& window) {
       Entry(file, "Open &SatNOGS CSV", "MnuOpenServerLog", Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   form.open_archive =
       Entry(file, "Open &Archive...", "MnuOpenArchive", Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+  form.fetch_db = Entry(file, "&Fetch from SatNOGS DB...", "MnuFetchSatnogsDb");
   form.clear_history = Entry(file, "C&lear History", "MnuClearHistory");
+  file->addSeparator();
+  form.serial_tnc = Entry(file, "Serial &TNC", "MnuSerialTnc");
+  form.serial_tnc->setCheckable(true);
+  form.serial_tnc->setToolTip(Name("Frames from the TNC on SERIAL_PORT (conf.ini)"));
+  file->addSeparator();
   form.exit = Entry(file, "E&xit", "MenuFileExit", Keys(Qt::CTRL | Qt::Key_Q));
 
   QMenu* tlm = bar->addMenu(Name("&TLM File"));

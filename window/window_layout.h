@@ -56,6 +56,8 @@ struct Form1Controls {
   QAction* open_kiss_file = nullptr;   // MnuOpenKISSFile
   QAction* open_server_log = nullptr;  // MnuOpenServerLog
   QAction* open_archive = nullptr;     // MnuOpenArchive
+  QAction* fetch_db = nullptr;         // MnuFetchSatnogsDb
+  QAction* serial_tnc = nullptr;       // MnuSerialTnc, checkable
   QAction* clear_history = nullptr;    // MnuClearHistory
   QAction* exit = nullptr;             // MenuFileExit
   QAction* write_csv_file = nullptr;   // WriteCSVFile
