@@ -116,7 +116,7 @@ class ArchiveRoad {
     std::vector<std::uint8_t> octets;
     std::string stamps;
     std::vector<std::pair<std::size_t, std::size_t>> ends;  // octets end, stamps end
-    bool commit = false;  // commit once these frames are written
+    bool commit = false;                                    // commit once these frames are written
   };
   static constexpr std::size_t kChunkFrames = 256;
   // Chunks waiting for the thread; the import waits while there are this many. As many

@@ -113,9 +113,9 @@ ReportSection SerialSection(const ConnectionFacts& line, int baud, const Station
                             long long now) {
   ReportSection section;
   section.title = "Serial TNC";
-  section.rows.push_back({"Device", line.server.empty() ? std::string("not set in conf.ini")
-                                                        : line.server + " at " +
-                                                              std::to_string(baud) + " baud"});
+  section.rows.push_back({"Device", line.server.empty()
+                                        ? std::string("not set in conf.ini")
+                                        : line.server + " at " + std::to_string(baud) + " baud"});
   AddStateRows(section, line, now);
   for (ReportRow& row : FrameRows(counters))
     section.rows.push_back(std::move(row));

@@ -23,6 +23,7 @@
 #include "sharing/qt/sharing_wiring.h"
 #include "window/about_window.h"
 #include "window/archive_dialog.h"
+#include "window/cell_layout.h"
 #include "window/display_text.h"
 #include "window/dump_box.h"
 #include "window/keyboard.h"
@@ -72,8 +73,7 @@ MainWindow::MainWindow(const settings::StartupConfiguration& startup, Platform p
       event_pump_(platform.event_pump != nullptr ? *platform.event_pump : *own_event_pump_),
       archive_dialog_(platform.archive_dialog != nullptr ? *platform.archive_dialog
                                                          : *own_archive_dialog_),
-      token_prompt_(platform.token_prompt != nullptr ? *platform.token_prompt
-                                                     : *own_token_prompt_),
+      token_prompt_(platform.token_prompt != nullptr ? *platform.token_prompt : *own_token_prompt_),
       form_(BuildForm1(*this)),
       station_(*this, keys_, event_pump_, clock_) {
   cell_backgrounds_.fill(presentation::kWhite);
@@ -95,11 +95,47 @@ MainWindow::~MainWindow() {
   if (station_window_) delete station_window_;
 }
 
-void MainWindow::ConnectControls() {
-  for (decoding::FieldIndex field = 0; field < decoding::FieldCount; ++field) {
-    connect(form_.field_buttons[static_cast<std::size_t>(field)], &QRadioButton::clicked, this,
-            [this, field] { Option1_Click(field); });
+const Form1Controls& MainWindow::controls() {
+  for (const int tab : {1, 2, kOffWindow})
+    BuildTabCells(tab);
+  return form_;
+}
+
+void MainWindow::BuildTabCells(int tab) {
+  for (const decoding::FieldIndex field : BuildCells(form_, tab)) {
+    const auto i = static_cast<std::size_t>(field);
+    QRadioButton* option = form_.field_buttons[i];
+    QLineEdit* cell = form_.value_cells[i];
+    connect(option, &QRadioButton::clicked, this, [this, field] { Option1_Click(field); });
+    if (browser_keys_ != nullptr) {
+      browser_keys_->WatchKeys(option);
+      browser_keys_->WatchKeys(cell);
+    }
+    option->setText(captions_[i]);
+    option->setChecked(selected_[i]);
+    form_.unit_labels[i]->setText(units_[i]);
+    if (!cell_texts_[i].empty()) {
+      cell->setText(Latin1(cell_texts_[i]));
+      cell->setCursorPosition(0);
+    }
+    if (cell_backgrounds_[i] != presentation::kWhite) {
+      QPalette palette = cell->palette();
+      palette.setColor(QPalette::Base, ToColour(cell_backgrounds_[i]));
+      cell->setPalette(palette);
+    }
   }
+}
+
+void MainWindow::ConnectControls() {
+  selected_[0] = true;  // as the layout makes the first button
+  for (decoding::FieldIndex field = 0; field < decoding::FieldCount; ++field) {
+    QRadioButton* option = form_.field_buttons[static_cast<std::size_t>(field)];
+    if (option == nullptr) continue;
+    connect(option, &QRadioButton::clicked, this, [this, field] { Option1_Click(field); });
+  }
+  connect(form_.tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+    if (tab < 3) BuildTabCells(tab);
+  });
   connect(form_.browser_scroll, &QScrollBar::valueChanged, this, &MainWindow::HScroll1_Change);
   connect(form_.bar_chart_box, &QCheckBox::clicked, this,
           [this](bool checked) { station_.SetBarChart(checked); });
@@ -173,7 +209,7 @@ void MainWindow::HScroll1_Change(int position) {
 
 void MainWindow::Option1_Click(decoding::FieldIndex field) {
   // A click on the selected button keeps it selected and selects its field again.
-  form_.field_buttons[static_cast<std::size_t>(field)]->setChecked(true);
+  SetOptionSelected(field, true);
   station_.SelectField(field);
 }
 
@@ -215,8 +251,11 @@ void MainWindow::OnShowAbout() {
 void MainWindow::SetFieldLabels(decoding::FieldIndex field, std::string_view caption,
                                 std::string_view unit) {
   const auto i = static_cast<std::size_t>(field);
-  form_.field_buttons[i]->setText(Latin1(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
-  form_.unit_labels[i]->setText(Latin1(unit));
+  captions_[i] = Latin1(caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
+  units_[i] = Latin1(unit);
+  if (form_.field_buttons[i] == nullptr) return;
+  form_.field_buttons[i]->setText(captions_[i]);
+  form_.unit_labels[i]->setText(units_[i]);
 }
 
 void MainWindow::SetCellText(decoding::FieldIndex field, const std::string& text) {
@@ -225,6 +264,7 @@ void MainWindow::SetCellText(decoding::FieldIndex field, const std::string& text
   if (shown == text) return;
   shown = text;
   QLineEdit* cell = form_.value_cells[static_cast<std::size_t>(field)];
+  if (cell == nullptr) return;
   cell->setText(Latin1(text));
   cell->setCursorPosition(0);
 }
@@ -233,13 +273,16 @@ void MainWindow::SetCellBackground(decoding::FieldIndex field, presentation::Rgb
   const auto i = static_cast<std::size_t>(field);
   if (cell_backgrounds_[i] == colour) return;
   cell_backgrounds_[i] = colour;
+  if (form_.value_cells[i] == nullptr) return;
   QPalette palette = form_.value_cells[i]->palette();
   palette.setColor(QPalette::Base, ToColour(colour));
   form_.value_cells[i]->setPalette(palette);
 }
 
 void MainWindow::SetOptionSelected(decoding::FieldIndex field, bool selected) {
-  form_.field_buttons[static_cast<std::size_t>(field)]->setChecked(selected);
+  const auto i = static_cast<std::size_t>(field);
+  selected_[i] = selected;
+  if (form_.field_buttons[i] != nullptr) form_.field_buttons[i]->setChecked(selected);
 }
 
 void MainWindow::SetTimestampLines(const std::string& obc_line, const std::string& rx_line) {

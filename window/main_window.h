@@ -29,6 +29,7 @@ class SharingWiring;
 
 namespace orvante::window {
 
+class BrowserKeys;
 class LiveWiring;
 class SerialWiring;
 class FetchWiring;
@@ -59,7 +60,8 @@ class MainWindow : public QMainWindow, public presentation::View {
   ~MainWindow() override;
 
   station::Station& station() { return station_; }
-  const Form1Controls& controls() const { return form_; }
+  // Every control, the cells of tabs not opened yet made now.
+  const Form1Controls& controls();
   // Where the live client connects, from "conf.ini".
   const settings::ServerSettings& server_settings() const { return configuration_.server; }
   // The client socket, the "TCP client" box, the state timer and the snapshot button.
@@ -123,6 +125,9 @@ class MainWindow : public QMainWindow, public presentation::View {
   // Applies what start-up found in conf.ini.
   void Form_Load(const settings::StartupConfiguration& startup);
   void ConnectControls();
+  // Makes the cells of a tab (or those never seen) when they are first needed, and shows on
+  // them what the station already wrote.
+  void BuildTabCells(int tab);
   // The station entries: menus, the remembered follow setting, the lamp's tooltip.
   void ConnectStationControls();
   void UpdateLampTooltip();
@@ -161,6 +166,11 @@ class MainWindow : public QMainWindow, public presentation::View {
   // What the cells show now, so that unchanged ones are not repainted.
   std::array<presentation::Rgb, decoding::FieldCount> cell_backgrounds_;
   std::array<std::string, decoding::FieldCount> cell_texts_;
+  // Captions, units and selection of every field, for cells made later.
+  std::array<QString, decoding::FieldCount> captions_;
+  std::array<QString, decoding::FieldCount> units_;
+  std::array<bool, decoding::FieldCount> selected_{};
+  BrowserKeys* browser_keys_ = nullptr;
   // The dump tab's lines, at most DUMP_LINES of them.
   presentation::DumpLines dump_lines_{settings::Configuration::kDefaultDumpLines};
   bool importing_ = false;
@@ -173,7 +183,7 @@ class MainWindow : public QMainWindow, public presentation::View {
   // Where the running fetch keeps its frames; goes with its dialog.
   std::unique_ptr<station::FetchSink> fetch_sink_;
   QTimer* lamp_timer_ = nullptr;
-  LiveWiring* live_ = nullptr;  // a child object of the window
+  LiveWiring* live_ = nullptr;      // a child object of the window
   SerialWiring* serial_ = nullptr;  // a child object of the window
 };
 

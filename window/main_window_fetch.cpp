@@ -50,8 +50,8 @@ void MainWindow::OnFetchFromDb() {
     // Asked once: kept for this run even when conf.ini cannot take it.
     const std::string not_stored = StoreToken(configuration_file_, *db.token);
     if (!not_stored.empty()) {
-      SetStatus("SatNOGS DB: the API token is used but not kept in " + configuration_file_ +
-                ": " + not_stored);
+      SetStatus("SatNOGS DB: the API token is used but not kept in " + configuration_file_ + ": " +
+                not_stored);
     }
   }
   const std::optional<archive::TimeRange> range = archive_dialog_.ChooseRange(nullptr);

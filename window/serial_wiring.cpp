@@ -8,10 +8,7 @@ namespace orvante::window {
 
 SerialWiring::SerialWiring(QObject& parent, presentation::View& view, LiveWiring& live,
                            QAction& entry, const settings::SerialSettings& serial)
-    : QObject(&parent),
-      view_(view),
-      connection_(view_, client_, refresh_),
-      baud_(serial.baud) {
+    : QObject(&parent), view_(view), connection_(view_, client_, refresh_), baud_(serial.baud) {
   client_.SetDevice(serial.port.value_or(std::string()), serial.baud);
   connection_.UseSerialLine();
   connection_.SetRemote(serial.port, std::nullopt);

@@ -72,20 +72,20 @@ TEST(StationReport, SerialSectionNamesTheDeviceItsStateAndItsOwnCounts) {
                      "Serial TNC /dev/ttyUSB0 went away"},
                     9600, counters, kNow);
   EXPECT_EQ(lost.title, "Serial TNC");
-  EXPECT_EQ(lost.rows,
-            (std::vector<ReportRow>{
-                {"Device", "/dev/ttyUSB0 at 9600 baud"},
-                {"State", "Peer is closing since 2022-02-17 11:59:58 UTC (2 s ago): Serial TNC "
-                          "/dev/ttyUSB0 went away"},
-                {"Reconnect attempts", "1"},
-                {"Next attempt", "2022-02-17 12:00:01 UTC (in 1 s)"},
-                {"Received", "4"},
-                {"Decoded into the history", "3"},
-                {"Not 272 octets long", "0"},
-                {"Dropped as over-long", "0"},
-                {"Cut off by a lost connection", "1"},
-                {"Arrived while the history was full", "0"},
-                {"Last frame", "2022-02-17 11:59:50.000 UTC (10 s ago)"}}));
+  EXPECT_EQ(lost.rows, (std::vector<ReportRow>{
+                           {"Device", "/dev/ttyUSB0 at 9600 baud"},
+                           {"State",
+                            "Peer is closing since 2022-02-17 11:59:58 UTC (2 s ago): Serial TNC "
+                            "/dev/ttyUSB0 went away"},
+                           {"Reconnect attempts", "1"},
+                           {"Next attempt", "2022-02-17 12:00:01 UTC (in 1 s)"},
+                           {"Received", "4"},
+                           {"Decoded into the history", "3"},
+                           {"Not 272 octets long", "0"},
+                           {"Dropped as over-long", "0"},
+                           {"Cut off by a lost connection", "1"},
+                           {"Arrived while the history was full", "0"},
+                           {"Last frame", "2022-02-17 11:59:50.000 UTC (10 s ago)"}}));
   const ReportSection unset = SerialSection(
       {"", std::nullopt, "Closed", std::nullopt, false, 0, std::nullopt, ""}, 9600, {}, kNow);
   EXPECT_EQ(unset.rows[0].value, "not set in conf.ini");

@@ -156,7 +156,8 @@ TEST(LiveWindow, TheSerialTncEntryTakesFramesFromALineThatVanishesAndComesBack) 
   };
 
   live.form().serial_tnc->trigger();
-  ASSERT_TRUE(WaitUntil([&] { return serial.connection().state() == live::SocketState::Connected; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return serial.connection().state() == live::SocketState::Connected; }));
   tnc.Send(frames(1, 3), 9600);
   ASSERT_TRUE(WaitUntil([&] { return station.serial_counters().received == 3; }));
   EXPECT_EQ(station.history().Count(), 3);
@@ -168,8 +169,8 @@ TEST(LiveWindow, TheSerialTncEntryTakesFramesFromALineThatVanishesAndComesBack) 
   ASSERT_TRUE(WaitUntil([&] { return serial.connection().next_attempt().has_value(); }));
   EXPECT_NE(live.Status().find("next attempt in 1 s"), std::string::npos) << live.Status();
   tnc.Plug();
-  ASSERT_TRUE(WaitUntil(
-      [&] { return serial.connection().state() == live::SocketState::Connected; }, 5000));
+  ASSERT_TRUE(
+      WaitUntil([&] { return serial.connection().state() == live::SocketState::Connected; }, 5000));
   tnc.Send(frames(5, 2), 9600);
   ASSERT_TRUE(WaitUntil([&] { return station.serial_counters().received == 5; }));
   EXPECT_EQ(station.serial_counters().cut_off, 1u);
