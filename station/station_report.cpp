@@ -152,9 +152,13 @@ ReportSection ArchiveSection(const ArchiveFacts& archive) {
   section.rows.push_back({"Receptions", archive.receptions
                                             ? Count(static_cast<std::uint64_t>(*archive.receptions))
                                             : std::string("being written")});
-  section.rows.push_back({"Last live frame written", archive.last_live_write.empty()
-                                                         ? std::string("none yet")
-                                                         : archive.last_live_write + " UTC"});
+  std::string last_live = archive.last_live_write;
+  if (last_live.empty()) {
+    last_live = "none yet";
+  } else if (!last_live.ends_with(" UTC")) {
+    last_live += " UTC";
+  }
+  section.rows.push_back({"Last live frame written", last_live});
   section.rows.push_back(
       {"Last error", archive.problem.empty() ? std::string("none") : archive.problem});
   return section;

@@ -179,6 +179,9 @@ TEST(StationReport, ArchiveSectionNamesTheFileItsCountsAndTheLastError) {
                                     {"Receptions", "1234"},
                                     {"Last live frame written", "2022-02-17 12:00:00.250 UTC"},
                                     {"Last error", "Archive write failed: database is locked"}}));
+  // The live road's stamps carry their zone already, as the capture file writes them.
+  facts.last_live_write = "2022-02-17 12:00:00.250 UTC";
+  EXPECT_EQ(ArchiveSection(facts).rows[3].value, "2022-02-17 12:00:00.250 UTC");
 }
 
 }  // namespace
