@@ -2,6 +2,8 @@
 # Start-up time of the window against a bare Qt window of the same size, both started the
 # same way, alternating, under one Xvfb:
 #   bench/startup_figures.sh [build folder, default build/release] [runs, default 15]
+#                            [kinds, default "bare program"; "bare program-all-cells program"
+#                            also starts the window with every tab's cells made at once]
 # The window starts as the program does, installed (conf.ini and archive in a temporary
 # HOME), with the default conf.ini (RESTORE_HISTORY=YES) and an archive of 2000 frames, so
 # that the history is refilled at every start. Prints each pair, then the medians and
@@ -9,6 +11,7 @@
 set -eu
 build=${1:-build/release}
 runs=${2:-15}
+kinds=${3:-bare program}
 home=$(mktemp -d "${TMPDIR:-/tmp}/orvante_startup_XXXXXX")
 trap 'rm -rf "$home"' EXIT
 capture=$home/pass.kss
@@ -19,20 +22,20 @@ export HOME="$home" XDG_CONFIG_HOME= XDG_DATA_HOME=
 xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
   startup=$0/bench/window_startup
   runs=$1
-  # One start of each, not timed: the files are then in the page cache for both.
-  "$startup" --bare >/dev/null
-  "$startup" --program >/dev/null
+  kinds=$2
+  # One start of each, not timed: the files are then in the page cache for all.
+  for kind in $kinds; do "$startup" --$kind >/dev/null; done
   i=1
   while [ "$i" -le "$runs" ]; do
-    for kind in bare program; do
+    for kind in $kinds; do
       start=$(date +%s%N)
       shown=$("$startup" --$kind | sed -n "s/^shown_at_ns //p")
       echo "$kind $(( (shown - start) / 1000000 ))"
     done
     i=$((i + 1))
   done
-' "$build" "$runs" | awk '
-  { ms[$1, ++n[$1]] = $2; printf "%-8s %4d ms\n", $1, $2 }
+' "$build" "$runs" "$kinds" | awk '
+  { ms[$1, ++n[$1]] = $2; printf "%-18s %4d ms\n", $1, $2 }
   function median(kind,   i, j, t, c) {
     c = n[kind]
     for (i = 1; i <= c; i++) v[i] = ms[kind, i]
@@ -43,4 +46,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     b = median("bare"); p = median("program")
     printf "median start to window shown: bare Qt window %d ms, orvante window %d ms (%d runs each)\n", b, p, n["bare"]
     printf "ratio: %.2f\n", p / b
+    if (n["program-all-cells"] > 0) {
+      a = median("program-all-cells")
+      printf "every cell made before the window is shown: %d ms, ratio %.2f\n", a, a / b
+    }
   }'

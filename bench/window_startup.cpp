@@ -4,6 +4,8 @@
 //   window_startup --program    the window started as the program starts it (icon, conf.ini
 //                               and data folder by the folder rules, HOME and XDG_*)
 //   window_startup --bare       a bare window of the same size, for comparison
+//   window_startup --program-all-cells  as --program, with the cells of every tab made
+//                               before the window is shown, as the window once did
 // prints the wall-clock time (ns since the epoch) when the window is first on screen
 // (--program and --bare also print when main began and when the application object and the
 // window were made: built_at_ns, app_at_ns, main_at_ns), then,
@@ -67,7 +69,7 @@ void PrintWhenShown(QWidget& window) {
   std::printf("shown_at_ns %lld\n", WallClockNanoseconds());
 }
 
-int StartOnly(int argc, char* argv[], bool bare) {
+int StartOnly(int argc, char* argv[], bool bare, bool all_cells = false) {
   const long long main_at = WallClockNanoseconds();
   QApplication app(argc, argv);
   const long long app_at = WallClockNanoseconds();
@@ -79,7 +81,9 @@ int StartOnly(int argc, char* argv[], bool bare) {
     window->setCentralWidget(client);
     window->menuBar()->addMenu(QStringLiteral("File"));
   } else {
-    window = orvante::window::StartMainWindow();
+    std::unique_ptr<orvante::window::MainWindow> main_window = orvante::window::StartMainWindow();
+    if (all_cells) main_window->controls();
+    window = std::move(main_window);
   }
   std::printf("main_at_ns %lld\napp_at_ns %lld\nbuilt_at_ns %lld\n", main_at, app_at,
               WallClockNanoseconds());
@@ -93,6 +97,9 @@ int StartOnly(int argc, char* argv[], bool bare) {
 int main(int argc, char* argv[]) {
   if (argc > 1 && std::strcmp(argv[1], "--program") == 0) return StartOnly(argc, argv, false);
   if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return StartOnly(argc, argv, true);
+  if (argc > 1 && std::strcmp(argv[1], "--program-all-cells") == 0) {
+    return StartOnly(argc, argv, false, true);
+  }
   QApplication app(argc, argv);
   const bool satnogs = argc > 1 && std::strcmp(argv[1], "--satnogs") == 0;
   const char* file = argc > (satnogs ? 2 : 1) ? argv[satnogs ? 2 : 1] : nullptr;

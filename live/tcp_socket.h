@@ -29,6 +29,19 @@ enum class SocketFailure {
   Other,
 };
 
+// The state a failure leaves a client in until the next attempt: PeerClosing when the other
+// end closed the connection (or the device went away), Error for any other failure.
+constexpr SocketState StateAfter(SocketFailure failure) {
+  switch (failure) {
+    case SocketFailure::None:
+      return SocketState::Closed;
+    case SocketFailure::ClosedByPeer:
+      return SocketState::PeerClosing;
+    default:
+      return SocketState::Error;
+  }
+}
+
 // The client socket of the live road. Received bytes are handed on by the implementation.
 class TcpSocket {
  public:

@@ -109,6 +109,7 @@ StartupConfiguration LoadStartupConfiguration(const ProgramFolders& folders,
     startup.status += ProblemsText(startup.configuration.problems);
   }
 
+  startup.configuration_file = path;
   startup.data_folder = folders.data_folder;
   startup.configuration_folder = folders.configuration_folder;
   // The archive opens at start-up; a folder that cannot be made shows as its failure.

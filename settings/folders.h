@@ -48,6 +48,8 @@ struct StartupConfiguration {
   std::string capture_folder;
   // The first status line: which conf.ini was read, or why none was.
   std::string status;
+  // The conf.ini start-up read (or would have read), for settings the window stores.
+  std::string configuration_file;
   // ProgramFolders::data_folder, made when missing in installed use.
   std::string data_folder;
   // ProgramFolders::configuration_folder: where conf.ini is, and limits.ini beside it.

@@ -57,7 +57,7 @@ void ArchiveRoad::SendChunk() {
   std::unique_lock lock(mutex_);
   WaitFor(lock, [this] { return chunks_.size() < kChunksWaiting; });
   // A use of the road while waiting may have sent the chunk already.
-  if (filling_.ends.empty()) return;
+  if (filling_.ends.empty() && !filling_.commit) return;
   chunks_.push_back(std::move(filling_));
   lock.unlock();
   changed_.notify_all();
@@ -104,6 +104,7 @@ void ArchiveRoad::WriteImportChunks() {
           octets_begin = octets_end;
           stamp_begin = stamp_end;
         }
+        if (chunk.commit) writer_->Commit();
       } catch (const archive::ArchiveError& error) {
         failure = error;
       }
@@ -168,6 +169,17 @@ void ArchiveRoad::AddImported(std::span<const std::uint8_t> octets, std::string_
   filling_.stamps.append(rx_stamp);
   filling_.ends.emplace_back(filling_.octets.size(), filling_.stamps.size());
   if (filling_.ends.size() == kChunkFrames) SendChunk();
+}
+
+void ArchiveRoad::CommitImportedLater() {
+  if (!writer_ || import_failed_ || !thread_.joinable()) return;
+  filling_.commit = true;
+  SendChunk();
+}
+
+archive::WriteCounts ArchiveRoad::Committed() {
+  WaitForImportWriter();
+  return writer_ ? writer_->committed() : archive::WriteCounts();
 }
 
 sharing::ArchiveOutbox* ArchiveRoad::Outbox(std::function<void(const std::string&)> tell) {

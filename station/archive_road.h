@@ -81,6 +81,12 @@ class ArchiveRoad {
   // frame).
   void AddImported(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
                    archive::Road road, std::string_view path);
+  // Has the import's thread commit what it was given so far once it has written it: frames
+  // fetched a page at a time stay in the archive whatever happens to the rest, and the
+  // caller does not wait for the disk.
+  void CommitImportedLater();
+  // What this road has committed since it opened, once the import's frames are written.
+  archive::WriteCounts Committed();
   // Commits the batch an import has open, so that another connection to the archive (the
   // outbox's) can write without waiting for it. Gives the status line text of a failure, as
   // WriteLive does.
@@ -113,6 +119,7 @@ class ArchiveRoad {
     std::vector<std::uint8_t> octets;
     std::string stamps;
     std::vector<std::pair<std::size_t, std::size_t>> ends;  // octets end, stamps end
+    bool commit = false;                                    // commit once these frames are written
   };
   static constexpr std::size_t kChunkFrames = 256;
   // Chunks waiting for the thread; the import waits while there are this many. As many

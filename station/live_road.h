@@ -55,6 +55,8 @@ class LiveRoad {
   void KeepLimitEvents(std::span<const presentation::LimitEvent> events) {
     limit_events_.insert(limit_events_.end(), events.begin(), events.end());
   }
+  // The name frames are archived under.
+  const std::string& source() const { return source_; }
 
   // The bytes of one read, whatever they hold: several frames, a part of one, or noise.
   // Each complete frame of more than kIgnoredUpTo octets is stamped, shown, appended with

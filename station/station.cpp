@@ -17,9 +17,11 @@ Station::Station(presentation::View& view, presentation::KeyState& keys,
       pump_(pump),
       clock_(clock),
       browser_maximum_(presentation::kInitialBrowserMaximum),
-      live_(clock) {
+      live_(clock),
+      serial_(clock) {
   view_.SetLiveRedraw([this] { DrawLiveState(); });
   live_.SetSharing(&sharing_);
+  serial_.SetSharing(&sharing_);
 }
 
 void Station::FillCatalogue() {

@@ -25,6 +25,7 @@
 #include "sharing/sharing.h"
 #include "station/archive_road.h"
 #include "station/coalescing_view.h"
+#include "station/fetch_sink.h"
 #include "station/live_road.h"
 #include "station/ports.h"
 #include "station/station_counters.h"
@@ -51,7 +52,10 @@ class Station {
   // Start-up settings: the prefix of snapshot names (IMAGE_PATH) and the folder of the day's
   // capture file of live frames, made when first needed; the import dialogs open there.
   void SetImagePath(std::string image_path) { ImagePath = std::move(image_path); }
-  void SetCaptureFolder(std::string folder) { live_.SetCaptureFolder(std::move(folder)); }
+  void SetCaptureFolder(std::string folder) {
+    serial_.SetCaptureFolder(folder);
+    live_.SetCaptureFolder(std::move(folder));
+  }
   // The frame archive every road writes into (null: none), and the name live frames are
   // archived under ("server:port"). A problem opening it goes to the status line.
   void SetArchive(std::unique_ptr<ArchiveRoad> archive, std::string live_source);
@@ -140,6 +144,14 @@ class Station {
   // A new connection begins: a frame cut off by the last one is not continued, but counted.
   // The capture file is opened again for the first frame of the connection.
   void OnLiveConnectionStarted() { live_.ConnectionStarted(); }
+  // The serial TNC's road (SERIAL_PORT): its bytes are handled as the KISS server's are, into
+  // the same history, dump, capture file, archive and sharing, with counts of their own.
+  // Its frames are archived under source (the device).
+  void OnSerialBytes(std::string_view bytes) { FeedLive(serial_, bytes); }
+  void OnSerialConnectionStarted() { serial_.ConnectionStarted(); }
+  void SetSerialSource(std::string source) {
+    serial_.SetArchive(archive_.get(), std::move(source));
+  }
   // "Follow newest frame": while on, each live frame moves the browser to the newest record.
   void SetFollowNewest(bool on) { follow_newest_ = on; }
   // ROLLING_HISTORY=YES: a live frame that finds the history full drops its oldest record
@@ -168,6 +180,12 @@ class Station {
   // "Open Archive...": the dialog's time range, then the newest records of that range
   // loaded as an import of their frames. Without an archive the status line says why.
   void OpenArchive(ArchiveRangeDialog& dialog);
+  // "Fetch from SatNOGS DB...": where the fetch keeps its frames, the archive road's thread;
+  // null without an archive, which the status line then names.
+  std::unique_ptr<FetchSink> MakeFetchSink();
+  // The end of a fetch: its outcome in the status line and, once it kept frames, the
+  // newest records of its range loaded as "Open Archive..." loads them.
+  void FinishFetch(const fetch::FetchJob& job, const FetchSink& sink);
   // At start-up (RESTORE_HISTORY=YES): the newest records of the whole archive, loaded the
   // same way; nothing happens with an empty archive or none. The status line then tells
   // startup_status (which settings were read) and how many records came, in one text.
@@ -231,12 +249,14 @@ class Station {
   bool bar_chart() const { return bar_chart_; }
   // What the live road has seen since start-up.
   StationCounters counters() const { return live_.counters(); }
+  // What the serial TNC's road has seen since start-up.
+  StationCounters serial_counters() const { return serial_.counters(); }
   const std::string& capture_folder() const { return live_.capture_folder(); }
   // The capture file the last live frame went to, and the last write error (empty if none).
-  const std::string& capture_path() const { return live_.capture_path(); }
-  const std::string& capture_error() const { return live_.capture_error(); }
+  const std::string& capture_path() const { return last_road_->capture_path(); }
+  const std::string& capture_error() const { return last_road_->capture_error(); }
   // How many times a capture file has been opened for live frames.
-  int capture_opens() const { return live_.capture_opens(); }
+  int capture_opens() const { return live_.capture_opens() + serial_.capture_opens(); }
   // Texts the value cells show now, as the report copies them.
   const presentation::CellTexts& cell_texts() const { return cell_texts_; }
   // Why frames are not archived now (no archive, or the last write failed); empty while
@@ -268,6 +288,8 @@ class Station {
   // Shows a live frame: the frame buffer, the dump, the decoded record. Gives whether it
   // was a beacon that found the history full.
   bool ShowLiveFrame(const LiveRoad::Frame& frame);
+  // One read of a live road's line, to the screen and on to the road's files.
+  void FeedLive(LiveRoad& road, std::string_view bytes);
   // Grid and chart after live frames: the selection drawn again, the browser on the newest
   // record while following it.
   void DrawLiveState();
@@ -298,6 +320,9 @@ class Station {
 
   std::string live_line_;
   LiveRoad live_;
+  LiveRoad serial_;
+  // The road of the last live read.
+  const LiveRoad* last_road_ = &live_;
   bool follow_newest_ = false;
   bool rolling_history_ = false;
   LiveBeaconListener live_beacon_listener_;

@@ -21,6 +21,7 @@ std::string LoadedText(std::size_t loaded, std::int64_t in_range) {
 void Station::SetArchive(std::unique_ptr<ArchiveRoad> archive, std::string live_source) {
   archive_ = std::move(archive);
   live_.SetArchive(archive_.get(), std::move(live_source));
+  serial_.SetArchive(archive_.get(), serial_.source());
   // An import waiting for the archive's thread lets the window answer, as a long import
   // does between its frames.
   if (archive_) {
@@ -52,6 +53,26 @@ ArchiveFacts Station::archive_facts() {
   facts.receptions = archive_->ReceptionsNow();
   facts.last_live_write = archive_->last_live_write();
   return facts;
+}
+
+std::unique_ptr<FetchSink> Station::MakeFetchSink() {
+  if (!archive_ || !archive_->available()) {
+    view_.SetStatus(archive_problem().empty() ? kNoArchive : archive_problem());
+    return nullptr;
+  }
+  return std::make_unique<FetchSink>(*archive_);
+}
+
+void Station::FinishFetch(const fetch::FetchJob& job, const FetchSink& sink) {
+  std::string outcome = job.text();
+  // The counts wait for the last page's frames; a failure to write them is told.
+  sink.counts();
+  if (!sink.problem().empty()) outcome += "; " + sink.problem();
+  if (job.frames() == 0) {
+    view_.SetStatus(outcome);
+    return;
+  }
+  LoadFromArchive(job.range(), outcome);
 }
 
 void Station::OpenArchive(ArchiveRangeDialog& dialog) {

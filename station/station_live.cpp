@@ -7,12 +7,17 @@
 namespace orvante::station {
 
 void Station::OnLiveBytes(std::string_view bytes) {
+  FeedLive(live_, bytes);
+}
+
+void Station::FeedLive(LiveRoad& road, std::string_view bytes) {
+  last_road_ = &road;
   view_.BeginLiveFrame();
-  live_.Feed(
+  road.Feed(
       bytes, [this](const LiveRoad::Frame& frame) { return ShowLiveFrame(frame); },
-      [this](const std::string& text) {
+      [this, &road](const std::string& text) {
         // The stamp as the capture file holds it ("... UTC") is what the window shows.
-        CurrentRxTimestamp = live_.rx_stamp();
+        CurrentRxTimestamp = road.rx_stamp();
         view_.ShowLiveStatus(text);
       });
   view_.EndLiveFrame();

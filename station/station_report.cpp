@@ -27,6 +27,48 @@ std::string LastFrameAgo(const StationCounters& counters, long long now) {
   return "last frame " + SecondsAgo(*counters.last_frame_second, now);
 }
 
+namespace {
+
+// "State" and the reconnection lines of a connection at now.
+void AddStateRows(ReportSection& section, const ConnectionFacts& connection, long long now) {
+  std::string state = connection.state;
+  if (connection.state_since) {
+    state += " since " + UtcText(*connection.state_since) + " (" +
+             SecondsAgo(*connection.state_since, now) + ")";
+  }
+  if (!connection.last_failure.empty()) state += ": " + connection.last_failure;
+  section.rows.push_back({"State", state});
+  if (connection.reconnect) {
+    section.rows.push_back({"Reconnect attempts", std::to_string(connection.attempts)});
+    section.rows.push_back(
+        {"Next attempt", connection.next_attempt
+                             ? UtcText(*connection.next_attempt) + " (in " +
+                                   std::to_string(std::max(*connection.next_attempt - now, 0LL)) +
+                                   " s)"
+                             : std::string("none waiting")});
+  } else {
+    section.rows.push_back({"Reconnect", "off (RECONNECT=YES in conf.ini turns it on)"});
+  }
+}
+
+std::vector<ReportRow> FrameRows(const StationCounters& counters) {
+  return {
+      {"Received", Count(counters.received)},
+      {"Decoded into the history", Count(counters.decoded)},
+      {"Not 272 octets long", Count(counters.wrong_length)},
+      {"Dropped as over-long", Count(counters.overlong)},
+      {"Cut off by a lost connection", Count(counters.cut_off)},
+      {"Arrived while the history was full", Count(counters.history_full)},
+  };
+}
+
+std::string LastReceived(const StationCounters& counters, long long now) {
+  if (!counters.last_frame_second) return "no frame yet";
+  return counters.last_frame_stamp + " UTC (" + SecondsAgo(*counters.last_frame_second, now) + ")";
+}
+
+}  // namespace
+
 StationReport BuildStationReport(const ConnectionFacts& connection, const StationCounters& counters,
                                  const CaptureFacts& capture, int history_count,
                                  int history_capacity, long long now) {
@@ -39,44 +81,15 @@ StationReport BuildStationReport(const ConnectionFacts& connection, const Statio
                      ? std::string("not set in conf.ini")
                      : connection.server + ":" +
                            (connection.port ? std::to_string(*connection.port) : std::string())});
-  std::string state = connection.state;
-  if (connection.state_since) {
-    state += " since " + UtcText(*connection.state_since) + " (" +
-             SecondsAgo(*connection.state_since, now) + ")";
-  }
-  if (!connection.last_failure.empty()) state += ": " + connection.last_failure;
-  link.rows.push_back({"State", state});
-  if (connection.reconnect) {
-    link.rows.push_back({"Reconnect attempts", std::to_string(connection.attempts)});
-    link.rows.push_back(
-        {"Next attempt", connection.next_attempt
-                             ? UtcText(*connection.next_attempt) + " (in " +
-                                   std::to_string(std::max(*connection.next_attempt - now, 0LL)) +
-                                   " s)"
-                             : std::string("none waiting")});
-  } else {
-    link.rows.push_back({"Reconnect", "off (RECONNECT=YES in conf.ini turns it on)"});
-  }
+  AddStateRows(link, connection, now);
 
   ReportSection& frames = report.emplace_back();
   frames.title = "Frames since start";
-  frames.rows = {
-      {"Received", Count(counters.received)},
-      {"Decoded into the history", Count(counters.decoded)},
-      {"Not 272 octets long", Count(counters.wrong_length)},
-      {"Dropped as over-long", Count(counters.overlong)},
-      {"Cut off by a lost connection", Count(counters.cut_off)},
-      {"Arrived while the history was full", Count(counters.history_full)},
-  };
+  frames.rows = FrameRows(counters);
 
   ReportSection& last = report.emplace_back();
   last.title = "Last frame";
-  if (counters.last_frame_second) {
-    last.rows.push_back({"Received", counters.last_frame_stamp + " UTC (" +
-                                         SecondsAgo(*counters.last_frame_second, now) + ")"});
-  } else {
-    last.rows.push_back({"Received", "no frame yet"});
-  }
+  last.rows.push_back({"Received", LastReceived(counters, now)});
   char rate[32];
   std::snprintf(rate, sizeof rate, "%.1f", counters.FramesPerMinute(now));
   last.rows.push_back({"Frames per minute (last 10 minutes)", rate});
@@ -94,6 +107,20 @@ StationReport BuildStationReport(const ConnectionFacts& connection, const Statio
   if (history_count >= history_capacity) held += ", full";
   history.rows.push_back({"Records", held});
   return report;
+}
+
+ReportSection SerialSection(const ConnectionFacts& line, int baud, const StationCounters& counters,
+                            long long now) {
+  ReportSection section;
+  section.title = "Serial TNC";
+  section.rows.push_back({"Device", line.server.empty()
+                                        ? std::string("not set in conf.ini")
+                                        : line.server + " at " + std::to_string(baud) + " baud"});
+  AddStateRows(section, line, now);
+  for (ReportRow& row : FrameRows(counters))
+    section.rows.push_back(std::move(row));
+  section.rows.push_back({"Last frame", LastReceived(counters, now)});
+  return section;
 }
 
 ReportSection SettingsSection(const std::vector<std::string>& problems) {
@@ -165,9 +192,13 @@ ReportSection ArchiveSection(const ArchiveFacts& archive) {
   section.rows.push_back({"Receptions", archive.receptions
                                             ? Count(static_cast<std::uint64_t>(*archive.receptions))
                                             : std::string("being written")});
-  section.rows.push_back({"Last live frame written", archive.last_live_write.empty()
-                                                         ? std::string("none yet")
-                                                         : archive.last_live_write + " UTC"});
+  std::string last_live = archive.last_live_write;
+  if (last_live.empty()) {
+    last_live = "none yet";
+  } else if (!last_live.ends_with(" UTC")) {
+    last_live += " UTC";
+  }
+  section.rows.push_back({"Last live frame written", last_live});
   section.rows.push_back(
       {"Last error", archive.problem.empty() ? std::string("none") : archive.problem});
   return section;

@@ -85,6 +85,12 @@ ReportSection ArchiveSection(const ArchiveFacts& archive);
 // it is on, the outbox and the server's answers.
 ReportSection SharingSection(const SharingFacts& sharing, long long now);
 
+// The section "Serial TNC": the device (line.server; empty when SERIAL_PORT is not set) and
+// its speed, the line's state as "Connection" shows a server's, and the frames that came
+// over it since start-up.
+ReportSection SerialSection(const ConnectionFacts& line, int baud, const StationCounters& counters,
+                            long long now);
+
 // "Settings": each line of conf.ini that was not used as written ("conf.ini line 4:
 // unknown key TCP_PROT" shows as the row "conf.ini line 4" / "unknown key TCP_PROT").
 ReportSection SettingsSection(const std::vector<std::string>& problems);

@@ -143,6 +143,12 @@ void ArchiveDialog::SetLast(qint64 seconds) {
 }
 
 void ArchiveDialog::Count() {
+  if (!counter_) {
+    // The range of a fetch: the database is asked, not the archive.
+    count_->hide();
+    load_->setEnabled(true);
+    return;
+  }
   const std::int64_t frames = counter_(Range());
   count_->setText(QString::fromLatin1(
       station::ArchiveCountText(frames, decoding::FrameHistory::HistoryCapacity).c_str()));
@@ -151,6 +157,10 @@ void ArchiveDialog::Count() {
 
 std::optional<archive::TimeRange> QtArchiveRangeDialog::ChooseRange(const Counter& count) {
   ArchiveDialog dialog(count, QDateTime::currentDateTimeUtc(), parent_);
+  if (!count) {
+    dialog.setWindowTitle(QStringLiteral("Fetch from SatNOGS DB"));
+    dialog.load()->setText(QStringLiteral("Fetch"));
+  }
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Range();
 }

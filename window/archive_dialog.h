@@ -14,7 +14,8 @@ class QPushButton;
 namespace orvante::window {
 
 // "Open Archive...": from and to in UTC, buttons for the last hour, day and week before
-// now, and the number of frames in the range, counted again at every change.
+// now, and the number of frames in the range, counted again at every change (no count
+// without a counter).
 class ArchiveDialog : public QDialog {
   Q_OBJECT
 
@@ -43,7 +44,8 @@ class ArchiveDialog : public QDialog {
   QPushButton* load_;
 };
 
-// The dialog as the window shows it, modal, with the computer's clock for "now".
+// The dialog as the window shows it, modal, with the computer's clock for "now". Without a
+// counter it chooses the range of "Fetch from SatNOGS DB..." (no count, the button Fetch).
 class QtArchiveRangeDialog : public station::ArchiveRangeDialog {
  public:
   explicit QtArchiveRangeDialog(QWidget* parent) : parent_(parent) {}

@@ -46,6 +46,11 @@ void LiveWiring::OnBytes(std::string_view bytes) {
   if (after_change_) after_change_();
 }
 
+void LiveWiring::OnSerialBytes(std::string_view bytes) {
+  station_.OnSerialBytes(bytes);
+  ScheduleRedraw();
+}
+
 void LiveWiring::ScheduleRedraw() {
   if (!station_.live_redraw_due() || redraw_timer_.isActive()) return;
   const qint64 left = since_redraw_.isValid() ? kRedrawIntervalMs - since_redraw_.elapsed() : 0;

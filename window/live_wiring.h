@@ -43,6 +43,9 @@ class LiveWiring : public QObject {
   void SetAfterChange(std::function<void()> after_change) {
     after_change_ = std::move(after_change);
   }
+  // One read of the serial TNC's line, drawn the same way.
+  void OnSerialBytes(std::string_view bytes);
+  void OnSerialLineStarted() { station_.OnSerialConnectionStarted(); }
 
   // The grid and chart follow live frames at most this often.
   static constexpr int kRedrawIntervalMs = 50;

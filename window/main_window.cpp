@@ -24,11 +24,13 @@
 #include "web/qt/web_server.h"
 #include "window/about_window.h"
 #include "window/archive_dialog.h"
+#include "window/cell_layout.h"
 #include "window/display_text.h"
 #include "window/dump_box.h"
 #include "window/keyboard.h"
 #include "window/live_wiring.h"
 #include "window/qt_platform.h"
+#include "window/serial_wiring.h"
 
 namespace orvante::window {
 namespace {
@@ -64,21 +66,25 @@ MainWindow::MainWindow(const settings::StartupConfiguration& startup, Platform p
       own_event_pump_(OwnUnlessGiven(platform.event_pump, [] { return new QtEventPump; })),
       own_archive_dialog_(OwnUnlessGiven(platform.archive_dialog,
                                          [this] { return new QtArchiveRangeDialog(this); })),
+      own_token_prompt_(
+          OwnUnlessGiven(platform.token_prompt, [this] { return new QtTokenPrompt(this); })),
       keys_(platform.keys != nullptr ? *platform.keys : *own_keys_),
       file_dialog_(platform.file_dialog != nullptr ? *platform.file_dialog : *own_file_dialog_),
       message_box_(platform.message_box != nullptr ? *platform.message_box : *own_message_box_),
       event_pump_(platform.event_pump != nullptr ? *platform.event_pump : *own_event_pump_),
       archive_dialog_(platform.archive_dialog != nullptr ? *platform.archive_dialog
                                                          : *own_archive_dialog_),
+      token_prompt_(platform.token_prompt != nullptr ? *platform.token_prompt : *own_token_prompt_),
       form_(BuildForm1(*this)),
       station_(*this, keys_, event_pump_, clock_) {
   cell_backgrounds_.fill(presentation::kWhite);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   ConnectControls();
-  ConnectValueCellMenus();
+  ConnectCellMenus();
   Form_Load(startup);
   live_ = new LiveWiring(*this, *this, station_, form_, configuration_.server);
   if (configuration_.reconnect) live_->EnableReconnect();
+  serial_ = new SerialWiring(*this, *this, *live_, *form_.serial_tnc, configuration_.serial);
   ConnectStationControls();
   ConnectDesktopHabits();
   RestoreWindowState();
@@ -88,22 +94,65 @@ MainWindow::MainWindow(const settings::StartupConfiguration& startup, Platform p
 
 MainWindow::~MainWindow() {
   web_service_.reset();
+  // The fetch's dialog goes before the sink it writes into.
+  if (fetch_dialog_) delete fetch_dialog_;
   if (about_) delete about_;
   if (station_window_) delete station_window_;
   if (plots_) delete plots_;
 }
 
-void MainWindow::ConnectControls() {
-  for (decoding::FieldIndex field = 0; field < decoding::FieldCount; ++field) {
-    connect(form_.field_buttons[static_cast<std::size_t>(field)], &QRadioButton::clicked, this,
-            [this, field] { Option1_Click(field); });
+const Form1Controls& MainWindow::controls() {
+  for (const int tab : {1, 2, kOffWindow})
+    BuildTabCells(tab);
+  return form_;
+}
+
+void MainWindow::BuildTabCells(int tab) {
+  for (const decoding::FieldIndex field : BuildCells(form_, tab)) {
+    const auto i = static_cast<std::size_t>(field);
+    QRadioButton* option = form_.field_buttons[i];
+    QLineEdit* cell = form_.value_cells[i];
+    connect(option, &QRadioButton::clicked, this, [this, field] { Option1_Click(field); });
+    if (browser_keys_ != nullptr) {
+      browser_keys_->WatchKeys(option);
+      browser_keys_->WatchKeys(cell);
+    }
+    option->setText(captions_[i]);
+    option->setChecked(selected_[i]);
+    form_.unit_labels[i]->setText(units_[i]);
+    if (!cell_texts_[i].empty()) {
+      cell->setText(Latin1(cell_texts_[i]));
+      cell->setCursorPosition(0);
+    }
+    if (cell_backgrounds_[i] != presentation::kWhite) {
+      QPalette palette = cell->palette();
+      palette.setColor(QPalette::Base, ToColour(cell_backgrounds_[i]));
+      cell->setPalette(palette);
+    }
+    if (cell_limits_[i] != presentation::Severity::Green || !cell_limit_tips_[i].empty()) {
+      ShowCellLimit(field, true);
+    }
+    ConnectCellMenu(field);
   }
+}
+
+void MainWindow::ConnectControls() {
+  selected_[0] = true;  // as the layout makes the first button
+  for (decoding::FieldIndex field = 0; field < decoding::FieldCount; ++field) {
+    QRadioButton* option = form_.field_buttons[static_cast<std::size_t>(field)];
+    if (option == nullptr) continue;
+    connect(option, &QRadioButton::clicked, this, [this, field] { Option1_Click(field); });
+  }
+  connect(form_.tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+    if (tab < 3) BuildTabCells(tab);
+  });
   connect(form_.browser_scroll, &QScrollBar::valueChanged, this, &MainWindow::HScroll1_Change);
   connect(form_.bar_chart_box, &QCheckBox::clicked, this,
           [this](bool checked) { station_.SetBarChart(checked); });
   connect(form_.open_kiss_file, &QAction::triggered, this, &MainWindow::OnOpenKissFile);
   connect(form_.open_server_log, &QAction::triggered, this, &MainWindow::OnOpenServerLog);
   connect(form_.open_archive, &QAction::triggered, this, &MainWindow::OnOpenArchive);
+  connect(form_.fetch_db, &QAction::triggered, this, &MainWindow::OnFetchFromDb);
   connect(form_.clear_history, &QAction::triggered, this, [this] { station_.ClearHistory(); });
   connect(form_.exit, &QAction::triggered, this, &MainWindow::close);
   connect(form_.write_csv_file, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
@@ -121,6 +170,7 @@ void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
   station_.FillCatalogue();
   configuration_ = startup.configuration;
   state_folder_ = startup.data_folder;
+  configuration_file_ = startup.configuration_file;
   dump_lines_.SetMaxLines(static_cast<std::size_t>(configuration_.dump_lines));
   station_.SetImagePath(configuration_.image_path);
   station_.SetCaptureFolder(startup.capture_folder);
@@ -137,6 +187,7 @@ void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
   station_.SetArchive(std::make_unique<station::ArchiveRoad>(
                           settings::ArchivePath(configuration_.archive, startup.data_folder)),
                       std::move(live_source));
+  station_.SetSerialSource(configuration_.serial.port.value_or("serial"));
   station_.SetRollingHistory(configuration_.rolling_history);
   // Known before the restore, which then shows the newest record.
   station_.SetFollowNewest(FollowNewestSaved());
@@ -173,7 +224,7 @@ void MainWindow::HScroll1_Change(int position) {
 
 void MainWindow::Option1_Click(decoding::FieldIndex field) {
   // A click on the selected button keeps it selected and selects its field again.
-  form_.field_buttons[static_cast<std::size_t>(field)]->setChecked(true);
+  SetOptionSelected(field, true);
   station_.SelectField(field);
 }
 
@@ -215,8 +266,11 @@ void MainWindow::OnShowAbout() {
 void MainWindow::SetFieldLabels(decoding::FieldIndex field, std::string_view caption,
                                 std::string_view unit) {
   const auto i = static_cast<std::size_t>(field);
-  form_.field_buttons[i]->setText(Latin1(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
-  form_.unit_labels[i]->setText(Latin1(unit));
+  captions_[i] = Latin1(caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
+  units_[i] = Latin1(unit);
+  if (form_.field_buttons[i] == nullptr) return;
+  form_.field_buttons[i]->setText(captions_[i]);
+  form_.unit_labels[i]->setText(units_[i]);
 }
 
 void MainWindow::SetCellText(decoding::FieldIndex field, const std::string& text) {
@@ -225,6 +279,7 @@ void MainWindow::SetCellText(decoding::FieldIndex field, const std::string& text
   if (shown == text) return;
   shown = text;
   QLineEdit* cell = form_.value_cells[static_cast<std::size_t>(field)];
+  if (cell == nullptr) return;
   cell->setText(Latin1(text));
   cell->setCursorPosition(0);
 }
@@ -233,13 +288,16 @@ void MainWindow::SetCellBackground(decoding::FieldIndex field, presentation::Rgb
   const auto i = static_cast<std::size_t>(field);
   if (cell_backgrounds_[i] == colour) return;
   cell_backgrounds_[i] = colour;
+  if (form_.value_cells[i] == nullptr) return;
   QPalette palette = form_.value_cells[i]->palette();
   palette.setColor(QPalette::Base, ToColour(colour));
   form_.value_cells[i]->setPalette(palette);
 }
 
 void MainWindow::SetOptionSelected(decoding::FieldIndex field, bool selected) {
-  form_.field_buttons[static_cast<std::size_t>(field)]->setChecked(selected);
+  const auto i = static_cast<std::size_t>(field);
+  selected_[i] = selected;
+  if (form_.field_buttons[i] != nullptr) form_.field_buttons[i]->setChecked(selected);
 }
 
 void MainWindow::SetTimestampLines(const std::string& obc_line, const std::string& rx_line) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "fetch/qt/fetch_dialog.h"
 #include "intake/utc_clock.h"
 #include "presentation/dump_lines.h"
 #include "presentation/view.h"
@@ -21,6 +22,7 @@
 #include "web/station_page_source.h"
 #include "window/about_window.h"
 #include "window/plot_window.h"
+#include "window/qt_platform.h"
 #include "window/station_window.h"
 #include "window/window_layout.h"
 
@@ -36,7 +38,10 @@ class WebService;
 
 namespace orvante::window {
 
+class BrowserKeys;
 class LiveWiring;
+class SerialWiring;
+class FetchWiring;
 
 // Platform services of the window; each left null is the platform's own.
 struct Platform {
@@ -45,6 +50,7 @@ struct Platform {
   presentation::MessageBox* message_box = nullptr;
   presentation::EventPump* event_pump = nullptr;
   station::ArchiveRangeDialog* archive_dialog = nullptr;
+  TokenPrompt* token_prompt = nullptr;
 };
 
 // The program's one window: shows what the station decides and turns each of the user's
@@ -63,11 +69,14 @@ class MainWindow : public QMainWindow, public presentation::View {
   ~MainWindow() override;
 
   station::Station& station() { return station_; }
-  const Form1Controls& controls() const { return form_; }
+  // Every control, the cells of tabs not opened yet made now.
+  const Form1Controls& controls();
   // Where the live client connects, from "conf.ini".
   const settings::ServerSettings& server_settings() const { return configuration_.server; }
   // The client socket, the "TCP client" box, the state timer and the snapshot button.
   LiveWiring& live() { return *live_; }
+  // The "Serial TNC" entry's line.
+  SerialWiring& serial() { return *serial_; }
   // The open about window, or null.
   AboutWindow* about_window() const { return about_; }
   const presentation::DumpLines& dump_lines() const { return dump_lines_; }
@@ -100,6 +109,11 @@ class MainWindow : public QMainWindow, public presentation::View {
   void OnOpenKissFile();
   void OnOpenServerLog();
   void OnOpenArchive();
+  // "Fetch from SatNOGS DB...": asks for the API token once when conf.ini holds none (and
+  // stores it there), then for the range, then fetches it with the progress dialog.
+  void OnFetchFromDb();
+  // The open fetch dialog, or null.
+  fetch::FetchDialog* fetch_dialog() const { return fetch_dialog_; }
   void OnWriteCsvFile();
   void OnWriteTlmFile();
   void OnShowAbout();
@@ -142,6 +156,9 @@ class MainWindow : public QMainWindow, public presentation::View {
   // Applies what start-up found in conf.ini.
   void Form_Load(const settings::StartupConfiguration& startup);
   void ConnectControls();
+  // Makes the cells of a tab (or those never seen) when they are first needed, and shows on
+  // them what the station already wrote.
+  void BuildTabCells(int tab);
   // The station entries: menus, the remembered follow setting, the lamp's tooltip.
   void ConnectStationControls();
   void UpdateLampTooltip();
@@ -153,8 +170,11 @@ class MainWindow : public QMainWindow, public presentation::View {
   // The limit events the archive kept since the list was last cleared.
   void RestoreLimitEvents();
   station::LimitsFacts LimitsFactsNow() const;
-  // Each value cell's context menu: the cell's own entries, then "Limits...".
-  void ConnectValueCellMenus();
+  // Each value cell's context menu: the cell's own entries, then "Plot" and "Limits...".
+  void ConnectCellMenus();
+  void ConnectCellMenu(decoding::FieldIndex field);
+  // Marks a made cell as its field's limits state and tooltip say.
+  void ShowCellLimit(decoding::FieldIndex field, bool changed);
   // Shortcuts beyond the menus' and the browser's keys and wheel.
   void ConnectDesktopHabits();
   QString WindowStatePath() const;
@@ -167,7 +187,6 @@ class MainWindow : public QMainWindow, public presentation::View {
   bool PlaceAsLastTime();
   // View > Plots, the cells' "Plot" entries, and the plot window back when it was open.
   void ConnectPlots();
-  void ConnectPlotCellMenus();
   void AddPlotEntry(QMenu& menu, decoding::FieldIndex field);
   // Closes the plot window, remembering whether it was open.
   void ClosePlots();
@@ -177,11 +196,13 @@ class MainWindow : public QMainWindow, public presentation::View {
   std::unique_ptr<presentation::MessageBox> own_message_box_;
   std::unique_ptr<presentation::EventPump> own_event_pump_;
   std::unique_ptr<station::ArchiveRangeDialog> own_archive_dialog_;
+  std::unique_ptr<TokenPrompt> own_token_prompt_;
   presentation::KeyState& keys_;
   station::FileDialog& file_dialog_;
   presentation::MessageBox& message_box_;
   presentation::EventPump& event_pump_;
   station::ArchiveRangeDialog& archive_dialog_;
+  TokenPrompt& token_prompt_;
 
   Form1Controls form_;
   intake::SystemClock clock_;
@@ -191,13 +212,21 @@ class MainWindow : public QMainWindow, public presentation::View {
   settings::Configuration configuration_;
   // Where the window keeps what it remembers across starts (the data folder).
   std::string state_folder_;
+  // The conf.ini read at start-up, where the API token is stored.
+  std::string configuration_file_;
   // What the cells show now, so that unchanged ones are not repainted.
   std::array<presentation::Rgb, decoding::FieldCount> cell_backgrounds_;
   std::array<std::string, decoding::FieldCount> cell_texts_;
   std::array<presentation::Severity, decoding::FieldCount> cell_limits_{};
+  std::array<std::string, decoding::FieldCount> cell_limit_tips_;
   settings::LimitsInForce limits_;
   // When the operator last cleared the list of fields that left their limits; empty: never.
   std::string limits_cleared_at_;
+  // Captions, units and selection of every field, for cells made later.
+  std::array<QString, decoding::FieldCount> captions_;
+  std::array<QString, decoding::FieldCount> units_;
+  std::array<bool, decoding::FieldCount> selected_{};
+  BrowserKeys* browser_keys_ = nullptr;
   // The dump tab's lines, at most DUMP_LINES of them.
   presentation::DumpLines dump_lines_{settings::Configuration::kDefaultDumpLines};
   bool importing_ = false;
@@ -211,6 +240,12 @@ class MainWindow : public QMainWindow, public presentation::View {
   LiveWiring* live_ = nullptr;  // a child object of the window
   std::unique_ptr<web::StationPageSource> page_source_;
   std::unique_ptr<web::WebService> web_service_;  // ends before page_source_
+  QPointer<fetch::FetchDialog> fetch_dialog_;
+  // Where the running fetch keeps its frames; goes with its dialog.
+  std::unique_ptr<station::FetchSink> fetch_sink_;
+  QTimer* lamp_timer_ = nullptr;
+  LiveWiring* live_ = nullptr;      // a child object of the window
+  SerialWiring* serial_ = nullptr;  // a child object of the window
 };
 
 }  // namespace orvante::window

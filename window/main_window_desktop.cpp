@@ -70,7 +70,10 @@ void MainWindow::ConnectDesktopHabits() {
             [this, tab] { form_.tabs->setCurrentIndex(tab); });
   }
   auto* keys = new BrowserKeys(*form_.browser_scroll);
+  browser_keys_ = keys;
   for (std::size_t i = 0; i < Form1Controls::kFields; ++i) {
+    // The cells of tabs not opened yet are watched when they are made.
+    if (form_.field_buttons[i] == nullptr) continue;
     keys->WatchKeys(form_.field_buttons[i]);
     keys->WatchKeys(form_.value_cells[i]);
   }

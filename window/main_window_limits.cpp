@@ -65,18 +65,22 @@ station::LimitsFacts MainWindow::LimitsFactsNow() const {
   return facts;
 }
 
-void MainWindow::ConnectValueCellMenus() {
-  for (decoding::FieldIndex field = 0; field < decoding::FieldCount; ++field) {
-    QLineEdit* cell = form_.value_cells[static_cast<std::size_t>(field)];
-    cell->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cell, &QWidget::customContextMenuRequested, this, [this, cell, field](QPoint pos) {
-      QMenu* menu = cell->createStandardContextMenu();
-      menu->addSeparator();
-      AddLimitsEntry(*menu, field);
-      menu->exec(cell->mapToGlobal(pos));
-      delete menu;
-    });
+void MainWindow::ConnectCellMenus() {
+  for (std::size_t i = 0; i < Form1Controls::kFields; ++i) {
+    if (form_.value_cells[i] != nullptr) ConnectCellMenu(static_cast<decoding::FieldIndex>(i));
   }
+}
+
+void MainWindow::ConnectCellMenu(decoding::FieldIndex field) {
+  QLineEdit* cell = form_.value_cells[static_cast<std::size_t>(field)];
+  cell->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(cell, &QWidget::customContextMenuRequested, this, [this, cell, field](QPoint pos) {
+    QMenu* menu = cell->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    AddPlotEntry(*menu, field);
+    AddLimitsEntry(*menu, field);
+    menu->popup(cell->mapToGlobal(pos));
+  });
 }
 
 void MainWindow::AddLimitsEntry(QMenu& menu, decoding::FieldIndex field) {
@@ -119,9 +123,19 @@ void MainWindow::SaveFieldLimits(decoding::FieldIndex field,
 void MainWindow::SetCellLimit(decoding::FieldIndex field, presentation::Severity severity,
                               const std::string& tooltip) {
   const auto i = static_cast<std::size_t>(field);
+  const bool changed = cell_limits_[i] != severity;
+  cell_limits_[i] = severity;
+  cell_limit_tips_[i] = tooltip;
+  // A cell of a tab not opened yet takes its marking when it is made.
+  if (form_.value_cells[i] != nullptr) ShowCellLimit(field, changed);
+}
+
+void MainWindow::ShowCellLimit(decoding::FieldIndex field, bool changed) {
+  const auto i = static_cast<std::size_t>(field);
   QLineEdit* cell = form_.value_cells[i];
-  if (cell_limits_[i] != severity) {
-    cell_limits_[i] = severity;
+  const presentation::Severity severity = cell_limits_[i];
+  const std::string& tooltip = cell_limit_tips_[i];
+  if (changed) {
     QPalette palette = cell->palette();
     palette.setColor(QPalette::Text, MarkColour(severity));
     cell->setPalette(palette);

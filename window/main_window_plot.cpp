@@ -23,24 +23,9 @@ QString PlotsOpenKey() {
 
 void MainWindow::ConnectPlots() {
   connect(form_.show_plots, &QAction::triggered, this, &MainWindow::OnShowPlots);
-  ConnectPlotCellMenus();
   const QSettings state(WindowStatePath(), QSettings::IniFormat);
   if (state.value(PlotsOpenKey(), false).toBool())
     QTimer::singleShot(0, this, &MainWindow::OnShowPlots);
-}
-
-void MainWindow::ConnectPlotCellMenus() {
-  for (std::size_t i = 0; i < Form1Controls::kFields; ++i) {
-    QLineEdit* cell = form_.value_cells[i];
-    const auto field = static_cast<decoding::FieldIndex>(i);
-    cell->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cell, &QLineEdit::customContextMenuRequested, this, [this, cell, field](QPoint at) {
-      QMenu* menu = cell->createStandardContextMenu();
-      menu->setAttribute(Qt::WA_DeleteOnClose);
-      AddPlotEntry(*menu, field);
-      menu->popup(cell->mapToGlobal(at));
-    });
-  }
 }
 
 void MainWindow::AddPlotEntry(QMenu& menu, decoding::FieldIndex field) {

@@ -16,6 +16,7 @@
 #include "window/keyboard.h"
 #include "window/live_wiring.h"
 #include "window/main_window.h"
+#include "window/serial_wiring.h"
 
 namespace orvante::window {
 namespace {
@@ -29,6 +30,21 @@ long long UtcSecondsNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
+}
+
+// A connection as the station window shows it; utc_of turns its monotonic times into UTC.
+template <typename UtcOf>
+station::ConnectionFacts FactsOf(const live::LiveConnection& link, UtcOf utc_of) {
+  station::ConnectionFacts facts;
+  facts.server = link.server().value_or("");
+  facts.port = link.port();
+  facts.state = LookOf(link.state()).text;
+  if (link.state_since() != 0) facts.state_since = utc_of(link.state_since());
+  facts.reconnect = link.reconnect_enabled();
+  facts.attempts = link.attempts();
+  if (link.next_attempt()) facts.next_attempt = utc_of(*link.next_attempt());
+  facts.last_failure = link.last_failure();
+  return facts;
 }
 
 }  // namespace
@@ -94,22 +110,14 @@ station::ConnectionFacts MainWindow::ConnectionFactsNow() {
   const long long steady = live::SteadyNow();
   // The connection keeps monotonic times; shown as UTC relative to now.
   const auto utc_of = [&](live::SteadyMs t) { return now + (t - steady) / 1000; };
-  const live::LiveConnection& link = live_->connection();
-  station::ConnectionFacts facts;
-  facts.server = link.server().value_or("");
-  facts.port = link.port();
-  facts.state = LookOf(link.state()).text;
-  if (link.state_since() != 0) facts.state_since = utc_of(link.state_since());
-  facts.reconnect = link.reconnect_enabled();
-  facts.attempts = link.attempts();
-  if (link.next_attempt()) facts.next_attempt = utc_of(*link.next_attempt());
-  facts.last_failure = link.last_failure();
-  return facts;
+  return FactsOf(live_->connection(), utc_of);
 }
 
 station::StationReport MainWindow::StationReportNow() {
   const long long now = UtcSecondsNow();
-  const station::ConnectionFacts facts = ConnectionFactsNow();
+  const long long steady = live::SteadyNow();
+  const auto utc_of = [&](live::SteadyMs t) { return now + (t - steady) / 1000; };
+  const station::ConnectionFacts facts = FactsOf(live_->connection(), utc_of);
 
   station::CaptureFacts capture;
   capture.path = station_.capture_path();
@@ -121,6 +129,8 @@ station::StationReport MainWindow::StationReportNow() {
   station::StationReport report =
       station::BuildStationReport(facts, station_.counters(), capture, station_.history().Count(),
                                   decoding::FrameHistory::HistoryCapacity, now);
+  report.push_back(station::SerialSection(FactsOf(serial_->connection(), utc_of), serial_->baud(),
+                                          station_.serial_counters(), now));
   report.push_back(station::SharingSection(
       station::SharingFactsOf(station_.sharing(), sharing::SharingWiring::Now()), now));
   report.push_back(station::ArchiveSection(station_.archive_facts()));

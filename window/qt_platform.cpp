@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace orvante::window {
@@ -57,6 +58,19 @@ bool QtKeyState::GroupChartRequested() {
 
 void QtEventPump::Turn() {
   QCoreApplication::processEvents();
+}
+
+std::optional<std::string> QtTokenPrompt::AskToken() {
+  bool given = false;
+  const QString token = QInputDialog::getText(
+      parent_, QStringLiteral("SatNOGS DB API token"),
+      QStringLiteral("The fetch needs your SatNOGS DB API token (db.satnogs.org, your user "
+                     "page, \"API Key\").\nIt is kept as SATNOGS_DB_TOKEN in conf.ini, "
+                     "readable by you only."),
+      QLineEdit::Password, QString(), &given);
+  if (!given || token.trimmed().isEmpty()) return std::nullopt;
+  const QByteArray bytes = token.trimmed().toLatin1();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 }  // namespace orvante::window

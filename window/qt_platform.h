@@ -2,6 +2,8 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
+#include <string>
 
 #include "presentation/view.h"
 #include "station/ports.h"
@@ -36,6 +38,23 @@ class QtKeyState : public presentation::KeyState {
 class QtEventPump : public presentation::EventPump {
  public:
   void Turn() override;
+};
+
+// Asks the user for the SatNOGS database API token; nullopt when the user declines.
+class TokenPrompt {
+ public:
+  virtual ~TokenPrompt() = default;
+  virtual std::optional<std::string> AskToken() = 0;
+};
+
+// A modal box whose line shows no character typed or pasted into it.
+class QtTokenPrompt : public TokenPrompt {
+ public:
+  explicit QtTokenPrompt(QWidget* parent) : parent_(parent) {}
+  std::optional<std::string> AskToken() override;
+
+ private:
+  QPointer<QWidget> parent_;
 };
 
 // "A (*.a)|*.a|B (*.b)|*.b" as the platform dialog takes it: "A (*.a);;B (*.b)".

@@ -7,9 +7,11 @@
 #include <QIcon>
 #include <QTimer>
 #include <QWidget>
+#include <future>
 #include <string>
 #include <string_view>
 
+#include "decoding/beacon_layout.h"
 #include "orvante/version.h"
 #include "settings/folders.h"
 
@@ -38,9 +40,20 @@ class IconAfterFirstPaint : public QObject {
   }
 };
 
+// The decoder's two temperature tables cost about as much as building the window: made on a
+// thread of their own meanwhile, the first beacon of a restored history finds them ready (or
+// waits only for the rest). The thread is waited for at exit.
+void MakeDecoderTablesMeanwhile() {
+  static const std::future<void> made = std::async(std::launch::async, [] {
+    decoding::beacon_layout::BoardCurve();
+    decoding::beacon_layout::BatteryCurve();
+  });
+}
+
 }  // namespace
 
 std::unique_ptr<MainWindow> StartMainWindow() {
+  MakeDecoderTablesMeanwhile();
   QGuiApplication::setDesktopFileName(QStringLiteral(ORVANTE_APP_ID));
 
   // Portable beside a conf.ini, otherwise in the user's folders.

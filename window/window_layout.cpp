@@ -112,6 +112,12 @@ void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field,
   form.field_buttons[i] = option;
   form.value_cells[i] = text;
   form.unit_labels[i] = unit;
+  // Children made in a parent on screen stay hidden until told.
+  if (parent->isVisible()) {
+    option->show();
+    text->show();
+    unit->show();
+  }
 }
 
 // Keeps children of the tab pages at their places in the panel's own coordinates, which
@@ -178,17 +184,7 @@ void BuildGrid(Form1Controls& form) {
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPixelSize(11);
   form.dump_box->setFont(mono);
-
-  const QFont cell_font = SansFont(11);
-  for (decoding::FieldIndex field = 0; field < decoding::FieldCount; ++field) {
-    const CellPlace place = PlaceOfCell(field);
-    if (place.tab == kOffWindow) {
-      BuildCell(form, form.client, field, 12120, place.top_twips, cell_font);
-      continue;
-    }
-    BuildCell(form, form.grid_frames[static_cast<std::size_t>(place.tab)], field,
-              120 + 3480 * (place.column - 1), 360 + 240 * (place.row - 1), cell_font);
-  }
+  BuildCells(form, 0);
 }
 
 // An entry of a menu with its name in the layout table and its shortcut; "&" marks the
@@ -214,7 +210,13 @@ void BuildMenus(Form1Controls& form, QMainWindow& window) {
       Entry(file, "Open &SatNOGS CSV", "MnuOpenServerLog", Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   form.open_archive =
       Entry(file, "Open &Archive...", "MnuOpenArchive", Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+  form.fetch_db = Entry(file, "&Fetch from SatNOGS DB...", "MnuFetchSatnogsDb");
   form.clear_history = Entry(file, "C&lear History", "MnuClearHistory");
+  file->addSeparator();
+  form.serial_tnc = Entry(file, "Serial &TNC", "MnuSerialTnc");
+  form.serial_tnc->setCheckable(true);
+  form.serial_tnc->setToolTip(Name("Frames from the TNC on SERIAL_PORT (conf.ini)"));
+  file->addSeparator();
   form.exit = Entry(file, "E&xit", "MenuFileExit", Keys(Qt::CTRL | Qt::Key_Q));
 
   QMenu* tlm = bar->addMenu(Name("&TLM File"));
@@ -240,6 +242,27 @@ void BuildMenus(Form1Controls& form, QMainWindow& window) {
 }
 
 }  // namespace
+
+std::vector<decoding::FieldIndex> BuildCells(Form1Controls& form, int tab) {
+  const std::size_t slot = tab == kOffWindow ? 3 : static_cast<std::size_t>(tab);
+  std::vector<decoding::FieldIndex> built;
+  if (form.cells_built[slot]) return built;
+  form.cells_built[slot] = true;
+  const QFont cell_font = SansFont(11);
+  for (decoding::FieldIndex field = 0; field < decoding::FieldCount; ++field) {
+    const CellPlace place = PlaceOfCell(field);
+    if (place.tab != tab) continue;
+    if (place.tab == kOffWindow) {
+      BuildCell(form, form.client, field, 12120, place.top_twips, cell_font);
+    } else {
+      QFrame* frame = form.grid_frames[slot];
+      BuildCell(form, frame, field, 120 + 3480 * (place.column - 1), 360 + 240 * (place.row - 1),
+                cell_font);
+    }
+    built.push_back(field);
+  }
+  return built;
+}
 
 Form1Controls BuildForm1(QMainWindow& window) {
   Form1Controls form;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "decoding/telemetry_record.h"
 
@@ -33,29 +34,34 @@ struct Form1Controls {
   static constexpr std::size_t kFields = decoding::FieldCount;
 
   QWidget* client = nullptr;
-  QCheckBox* tcp_client_box = nullptr;                 // Check5
-  QFrame* connection_lamp = nullptr;                   // Shape10
-  QLabel* connection_line = nullptr;                   // Label2
-  QLabel* address_line = nullptr;                      // Label5
-  QTabWidget* tabs = nullptr;                          // SSTab1
-  std::array<QFrame*, 3> grid_frames{};                // Frame2, Frame3, Frame4
-  QPlainTextEdit* dump_box = nullptr;                  // Text5
+  QCheckBox* tcp_client_box = nullptr;   // Check5
+  QFrame* connection_lamp = nullptr;     // Shape10
+  QLabel* connection_line = nullptr;     // Label2
+  QLabel* address_line = nullptr;        // Label5
+  QTabWidget* tabs = nullptr;            // SSTab1
+  std::array<QFrame*, 3> grid_frames{};  // Frame2, Frame3, Frame4
+  QPlainTextEdit* dump_box = nullptr;    // Text5
+  // The cells of a tab are made when it is first shown (BuildCells): null until then.
   std::array<QRadioButton*, kFields> field_buttons{};  // Option1(0 to 136)
   std::array<QLineEdit*, kFields> value_cells{};       // Text1(0 to 136)
   std::array<QLabel*, kFields> unit_labels{};          // Label1(0 to 136)
-  QLabel* obc_stamp_line = nullptr;                    // Label3
-  QLabel* rx_stamp_line = nullptr;                     // Label4
-  QGroupBox* chart_frame = nullptr;                    // Frame1
-  presentation::ChartView* chart = nullptr;            // MSChart1
-  QCheckBox* bar_chart_box = nullptr;                  // Check1, "B"
-  QPushButton* snapshot_button = nullptr;              // Command1, "S"
-  QLineEdit* status_line = nullptr;                    // Text4
-  QLineEdit* counter_box = nullptr;                    // Text2
-  QScrollBar* browser_scroll = nullptr;                // HScroll1
+  // Which cells are made: the three grid tabs', then those right of the client area.
+  std::array<bool, 4> cells_built{};
+  QLabel* obc_stamp_line = nullptr;          // Label3
+  QLabel* rx_stamp_line = nullptr;           // Label4
+  QGroupBox* chart_frame = nullptr;          // Frame1
+  presentation::ChartView* chart = nullptr;  // MSChart1
+  QCheckBox* bar_chart_box = nullptr;        // Check1, "B"
+  QPushButton* snapshot_button = nullptr;    // Command1, "S"
+  QLineEdit* status_line = nullptr;          // Text4
+  QLineEdit* counter_box = nullptr;          // Text2
+  QScrollBar* browser_scroll = nullptr;      // HScroll1
 
   QAction* open_kiss_file = nullptr;   // MnuOpenKISSFile
   QAction* open_server_log = nullptr;  // MnuOpenServerLog
   QAction* open_archive = nullptr;     // MnuOpenArchive
+  QAction* fetch_db = nullptr;         // MnuFetchSatnogsDb
+  QAction* serial_tnc = nullptr;       // MnuSerialTnc, checkable
   QAction* clear_history = nullptr;    // MnuClearHistory
   QAction* exit = nullptr;             // MenuFileExit
   QAction* write_csv_file = nullptr;   // WriteCSVFile
@@ -69,7 +75,12 @@ struct Form1Controls {
   QAction* show_plots = nullptr;       // MnuPlots, the plot window
 };
 
-// Creates every control of the main window with its place, size and design settings.
+// Creates every control of the main window with its place, size and design settings; of the
+// 411 widgets of the value cells only those of the first tab, which is open at start-up.
 Form1Controls BuildForm1(QMainWindow& window);
+
+// Makes the cells of grid tab 0 to 2, or kOffWindow's (those never seen), unless made
+// before; gives the fields of the cells made now.
+std::vector<decoding::FieldIndex> BuildCells(Form1Controls& form, int tab);
 
 }  // namespace orvante::window

@@ -40,13 +40,12 @@ void SerialClient::Close() {
   const QSignalBlocker quiet(port_);
   if (port_.isOpen()) port_.close();
   port_.clearError();
-  failure_ = SocketState::Closed;
-  failure_kind_ = SocketFailure::None;
+  failure_.Clear();
 }
 
 SocketState SerialClient::State() const {
   if (port_.isOpen()) return SocketState::Connected;
-  return failure_;
+  return failure_.DownState();
 }
 
 void SerialClient::NotifyLater() {
@@ -66,27 +65,10 @@ void SerialClient::OnReadyRead() {
 }
 
 void SerialClient::OnError(QSerialPort::SerialPortError error) {
-  if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError) return;
   const bool was_open = port_.isOpen();
-  switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-      failure_kind_ = SocketFailure::HostNotFound;
-      break;
-    case QSerialPort::PermissionError:
-      failure_kind_ = SocketFailure::Refused;
-      break;
-    // A pulled USB adapter gives a resource error; a line whose other end hung up (a
-    // pseudo-terminal's TNC side closed) a read error. Either way the device is gone.
-    case QSerialPort::ResourceError:
-    case QSerialPort::ReadError:
-      failure_kind_ = was_open ? SocketFailure::ClosedByPeer : SocketFailure::Other;
-      break;
-    default:
-      failure_kind_ = SocketFailure::Other;
-      break;
-  }
-  failure_ =
-      failure_kind_ == SocketFailure::ClosedByPeer ? SocketState::PeerClosing : SocketState::Error;
+  const SocketFailure failure = TableFailure(error, was_open);
+  if (failure == SocketFailure::None) return;
+  failure_.Set(failure);
   if (was_open) {
     // Read what the line still holds before letting the device go.
     OnReadyRead();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "live/qt/socket_states.h"
 #include "live/tcp_socket.h"
 
 namespace orvante::live {
@@ -40,7 +41,7 @@ class SerialClient : public QObject, public TcpSocket {
   void Connect() override;
   void Close() override;
   SocketState State() const override;
-  SocketFailure Failure() const override { return failure_kind_; }
+  SocketFailure Failure() const override { return failure_.failure(); }
 
   const QString& device() const { return device_; }
   int baud() const { return baud_; }
@@ -55,8 +56,7 @@ class SerialClient : public QObject, public TcpSocket {
   int baud_ = kDefaultBaud;
   Receiver receiver_;
   Listener listener_;
-  SocketState failure_ = SocketState::Closed;
-  SocketFailure failure_kind_ = SocketFailure::None;
+  LastFailure failure_;
 };
 
 }  // namespace orvante::live

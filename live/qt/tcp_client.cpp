@@ -19,8 +19,7 @@ void TcpClient::SetRemote(const std::string& host, std::uint16_t port) {
 void TcpClient::Connect() {
   acting_ = true;
   socket_.abort();
-  failure_ = SocketState::Closed;
-  failure_kind_ = SocketFailure::None;
+  failure_.Clear();
   acting_ = false;
   socket_.connectToHost(host_, port_);
 }
@@ -28,8 +27,7 @@ void TcpClient::Connect() {
 void TcpClient::Close() {
   acting_ = true;
   socket_.abort();
-  failure_ = SocketState::Closed;
-  failure_kind_ = SocketFailure::None;
+  failure_.Clear();
   acting_ = false;
 }
 
@@ -38,26 +36,8 @@ void TcpClient::Notify() {
 }
 
 SocketState TcpClient::State() const {
-  if (failure_ != SocketState::Closed && socket_.state() == QAbstractSocket::UnconnectedState) {
-    return failure_;
-  }
-  switch (socket_.state()) {
-    case QAbstractSocket::UnconnectedState:
-      return SocketState::Closed;
-    case QAbstractSocket::HostLookupState:
-      return SocketState::ResolvingHost;
-    case QAbstractSocket::ConnectingState:
-      return SocketState::Connecting;
-    case QAbstractSocket::ConnectedState:
-      return SocketState::Connected;
-    case QAbstractSocket::BoundState:
-      return SocketState::Open;
-    case QAbstractSocket::ListeningState:
-      return SocketState::Listening;
-    case QAbstractSocket::ClosingState:
-      return SocketState::PeerClosing;
-  }
-  return SocketState::Error;
+  if (socket_.state() == QAbstractSocket::UnconnectedState) return failure_.DownState();
+  return TableState(socket_.state());
 }
 
 void TcpClient::OnReadyRead() {
@@ -68,25 +48,7 @@ void TcpClient::OnReadyRead() {
 }
 
 void TcpClient::OnError(QAbstractSocket::SocketError error) {
-  failure_ = error == QAbstractSocket::RemoteHostClosedError ? SocketState::PeerClosing
-                                                             : SocketState::Error;
-  switch (error) {
-    case QAbstractSocket::ConnectionRefusedError:
-      failure_kind_ = SocketFailure::Refused;
-      break;
-    case QAbstractSocket::HostNotFoundError:
-      failure_kind_ = SocketFailure::HostNotFound;
-      break;
-    case QAbstractSocket::SocketTimeoutError:
-      failure_kind_ = SocketFailure::TimedOut;
-      break;
-    case QAbstractSocket::RemoteHostClosedError:
-      failure_kind_ = SocketFailure::ClosedByPeer;
-      break;
-    default:
-      failure_kind_ = SocketFailure::Other;
-      break;
-  }
+  failure_.Set(TableFailure(error));
   Notify();
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "live/qt/socket_states.h"
 #include "live/tcp_socket.h"
 
 namespace orvante::live {
@@ -33,7 +34,7 @@ class TcpClient : public QObject, public TcpSocket {
   void Connect() override;
   void Close() override;
   SocketState State() const override;
-  SocketFailure Failure() const override { return failure_kind_; }
+  SocketFailure Failure() const override { return failure_.failure(); }
 
   QTcpSocket& socket() { return socket_; }
 
@@ -47,11 +48,9 @@ class TcpClient : public QObject, public TcpSocket {
   std::uint16_t port_ = 0;
   Receiver receiver_;
   Listener listener_;
-  SocketFailure failure_kind_ = SocketFailure::None;
   // Set while Connect() or Close() runs: the changes they make are the caller's own.
   bool acting_ = false;
-  // Set by an error since the last Connect() or Close(); it outlasts the socket's own state.
-  SocketState failure_ = SocketState::Closed;
+  LastFailure failure_;
 };
 
 }  // namespace orvante::live

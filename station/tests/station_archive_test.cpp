@@ -68,6 +68,38 @@ TEST_F(StationArchiveTest, EveryRoadWritesIntoTheArchiveAndAFrameIsKeptOnce) {
   EXPECT_EQ(station.archive_problem(), "");
 }
 
+TEST_F(StationArchiveTest, TheSerialRoadSharesHistoryCaptureAndArchiveButCountsApart) {
+  station.SetSerialSource("/dev/ttyUSB0");
+  const std::string serial_beacon = KissFrameOf(BeaconOctets(2));
+  station.OnLiveBytes(KissFrameOf(BeaconOctets(1)));
+  // A frame cut by a pulled adapter is counted on the serial road only, and never joined
+  // to the bytes after it comes back.
+  station.OnSerialBytes(serial_beacon + KissFrameOf(std::string(60, '\x22')) +
+                        serial_beacon.substr(0, 100));
+  station.OnSerialConnectionStarted();
+  station.OnSerialBytes(serial_beacon.substr(100));
+  station.OnSerialBytes(serial_beacon);
+
+  EXPECT_EQ(station.counters().received, 1u);
+  EXPECT_EQ(station.counters().cut_off, 0u);
+  const StationCounters serial = station.serial_counters();
+  EXPECT_EQ(serial.received, 3u);
+  EXPECT_EQ(serial.decoded, 2u);
+  EXPECT_EQ(serial.wrong_length, 1u);
+  EXPECT_EQ(serial.cut_off, 1u);
+  EXPECT_EQ(station.history().Count(), 3);
+  EXPECT_EQ(view.dump.substr(view.dump.rfind(" | ") + 3, 8), Hex(BeaconOctets(2)).substr(0, 8));
+  EXPECT_EQ(station.capture_path(), dir / "2022-02-17_orvante.kss");
+
+  const archive::Summary archived = Summary();
+  EXPECT_EQ(archived.frames, 3);
+  EXPECT_EQ(archived.not_decodable_frames, 1);
+  // The capture file holds both roads' frames, readable as one import.
+  station.ImportKissFiles({station.capture_path()});
+  EXPECT_EQ(station.history().Count(), 6) << "the three beacons again, after the three live ones";
+  EXPECT_EQ(Summary().receptions, archived.receptions) << "every captured frame was archived";
+}
+
 TEST_F(StationArchiveTest, OpenArchiveLoadsTheNewest1000AsAnImport) {
   Archive(1, 1200);
   SetCurrentInputPath(station, "/data/2022-02-14_orvante.kss");

@@ -60,6 +60,38 @@ TEST(StationReport, BeforeAnyFrameAndWithoutReconnection) {
   EXPECT_EQ(LastFrameAgo({}, kNow), "no frame yet");
 }
 
+TEST(StationReport, SerialSectionNamesTheDeviceItsStateAndItsOwnCounts) {
+  StationCounters counters;
+  counters.received = 4;
+  counters.decoded = 3;
+  counters.cut_off = 1;
+  counters.last_frame_stamp = "2022-02-17 11:59:50.000";
+  counters.last_frame_second = kNow - 10;
+  const ReportSection lost =
+      SerialSection({"/dev/ttyUSB0", std::nullopt, "Peer is closing", kNow - 2, true, 1, kNow + 1,
+                     "Serial TNC /dev/ttyUSB0 went away"},
+                    9600, counters, kNow);
+  EXPECT_EQ(lost.title, "Serial TNC");
+  EXPECT_EQ(lost.rows, (std::vector<ReportRow>{
+                           {"Device", "/dev/ttyUSB0 at 9600 baud"},
+                           {"State",
+                            "Peer is closing since 2022-02-17 11:59:58 UTC (2 s ago): Serial TNC "
+                            "/dev/ttyUSB0 went away"},
+                           {"Reconnect attempts", "1"},
+                           {"Next attempt", "2022-02-17 12:00:01 UTC (in 1 s)"},
+                           {"Received", "4"},
+                           {"Decoded into the history", "3"},
+                           {"Not 272 octets long", "0"},
+                           {"Dropped as over-long", "0"},
+                           {"Cut off by a lost connection", "1"},
+                           {"Arrived while the history was full", "0"},
+                           {"Last frame", "2022-02-17 11:59:50.000 UTC (10 s ago)"}}));
+  const ReportSection unset = SerialSection(
+      {"", std::nullopt, "Closed", std::nullopt, false, 0, std::nullopt, ""}, 9600, {}, kNow);
+  EXPECT_EQ(unset.rows[0].value, "not set in conf.ini");
+  EXPECT_EQ(unset.rows.back().value, "no frame yet");
+}
+
 TEST(StationReport, SettingsSectionListsTheLinesOfConfIniNotUsed) {
   EXPECT_EQ(SettingsSection({}).title, "Settings");
   EXPECT_EQ(SettingsSection({}).rows, (std::vector<ReportRow>{{"conf.ini", "every line used"}}));
@@ -147,6 +179,9 @@ TEST(StationReport, ArchiveSectionNamesTheFileItsCountsAndTheLastError) {
                                     {"Receptions", "1234"},
                                     {"Last live frame written", "2022-02-17 12:00:00.250 UTC"},
                                     {"Last error", "Archive write failed: database is locked"}}));
+  // The live road's stamps carry their zone already, as the capture file writes them.
+  facts.last_live_write = "2022-02-17 12:00:00.250 UTC";
+  EXPECT_EQ(ArchiveSection(facts).rows[3].value, "2022-02-17 12:00:00.250 UTC");
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ class InstalledUse : public testing::Test {
         ResourceText(QStringLiteral(":/conf.ini.default")));
     return std::make_unique<MainWindow>(startup, Platform{&keys_, &dialog_, &messages_, nullptr});
   }
-  static std::string Status(const MainWindow& window) {
+  static std::string Status(MainWindow& window) {
     return window.controls().status_line->text().toStdString();
   }
 

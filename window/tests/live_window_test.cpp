@@ -15,15 +15,21 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "export/qt/window_grab.h"
+#include "intake/kiss.h"
 #include "presentation/tests/recording_view.h"
 #include "station/tests/fake_platform.h"
+#include "tests/support/beacons.h"
+#include "tests/support/pseudo_tnc.h"
 #include "tests/support/sim_process.h"
 #include "window/live_wiring.h"
 #include "window/main_window.h"
 #include "window/plot_window.h"
+#include "window/serial_wiring.h"
+#include "window/station_window.h"
 
 namespace orvante::window {
 namespace {
@@ -163,6 +169,66 @@ TEST(LiveWindow, ARefusedOrImpossibleConnectionShowsError) {
     EXPECT_EQ(live.form().connection_line->text(), QStringLiteral("Closed"));
     EXPECT_EQ(live.Lamp(), QColor(192, 192, 192));
   }
+}
+
+TEST(LiveWindow, TheSerialTncEntryTakesFramesFromALineThatVanishesAndComesBack) {
+  QTemporaryDir links;
+  const std::string device = links.filePath(QStringLiteral("ttyTNC")).toStdString();
+  test_support::PseudoTnc tnc(device);
+  LiveWindow live(ServerConf(8001) + "SERIAL_PORT=" + device + "\r\nSERIAL_BAUD=9600\r\n");
+  SerialWiring& serial = live.window->serial();
+  station::Station& station = live.window->station();
+  const auto frames = [](int first, int count) {
+    std::string bytes;
+    for (int n = first; n < first + count; ++n)
+      bytes += intake::KissFrameOf(test_support::BeaconOctets(n));
+    return bytes;
+  };
+
+  live.form().serial_tnc->trigger();
+  ASSERT_TRUE(
+      WaitUntil([&] { return serial.connection().state() == live::SocketState::Connected; }));
+  tnc.Send(frames(1, 3), 9600);
+  ASSERT_TRUE(WaitUntil([&] { return station.serial_counters().received == 3; }));
+  EXPECT_EQ(station.history().Count(), 3);
+  EXPECT_NE(live.Status().find("bytes has been added to"), std::string::npos) << live.Status();
+
+  // The adapter pulled out in the middle of a frame, then plugged in again.
+  tnc.Send(frames(4, 1).substr(0, 100), 9600);
+  tnc.Pull();
+  ASSERT_TRUE(WaitUntil([&] { return serial.connection().next_attempt().has_value(); }));
+  EXPECT_NE(live.Status().find("next attempt in 1 s"), std::string::npos) << live.Status();
+  tnc.Plug();
+  ASSERT_TRUE(
+      WaitUntil([&] { return serial.connection().state() == live::SocketState::Connected; }, 5000));
+  tnc.Send(frames(5, 2), 9600);
+  ASSERT_TRUE(WaitUntil([&] { return station.serial_counters().received == 5; }));
+  EXPECT_EQ(station.serial_counters().cut_off, 1u);
+  EXPECT_EQ(station.history().Count(), 5);
+  EXPECT_EQ(station.counters().received, 0u) << "the TCP client's counts stay its own";
+  EXPECT_EQ(live.form().connection_line->text(), QStringLiteral("Closed"))
+      << "the connection line stays the TCP client's";
+
+  live.window->OnShowStation();
+  StationWindow* window = live.window->station_window();
+  EXPECT_EQ(window->ValueOf(QStringLiteral("Serial TNC"), QStringLiteral("Device")),
+            QString::fromStdString(device) + QStringLiteral(" at 9600 baud"));
+  EXPECT_TRUE(window->ValueOf(QStringLiteral("Serial TNC"), QStringLiteral("State"))
+                  .startsWith(QStringLiteral("Connected since")));
+  EXPECT_EQ(window->ValueOf(QStringLiteral("Serial TNC"), QStringLiteral("Received")),
+            QStringLiteral("5"));
+  EXPECT_EQ(window->ValueOf(QStringLiteral("Frames since start"), QStringLiteral("Received")),
+            QStringLiteral("0"));
+  EXPECT_EQ(window->ValueOf(QStringLiteral("Archive"), QStringLiteral("Receptions")),
+            QStringLiteral("5"));
+  // The capture file holds the five whole frames.
+  std::ifstream capture(station.capture_path(), std::ios::binary);
+  const std::string captured((std::istreambuf_iterator<char>(capture)), {});
+  EXPECT_EQ(captured.size(), 5 * 30 + frames(1, 3).size() + frames(5, 2).size());
+
+  live.form().serial_tnc->trigger();
+  EXPECT_EQ(serial.connection().state(), live::SocketState::Closed);
+  EXPECT_FALSE(serial.retry_timer().isActive());
 }
 
 // The picture of area in image, in the 256-colour form the snapshot writes.

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "presentation/qt/chart_view.h"
+#include "decoding/field_catalogue.h"
 #include "window/tests/window_fixture.h"
 
 namespace orvante::window {
@@ -117,6 +118,38 @@ TEST_F(WindowLayout, FourCellsLieRightOfTheClientAreaAndAreNeverSeen) {
   }
   EXPECT_EQ(form().field_buttons[82]->text(), QStringLiteral("pad1"));
   EXPECT_EQ(form().field_buttons[44]->text(), QString());
+}
+
+TEST_F(WindowLayout, TheCellsOfATabAreMadeWhenItIsFirstOpenedAndShowWhatCameBefore) {
+  window_->show();
+  QCoreApplication::processEvents();
+  EXPECT_NE(Find<QLineEdit>(*window_, "Text1_0"), nullptr);
+  EXPECT_EQ(Find<QLineEdit>(*window_, "Text1_87"), nullptr) << "tab #3 is not open yet";
+  EXPECT_EQ(Find<QLineEdit>(*window_, "Text1_42"), nullptr) << "nor is tab #2";
+  FillHistory(3);
+  window_->Option1_Click(87);
+  window_->SetCellBackground(88, {255, 0, 0});
+
+  window_->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(2);
+  QCoreApplication::processEvents();
+  auto* cell = Find<QLineEdit>(*window_, "Text1_87");
+  auto* option = Find<QRadioButton>(*window_, "Option1_87");
+  ASSERT_NE(cell, nullptr);
+  ASSERT_NE(option, nullptr);
+  EXPECT_TRUE(cell->isVisible());
+  EXPECT_EQ(cell->text().toStdString(), station().cell_texts()[87]);
+  EXPECT_FALSE(cell->text().isEmpty());
+  EXPECT_TRUE(option->isChecked());
+  EXPECT_FALSE(Find<QRadioButton>(*window_, "Option1_0")->isChecked());
+  EXPECT_EQ(option->text().toStdString(), std::string(decoding::FieldCaption(87)));
+  EXPECT_EQ(Find<QLineEdit>(*window_, "Text1_88")->palette().color(QPalette::Base),
+            QColor(255, 0, 0));
+  EXPECT_EQ(Find<QLineEdit>(*window_, "Text1_42"), nullptr);
+
+  // A click on a cell made late selects its field as any other does.
+  Find<QRadioButton>(*window_, "Option1_90")->click();
+  EXPECT_EQ(station().selected_field(), 90);
+  EXPECT_FALSE(option->isChecked());
 }
 
 TEST_F(WindowLayout, TopRowChartFrameAndBottomRow) {
