@@ -22,7 +22,9 @@ void MainWindow::StartWebPage() {
   }
   page_source_ = std::make_unique<web::StationPageSource>(
       station_, [this] { return ConnectionFactsNow(); }, &sharing::SharingWiring::Now);
+  page_source_->SetLimits(&station_.limits());
   page_source_->SetMoreSections([this](station::StationReport& report) {
+    report.push_back(station::LimitsSection(LimitsFactsNow(), station_.limits_list()));
     report.push_back(station::SettingsSection(configuration_.problems));
   });
   web_service_ = std::make_unique<web::WebService>(*page_source_);
