@@ -708,11 +708,7 @@ void ArchiveWriter::FoldRecentHashes() {
       connection.QueryInteger("SELECT value FROM totals WHERE name = 'frame_hashes'");
   if (recent < kFoldAtLeast || recent * kFoldShare < folded + recent) return;
   if (!filter_.LoadedFor(folded)) filter_.Load(connection, folded);
-  std::vector<std::int64_t> moved;
-  moved.reserve(static_cast<std::size_t>(recent));
-  Statement recent_hashes(connection, "SELECT hash FROM recent_frame_hashes");
-  while (recent_hashes.Step())
-    moved.push_back(recent_hashes.Integer(0));
+  const bool filtered = filter_.AddRecent(connection, folded + recent);
   connection.Execute(
       "INSERT OR IGNORE INTO frame_hashes (hash, frame_id) "
       "SELECT hash, frame_id FROM recent_frame_hashes ORDER BY hash, frame_id; "
@@ -720,7 +716,7 @@ void ArchiveWriter::FoldRecentHashes() {
       "UPDATE totals SET value = value + (SELECT value FROM totals WHERE name = "
       "'recent_frame_hashes') WHERE name = 'frame_hashes'; "
       "UPDATE totals SET value = 0 WHERE name = 'recent_frame_hashes'");
-  filter_.AddMoved(connection, moved, folded + recent);
+  if (!filtered) filter_.Rebuild(connection, folded + recent);
 }
 
 std::int64_t ArchiveWriter::SourceId(Road road, std::string_view source) {

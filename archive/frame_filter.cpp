@@ -74,24 +74,22 @@ void FrameFilter::WriteBlock(Statement& insert, std::size_t block) {
   insert.Step();
 }
 
-void FrameFilter::AddMoved(Connection& connection, std::span<const std::int64_t> moved,
-                           std::int64_t hashes) {
+bool FrameFilter::AddRecent(Connection& connection, std::int64_t hashes) {
   const auto bits = static_cast<std::int64_t>(words_.size() * 64);
-  if (words_.empty() || hashes * kLeastBits > bits) {
-    Rebuild(connection, hashes);
-    return;
-  }
+  if (words_.empty() || hashes * kLeastBits > bits) return false;
   std::vector<bool> changed(words_.size() / kBlockWords);
-  for (const std::int64_t hash : moved) {
-    const auto stored = std::bit_cast<std::uint64_t>(hash);
-    Set(stored);
-    changed[PlaceOf(stored, words_.size()).word / kBlockWords] = true;
+  Statement recent(connection, "SELECT hash FROM recent_frame_hashes");
+  while (recent.Step()) {
+    const auto hash = std::bit_cast<std::uint64_t>(recent.Integer(0));
+    Set(hash);
+    changed[PlaceOf(hash, words_.size()).word / kBlockWords] = true;
   }
   Statement insert(connection, "INSERT OR REPLACE INTO frame_filter (block, bits) VALUES (?1, ?2)");
   for (std::size_t block = 0; block < changed.size(); ++block) {
     if (changed[block]) WriteBlock(insert, block);
   }
   hashes_ = hashes;
+  return true;
 }
 
 void FrameFilter::Rebuild(Connection& connection, std::int64_t hashes) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "archive/sqlite_handle.h"
@@ -38,11 +37,11 @@ class FrameFilter {
   void Forget();
   bool MayHold(std::uint64_t hash) const;
 
-  // After `moved` hashes went into frame_hashes, which now holds `hashes` rows: sets their
-  // bits and writes the blocks they changed, or builds the filter afresh when it would be
-  // left with too few bits per hash (or there was none). The filter in memory must be the
-  // archive's for the rows before the move.
-  void AddMoved(Connection& connection, std::span<const std::int64_t> moved, std::int64_t hashes);
+  // Before the rows of recent_frame_hashes move into frame_hashes, which will then hold
+  // `hashes` rows: sets their bits and writes the blocks they changed. False, with nothing
+  // done, when the filter is to be built afresh after the move instead (it would be left with
+  // too few bits per hash, or there is none). The filter in memory must be the archive's.
+  bool AddRecent(Connection& connection, std::int64_t hashes);
   // Builds the filter from the rows of frame_hashes and writes it; below kFilterFrom hashes,
   // removes it.
   void Rebuild(Connection& connection, std::int64_t hashes);
