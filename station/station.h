@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -51,6 +52,19 @@ class Station {
   // The frame archive every road writes into (null: none), and the name live frames are
   // archived under ("server:port"). A problem opening it goes to the status line.
   void SetArchive(std::unique_ptr<ArchiveRoad> archive, std::string live_source);
+  // Called on the archive's thread when it has news (a failure, frames written or queued
+  // for sharing): it must arrange for OnArchiveNews to be called on the window's thread.
+  // Set before SetArchive.
+  void SetArchiveNotifier(std::function<void()> notify) { archive_notifier_ = std::move(notify); }
+  // The archive's news: a failure or recovery on the status line, sharing woken for frames
+  // that entered the outbox.
+  void OnArchiveNews();
+  // At start, after StartSharing: the frames of the day's and the day before's capture files
+  // that the archive lacks are written (and queued for sharing) on the archive's thread; the
+  // status line tells how many there were, the station window's Archive section too.
+  void CatchUpFromCaptures();
+  // Waits until the archive's thread has tried everything it was given, then takes its news.
+  void SettleArchive();
 
   // --- The user's commands ---
 
@@ -214,7 +228,7 @@ class Station {
   const presentation::CellTexts& cell_texts() const { return cell_texts_; }
   // Why frames are not archived now (no archive, or the last write failed); empty while
   // every frame is archived or no archive is wanted.
-  const std::string& archive_problem() const;
+  std::string archive_problem() const;
   // What the station window shows of the archive.
   ArchiveFacts archive_facts();
   sharing::Sharing& sharing() { return sharing_; }
@@ -271,6 +285,8 @@ class Station {
   void TellBeyondHistory();
 
   std::unique_ptr<ArchiveRoad> archive_;
+  std::function<void()> archive_notifier_;
+  std::string live_source_;
   // Shares live frames from archive_'s outbox.
   sharing::Sharing sharing_;
 };

@@ -64,7 +64,7 @@ void Station::StartSharing(const settings::SharingKeys& keys, std::string versio
                            sharing::FramePoster& poster) {
   sharing_.Configure(keys, std::move(version));
   sharing::ArchiveOutbox* outbox = nullptr;
-  if (sharing_.check().settings && archive_ && archive_->archive()) {
+  if (sharing_.check().settings && archive_ && archive_->available()) {
     try {
       outbox = archive_->Outbox([this](const std::string& told) { view_.SetStatus(told); });
     } catch (const archive::ArchiveError& error) {
