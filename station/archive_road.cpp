@@ -32,9 +32,8 @@ class ArchiveRoad::Hold {
     {
       std::unique_lock lock(road_.mutex_);
       ++road_.window_wants_;
-      road_.WaitFor(lock, [this] {
-        return road_.chunks_.empty() && road_.live_.empty() && !road_.busy_;
-      });
+      road_.WaitFor(
+          lock, [this] { return road_.chunks_.empty() && road_.live_.empty() && !road_.busy_; });
       --road_.window_wants_;
       road_.window_holds_ = true;
       failure.swap(road_.thread_failure_);
@@ -66,10 +65,11 @@ class ArchiveRoad::Hold {
   ArchiveRoad& road_;
 };
 
-ArchiveRoad::ArchiveRoad(const std::string& path, int busy_timeout_ms) {
+ArchiveRoad::ArchiveRoad(const std::string& path, int busy_timeout_ms, bool writable) {
   if (path.empty()) return;
   try {
     archive_ = std::make_unique<archive::Archive>(path, busy_timeout_ms);
+    if (!writable) return;
     writer_ = std::make_unique<archive::ArchiveWriter>(*archive_, kImportBatch);
   } catch (const archive::ArchiveError& error) {
     archive_.reset();
@@ -371,8 +371,8 @@ void ArchiveRoad::WriteLive(std::span<const std::uint8_t> octets, std::string_vi
   if (!filling_.ends.empty()) SendChunk();
   {
     const std::lock_guard lock(mutex_);
-    live_.push_back({std::vector<std::uint8_t>(octets.begin(), octets.end()),
-                     std::string(rx_stamp), std::string(server), to_outbox});
+    live_.push_back({std::vector<std::uint8_t>(octets.begin(), octets.end()), std::string(rx_stamp),
+                     std::string(server), to_outbox});
   }
   changed_.notify_all();
 }

@@ -28,8 +28,8 @@ std::string ArchiveCountText(std::int64_t count, int capacity);
 struct ArchiveState {
   std::optional<std::int64_t> frames;      // distinct frames; none before the first reading
   std::optional<std::int64_t> receptions;  // receptions of decodable frames
-  std::size_t waiting = 0;   // live frames not yet written (a failing archive keeps them)
-  std::int64_t dropped = 0;  // live frames let go while too many waited; the capture keeps them
+  std::size_t waiting = 0;      // live frames not yet written (a failing archive keeps them)
+  std::int64_t dropped = 0;     // live frames let go while too many waited; the capture keeps them
   std::string last_live_write;  // receive stamp of the last live frame written
   std::string problem;          // why frames are not archived now; empty while they are
   std::string caught_up;        // what the start-up catch-up from the capture files did
@@ -37,8 +37,8 @@ struct ArchiveState {
 
 // What the archive's thread has to tell the window since it was last asked.
 struct ArchiveNews {
-  std::string status;         // a text for the status line, or empty
-  bool queued = false;        // live frames entered the sharing outbox
+  std::string status;   // a text for the status line, or empty
+  bool queued = false;  // live frames entered the sharing outbox
 };
 
 // The program's use of the frame archive. A failing archive never stops the program: every
@@ -69,9 +69,11 @@ class ArchiveRoad {
   // writes come from the window's thread, and one that fails is tried again.
   static constexpr int kOutboxBusyTimeoutMs = 250;
 
-  // Opens the archive at path, or none for the empty path.
+  // Opens the archive at path, or none for the empty path. Without writable (another program
+  // is the station of its folder) the archive is only read: frames given to it are dropped.
   explicit ArchiveRoad(const std::string& path,
-                       int busy_timeout_ms = archive::Archive::kBusyTimeoutMs);
+                       int busy_timeout_ms = archive::Archive::kBusyTimeoutMs,
+                       bool writable = true);
   ~ArchiveRoad();
 
   bool available() const { return archive_ != nullptr; }
@@ -219,10 +221,10 @@ class ArchiveRoad {
   std::function<void()> on_news_;
   std::size_t unwritten_count_ = 0;  // the thread's unwritten_, counted
   std::int64_t dropped_ = 0;
-  bool busy_ = false;                // the thread is at work
-  int window_wants_ = 0;             // the window waits for a hold: nothing new is begun
-  bool window_holds_ = false;        // the window uses the connection
-  bool discarding_ = false;          // the import failed: its chunks are dropped until told
+  bool busy_ = false;          // the thread is at work
+  int window_wants_ = 0;       // the window waits for a hold: nothing new is begun
+  bool window_holds_ = false;  // the window uses the connection
+  bool discarding_ = false;    // the import failed: its chunks are dropped until told
   std::optional<archive::ArchiveError> thread_failure_;
   bool stopping_ = false;
 

@@ -52,6 +52,14 @@ class Station {
   // The frame archive every road writes into (null: none), and the name live frames are
   // archived under ("server:port"). A problem opening it goes to the status line.
   void SetArchive(std::unique_ptr<ArchiveRoad> archive, std::string live_source);
+  // Another program is the station of this program's folders (refusal says which): this
+  // one runs without the live road, archive writes and sharing, and says why on the status
+  // line and in the station window. Set before SetArchive and StartSharing.
+  void RefuseStationRoles(std::string refusal) { station_refusal_ = std::move(refusal); }
+  // Why this program is not the station; empty while it is.
+  const std::string& station_refusal() const { return station_refusal_; }
+  // The status line text of a refused program.
+  std::string StationRefusalText() const;
   // Called on the archive's thread when it has news (a failure, frames written or queued
   // for sharing): it must arrange for OnArchiveNews to be called on the window's thread.
   // Set before SetArchive.
@@ -286,6 +294,7 @@ class Station {
 
   std::unique_ptr<ArchiveRoad> archive_;
   std::function<void()> archive_notifier_;
+  std::string station_refusal_;
   std::string live_source_;
   // Shares live frames from archive_'s outbox.
   sharing::Sharing sharing_;

@@ -17,10 +17,10 @@ std::string PreviousDay(const std::string& stamp) {
   int year = 0;
   unsigned month = 0, day = 0;
   if (std::sscanf(stamp.c_str(), "%d-%u-%u", &year, &month, &day) != 3) return stamp;
-  const std::chrono::year_month_day date{std::chrono::sys_days(std::chrono::year_month_day(
-                                             std::chrono::year(year), std::chrono::month(month),
-                                             std::chrono::day(day))) -
-                                         std::chrono::days(1)};
+  const std::chrono::year_month_day date{
+      std::chrono::sys_days(std::chrono::year_month_day(
+          std::chrono::year(year), std::chrono::month(month), std::chrono::day(day))) -
+      std::chrono::days(1)};
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
                 static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));

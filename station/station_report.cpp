@@ -111,6 +111,18 @@ ReportSection SettingsSection(const std::vector<std::string>& problems) {
   return section;
 }
 
+ReportSection LockSection(const std::string& refusal) {
+  ReportSection section;
+  section.title = "Station lock";
+  if (refusal.empty()) {
+    section.rows.push_back({"State", "held: this program is the station of its folders"});
+  } else {
+    section.rows.push_back({"State", "refused: " + refusal});
+    section.rows.push_back({"Not running here", "live road, archive writes, sharing"});
+  }
+  return section;
+}
+
 ReportSection ArchiveSection(const ArchiveFacts& archive) {
   ReportSection section;
   section.title = "Archive";
@@ -139,8 +151,7 @@ ReportSection ArchiveSection(const ArchiveFacts& archive) {
   section.rows.push_back({"Last live frame written", last_write});
   section.rows.push_back(
       {"Last error", archive.problem.empty() ? std::string("none") : archive.problem});
-  if (!archive.caught_up.empty())
-    section.rows.push_back({"Caught up at start", archive.caught_up});
+  if (!archive.caught_up.empty()) section.rows.push_back({"Caught up at start", archive.caught_up});
   return section;
 }
 
@@ -169,9 +180,9 @@ ReportSection SharingSection(const SharingFacts& sharing, long long now) {
                                            Count(sharing.delivered) + " since start"});
   section.rows.push_back({"Refused by the server", Count(sharing.refused)});
   if (sharing.unrecorded > 0) {
-    section.rows.push_back({"Answers not yet recorded",
-                            Count(sharing.unrecorded) +
-                                " (nothing new is sent until the archive takes them)"});
+    section.rows.push_back(
+        {"Answers not yet recorded",
+         Count(sharing.unrecorded) + " (nothing new is sent until the archive takes them)"});
   }
   section.rows.push_back(
       {"Retrying", sharing.next_retry

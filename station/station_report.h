@@ -73,7 +73,7 @@ SharingFacts SharingFactsOf(sharing::Sharing& sharing, sharing::SharingTime now)
 struct ArchiveFacts {
   std::string path;  // empty: no archive (ARCHIVE=NO)
   std::optional<std::uintmax_t> size;
-  std::optional<std::int64_t> frames;      // none until the archive's thread has read it
+  std::optional<std::int64_t> frames;  // none until the archive's thread has read it
   std::optional<std::int64_t> receptions;
   std::size_t waiting = 0;      // live frames not yet written
   std::int64_t dropped = 0;     // live frames let go while too many waited
@@ -81,6 +81,10 @@ struct ArchiveFacts {
   std::string problem;          // why frames are not archived now; empty while they are
   std::string caught_up;        // what the start-up catch-up from the capture files did
 };
+
+// The section "Station lock": whether this program is the station of its folders or, with
+// the refusal, why not.
+ReportSection LockSection(const std::string& refusal);
 
 // The section "Archive".
 ReportSection ArchiveSection(const ArchiveFacts& archive);

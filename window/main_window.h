@@ -14,6 +14,7 @@
 #include "presentation/view.h"
 #include "settings/configuration.h"
 #include "settings/folders.h"
+#include "settings/station_lock.h"
 #include "station/ports.h"
 #include "station/station.h"
 #include "station/station_report.h"
@@ -110,6 +111,9 @@ class MainWindow : public QMainWindow, public presentation::View {
  private:
   // Applies what start-up found in conf.ini.
   void Form_Load(const settings::StartupConfiguration& startup);
+  // One program at a time is the station of its folders; a second one is told why not.
+  void TakeStationLock(const settings::StartupConfiguration& startup,
+                       const std::string& archive_path);
   void ConnectControls();
   // The station entries: menus, the remembered follow setting, the lamp's tooltip.
   void ConnectStationControls();
@@ -136,6 +140,8 @@ class MainWindow : public QMainWindow, public presentation::View {
 
   Form1Controls form_;
   intake::SystemClock clock_;
+  // Held until the station has written its last frame.
+  std::unique_ptr<settings::StationLock> station_lock_;
   station::Station station_;
   // Sends the station's shared frames; goes before the station does.
   std::unique_ptr<sharing::SharingWiring> sharing_wiring_;

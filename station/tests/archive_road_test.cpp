@@ -100,9 +100,7 @@ TEST(ArchiveRoad, LiveFramesWaitWhileTheArchiveFailsAndAreWrittenWhenItTakesWrit
 TEST(ArchiveRoad, TooManyWaitingFramesLetTheOldestGo) {
   ArchiveFolder folder;
   const std::string path = folder / "a.sqlite";
-  {
-    archive::Archive made(path);
-  }
+  { archive::Archive made(path); }
   ArchiveRoad road(path, 20);
   ASSERT_TRUE(road.available()) << road.problem();
   // Held by another program, as a full or read-only disk would refuse it.

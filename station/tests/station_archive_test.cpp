@@ -221,7 +221,8 @@ TEST_F(StationArchiveTest, AtStartTheArchiveCatchesUpFromTheCaptureFiles) {
   station.SettleArchive();
   EXPECT_EQ(Summary().receptions, 6);
   EXPECT_EQ(view.status, "5 frames of 2 capture files missing from the archive, written now");
-  EXPECT_EQ(station.archive_facts().caught_up, "5 frames of 2 capture files missing from the archive");
+  EXPECT_EQ(station.archive_facts().caught_up,
+            "5 frames of 2 capture files missing from the archive");
 
   view.status.clear();
   station.SetArchive(std::make_unique<ArchiveRoad>(path), "127.0.0.1:8001");
@@ -229,7 +230,8 @@ TEST_F(StationArchiveTest, AtStartTheArchiveCatchesUpFromTheCaptureFiles) {
   station.SettleArchive();
   EXPECT_EQ(Summary().receptions, 6);
   EXPECT_EQ(view.status, "") << "nothing to tell when nothing was missing";
-  EXPECT_EQ(station.archive_facts().caught_up, "0 frames of 2 capture files missing from the archive");
+  EXPECT_EQ(station.archive_facts().caught_up,
+            "0 frames of 2 capture files missing from the archive");
 }
 
 }  // namespace

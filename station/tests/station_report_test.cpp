@@ -158,8 +158,8 @@ TEST(StationReport, ArchiveSectionNamesTheFileItsCountsAndTheLastError) {
   EXPECT_EQ(rows[4], (ReportRow{"Frames waiting to be written",
                                 "3 (2 more let go: the capture file keeps them for the next "
                                 "start)"}));
-  EXPECT_EQ(rows.back(),
-            (ReportRow{"Caught up at start", "4 frames of 2 capture files missing from the archive"}));
+  EXPECT_EQ(rows.back(), (ReportRow{"Caught up at start",
+                                    "4 frames of 2 capture files missing from the archive"}));
 }
 
 }  // namespace
