@@ -280,6 +280,8 @@ void ArchiveRoad::CatchUpStep() {
   std::string text;
   if (!failure.empty()) {
     text = "Catching up from the capture files stopped: " + failure;
+  } else if (job.files == 0) {
+    text = "no capture file of the day or the day before";
   } else {
     text = std::to_string(job.written) + (job.written == 1 ? " frame" : " frames") + " of " +
            std::to_string(job.files) + (job.files == 1 ? " capture file" : " capture files") +

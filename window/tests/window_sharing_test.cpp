@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QTreeWidget>
 
 #include "archive/outbox.h"
 #include "archive/tests/archive_fixture.h"
@@ -154,6 +155,9 @@ TEST_F(WindowSharing, FramesTheArchiveRefusedAreSharedOnceItTakesWritesAgain) {
   // Writes the station window in this state to $ORVANTE_ARCHIVE_SCREENSHOT when it is set.
   const QString screenshot = qEnvironmentVariable("ORVANTE_ARCHIVE_SCREENSHOT");
   if (!screenshot.isEmpty()) {
+    // Tall enough for every section down to the archive's.
+    window_->station_window()->resize(960, 640);
+    window_->station_window()->findChild<QTreeWidget*>()->scrollToBottom();
     QCoreApplication::processEvents();
     EXPECT_TRUE(window_->station_window()->grab().save(screenshot));
   }
