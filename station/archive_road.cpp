@@ -25,7 +25,13 @@ std::string ArchiveCountText(std::int64_t count, int capacity) {
 class ArchiveRoad::Hold {
  public:
   explicit Hold(ArchiveRoad& road) : road_(road) {
-    if (!road_.thread_.joinable() || road_.holds_++ > 0) return;
+    if (!road_.thread_.joinable()) return;
+    // Already held further up: the thread stays idle. A use of the road while a hold is
+    // still being waited for (see WaitFor) waits on its own.
+    if (road_.holds_ > 0) {
+      ++road_.holds_;
+      return;
+    }
     if (!road_.filling_.ends.empty()) road_.SendChunk();
     std::optional<archive::ArchiveError> failure;
     bool importing = false;
@@ -35,6 +41,7 @@ class ArchiveRoad::Hold {
       road_.WaitFor(
           lock, [this] { return road_.chunks_.empty() && road_.live_.empty() && !road_.busy_; });
       --road_.window_wants_;
+      ++road_.holds_;
       road_.window_holds_ = true;
       failure.swap(road_.thread_failure_);
       road_.discarding_ = false;
