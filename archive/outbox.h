@@ -46,6 +46,8 @@ class Outbox {
   void Rejected(std::int64_t id, int status, std::string_view answer);
   // Every rejected entry waits again.
   void RetryRejected();
+  // How long a change waits for another connection's lock from now on.
+  void SetBusyTimeout(int milliseconds) { archive_.connection().SetBusyTimeout(milliseconds); }
 
  private:
   Archive archive_;

@@ -9,8 +9,16 @@ ArchiveOutbox::ArchiveOutbox(const std::string& path, std::function<void()> befo
                              int busy_timeout_ms)
     : outbox_(path, busy_timeout_ms), before_write_(std::move(before_write)) {}
 
-bool ArchiveOutbox::Write(std::int64_t id, const Answer& answer) {
-  if (before_write_) before_write_();
+ArchiveOutbox::~ArchiveOutbox() {
+  if (unwritten_.empty()) return;
+  // The last chance before their frames would be sent again at the next start: worth a
+  // wait. Whatever before_write_ would commit is closed by now.
+  outbox_.SetBusyTimeout(archive::Archive::kBusyTimeoutMs);
+  WriteLeftovers(false);
+}
+
+bool ArchiveOutbox::Write(std::int64_t id, const Answer& answer, bool before) {
+  if (before && before_write_) before_write_();
   try {
     if (answer.status == 0) {
       outbox_.Delivered(id);
@@ -24,9 +32,9 @@ bool ArchiveOutbox::Write(std::int64_t id, const Answer& answer) {
   }
 }
 
-void ArchiveOutbox::WriteLeftovers() {
+void ArchiveOutbox::WriteLeftovers(bool before) {
   for (auto it = unwritten_.begin(); it != unwritten_.end();) {
-    if (!Write(it->first, it->second)) return;
+    if (!Write(it->first, it->second, before)) return;
     it = unwritten_.erase(it);
   }
 }
@@ -72,12 +80,13 @@ std::size_t ArchiveOutbox::RejectedCount() {
 
 void ArchiveOutbox::Delivered(std::int64_t id) {
   Answer answer;
-  if (!Write(id, answer)) unwritten_[id] = std::move(answer);
+  // Answers are kept in the order they came: once one waits, the next waits behind it.
+  if (!unwritten_.empty() || !Write(id, answer)) unwritten_[id] = std::move(answer);
 }
 
 void ArchiveOutbox::Rejected(std::int64_t id, int status, std::string_view answer) {
   Answer rejection{status, std::string(answer)};
-  if (!Write(id, rejection)) unwritten_[id] = std::move(rejection);
+  if (!unwritten_.empty() || !Write(id, rejection)) unwritten_[id] = std::move(rejection);
 }
 
 void ArchiveOutbox::RetryRejected() {

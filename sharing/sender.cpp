@@ -46,6 +46,10 @@ Sender::Sender(SharingSettings settings, std::string version, Outbox& outbox, Fr
       max_in_flight_(std::max<std::size_t>(max_in_flight, 1)) {}
 
 void Sender::Pump(SharingTime now) {
+  if (outbox_.Unrecorded() > 0) {
+    outbox_.RecordAnswers();
+    if (outbox_.Unrecorded() > 0) return;
+  }
   if (!paused_.empty()) return;
   if (next_retry_ && now < *next_retry_) return;
   if (in_flight_.size() >= max_in_flight_) return;
@@ -108,6 +112,7 @@ SharingCounts Sender::Counts(SharingTime now) {
   counts.delivered_today = Day(now) == delivered_day_ ? delivered_today_ : 0;
   counts.delivered = delivered_;
   counts.failed = outbox_.RejectedCount();
+  counts.unrecorded = outbox_.Unrecorded();
   counts.paused = paused_;
   counts.last_answer = last_answer_;
   counts.last_delivery = last_delivery_;

@@ -37,6 +37,11 @@ class Outbox {
   virtual void Rejected(std::int64_t id, int status, std::string_view answer) = 0;
   // Every rejected frame waits again, in its place by age.
   virtual void RetryRejected() = 0;
+  // Answers taken but not yet kept where they survive the program (the store failing). A
+  // restart would send their frames again, so while any is left nothing new is sent.
+  virtual std::size_t Unrecorded() { return 0; }
+  // Tries again to keep the answers not yet kept.
+  virtual void RecordAnswers() {}
 };
 
 // Sends one report. The outcome goes to Sender::OnAnswer with the same id, exactly once,
@@ -59,6 +64,8 @@ struct SharingCounts {
   std::size_t delivered_today = 0;  // since 00:00 UTC
   std::size_t delivered = 0;        // since the start of the program
   std::size_t failed = 0;           // refused for good, kept in the outbox
+  // Answers not yet kept in the outbox; nothing new is sent while there are any.
+  std::size_t unrecorded = 0;
   // While sharing is paused, the answer that paused it ("404 Not Found"); empty while it runs.
   // The frames it holds back are counted in queued.
   std::string paused;
@@ -75,7 +82,9 @@ struct SharingCounts {
 // the frame: sharing pauses, the frame keeps waiting, and nothing is sent until RetryRefused
 // (or a new sender, after the settings changed). Another 4xx answer but 408 and 429 rejects
 // the frame for good; anything else, or no answer, stops sending until a retry time that
-// starts 30 s ahead and doubles with every failed round up to 30 minutes.
+// starts 30 s ahead and doubles with every failed round up to 30 minutes. While the outbox
+// cannot keep an answer, the sender tries to keep it again at every turn and sends nothing
+// new: only the requests already in flight can then reach the server twice.
 class Sender {
  public:
   static constexpr std::chrono::milliseconds kFirstRetry = std::chrono::seconds(30);

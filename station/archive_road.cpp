@@ -1,9 +1,14 @@
 #include "station/archive_road.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 #include "settings/folders.h"
+#include "sharing/sharing.h"
+#include "station/live_road.h"
 
 namespace orvante::station {
 
@@ -17,15 +22,68 @@ std::string ArchiveCountText(std::int64_t count, int capacity) {
   return text;
 }
 
-ArchiveRoad::ArchiveRoad(const std::string& path, int busy_timeout_ms) {
+class ArchiveRoad::Hold {
+ public:
+  explicit Hold(ArchiveRoad& road) : road_(road) {
+    if (!road_.thread_.joinable()) return;
+    // Already held further up: the thread stays idle. A use of the road while a hold is
+    // still being waited for (see WaitFor) waits on its own.
+    if (road_.holds_ > 0) {
+      ++road_.holds_;
+      return;
+    }
+    if (!road_.filling_.ends.empty()) road_.SendChunk();
+    std::optional<archive::ArchiveError> failure;
+    bool importing = false;
+    {
+      std::unique_lock lock(road_.mutex_);
+      ++road_.window_wants_;
+      road_.WaitFor(
+          lock, [this] { return road_.chunks_.empty() && road_.live_.empty() && !road_.busy_; });
+      --road_.window_wants_;
+      ++road_.holds_;
+      road_.window_holds_ = true;
+      failure.swap(road_.thread_failure_);
+      road_.discarding_ = false;
+      importing = road_.importing_;
+    }
+    try {
+      if (!failure && importing) road_.writer_->Flush();
+    } catch (const archive::ArchiveError& error) {
+      failure = error;
+    }
+    if (failure) {
+      const std::lock_guard lock(road_.mutex_);
+      road_.import_problem_ = road_.FailedLocked(*failure);
+    }
+  }
+  ~Hold() {
+    if (!road_.thread_.joinable() || --road_.holds_ > 0) return;
+    {
+      const std::lock_guard lock(road_.mutex_);
+      road_.window_holds_ = false;
+    }
+    road_.changed_.notify_all();
+  }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+
+ private:
+  ArchiveRoad& road_;
+};
+
+ArchiveRoad::ArchiveRoad(const std::string& path, int busy_timeout_ms, bool writable) {
   if (path.empty()) return;
   try {
     archive_ = std::make_unique<archive::Archive>(path, busy_timeout_ms);
+    if (!writable) return;
     writer_ = std::make_unique<archive::ArchiveWriter>(*archive_, kImportBatch);
   } catch (const archive::ArchiveError& error) {
     archive_.reset();
     problem_ = std::string("Archive not in use: ") + error.what();
+    return;
   }
+  thread_ = std::thread(&ArchiveRoad::Run, this);
 }
 
 ArchiveRoad::~ArchiveRoad() {
@@ -36,6 +94,7 @@ ArchiveRoad::~ArchiveRoad() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
+    on_news_ = nullptr;
   }
   changed_.notify_all();
   thread_.join();
@@ -44,7 +103,7 @@ ArchiveRoad::~ArchiveRoad() {
 template <typename Ready>
 void ArchiveRoad::WaitFor(std::unique_lock<std::mutex>& lock, Ready ready) {
   while (!changed_.wait_for(lock, kWaitSlice, ready)) {
-    if (!importing_ || !while_waiting_ || in_while_waiting_) continue;
+    if (!while_waiting_ || in_while_waiting_) continue;
     in_while_waiting_ = true;
     lock.unlock();
     while_waiting_();
@@ -64,62 +123,226 @@ void ArchiveRoad::SendChunk() {
   filling_ = ImportChunk();
 }
 
-void ArchiveRoad::WaitForImportWriter() {
-  if (!thread_.joinable()) return;
-  if (!filling_.ends.empty()) SendChunk();
-  std::optional<archive::ArchiveError> failure;
-  {
-    std::unique_lock lock(mutex_);
-    WaitFor(lock, [this] { return chunks_.empty() && !chunk_in_hand_; });
-    failure.swap(thread_failure_);
-    discarding_ = false;
-  }
-  try {
-    if (!failure) writer_->Flush();
-  } catch (const archive::ArchiveError& error) {
-    failure = error;
-  }
-  if (failure) import_problem_ = Failed(*failure);
-}
-
-void ArchiveRoad::WriteImportChunks() {
+void ArchiveRoad::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || !chunks_.empty(); });
-    if (chunks_.empty()) return;
-    const ImportChunk chunk = std::move(chunks_.front());
-    chunks_.pop_front();
-    chunk_in_hand_ = true;
-    const bool discard = discarding_;
-    lock.unlock();
-    changed_.notify_all();
-    std::optional<archive::ArchiveError> failure;
-    if (!discard) {
-      try {
-        std::size_t octets_begin = 0, stamp_begin = 0;
-        for (const auto& [octets_end, stamp_end] : chunk.ends) {
-          writer_->Add(std::span(chunk.octets).subspan(octets_begin, octets_end - octets_begin),
-                       std::string_view(chunk.stamps).substr(stamp_begin, stamp_end - stamp_begin),
-                       chunk.road, chunk.path);
-          octets_begin = octets_end;
-          stamp_begin = stamp_end;
-        }
-        if (chunk.commit) writer_->Commit();
-      } catch (const archive::ArchiveError& error) {
-        failure = error;
+    const auto retry_due = [this] {
+      return !unwritten_.empty() && std::chrono::steady_clock::now() >= next_retry_;
+    };
+    // Chunks and live frames are written even while the window waits for a hold: it waits
+    // for them. Anything else waits until the window is done.
+    const auto work = [&] {
+      if (window_holds_) return false;
+      if (!chunks_.empty() || !live_.empty() || stopping_) return true;
+      return window_wants_ == 0 && (catch_up_.has_value() || state_wanted_ || retry_due());
+    };
+    if (unwritten_.empty()) {
+      changed_.wait(lock, work);
+    } else {
+      // A retry held back by the window is looked at again shortly.
+      const auto soon = std::chrono::steady_clock::now() + kWaitSlice;
+      if (!changed_.wait_until(lock, std::max(next_retry_, soon), work)) continue;
+    }
+    busy_ = true;
+    if (!chunks_.empty()) {
+      ImportChunk chunk = std::move(chunks_.front());
+      chunks_.pop_front();
+      const bool discard = discarding_;
+      lock.unlock();
+      changed_.notify_all();
+      if (!discard) WriteChunk(chunk);
+    } else if (!live_.empty() || retry_due() || (stopping_ && !unwritten_.empty())) {
+      const bool last_try = stopping_;
+      for (LiveFrame& frame : live_)
+        unwritten_.push_back(std::move(frame));
+      live_.clear();
+      while (unwritten_.size() > kMostWaiting) {
+        unwritten_.pop_front();
+        ++dropped_;
       }
+      unwritten_count_ = unwritten_.size();
+      lock.unlock();
+      WriteWaitingLive();
+      lock.lock();
+      // At the end, frames still waiting are left to the next start's catch-up.
+      if (last_try) unwritten_.clear();
+      unwritten_count_ = unwritten_.size();
+      lock.unlock();
+    } else if (stopping_) {
+      busy_ = false;
+      changed_.notify_all();
+      return;
+    } else if (catch_up_) {
+      lock.unlock();
+      CatchUpStep();
+    } else {
+      state_wanted_ = false;
+      lock.unlock();
+      ReadState();
     }
     lock.lock();
-    chunk_in_hand_ = false;
-    if (failure) {
-      thread_failure_ = std::move(failure);
-      discarding_ = true;
-    }
+    busy_ = false;
     changed_.notify_all();
   }
 }
 
-std::string ArchiveRoad::Failed(const archive::ArchiveError& error) {
+void ArchiveRoad::WriteChunk(const ImportChunk& chunk) {
+  try {
+    std::size_t octets_begin = 0, stamp_begin = 0;
+    for (const auto& [octets_end, stamp_end] : chunk.ends) {
+      writer_->Add(std::span(chunk.octets).subspan(octets_begin, octets_end - octets_begin),
+                   std::string_view(chunk.stamps).substr(stamp_begin, stamp_end - stamp_begin),
+                   chunk.road, chunk.path);
+      octets_begin = octets_end;
+      stamp_begin = stamp_end;
+    }
+    if (chunk.commit) writer_->Commit();
+  } catch (const archive::ArchiveError& error) {
+    const std::lock_guard lock(mutex_);
+    thread_failure_ = error;
+    discarding_ = true;
+  }
+}
+
+void ArchiveRoad::WriteWaitingLive() {
+  bool queued = false;
+  std::optional<archive::ArchiveError> events_failure;
+  try {
+    for (const LiveFrame& frame : unwritten_) {
+      writer_->Add(frame.octets, frame.rx_stamp, archive::Road::Live, frame.server,
+                   frame.to_outbox);
+      queued = queued || frame.to_outbox;
+      // The events join the frame's transaction. Should they fail alone, the frame is still
+      // committed and the failure told.
+      if (frame.limit_events.empty()) continue;
+      try {
+        if (!limit_writer_) limit_writer_ = std::make_unique<archive::LimitEventWriter>(*archive_);
+        limit_writer_->Write(frame.limit_events);
+      } catch (const archive::ArchiveError& error) {
+        events_failure = error;
+      }
+    }
+    writer_->Commit();
+  } catch (const archive::ArchiveError& error) {
+    std::string told;
+    {
+      const std::lock_guard lock(mutex_);
+      told = FailedLocked(error);
+      unwritten_count_ = unwritten_.size();
+    }
+    next_retry_ = std::chrono::steady_clock::now() + kRetryEvery;
+    if (!told.empty()) AddNews(std::move(told), false);
+    return;
+  }
+  std::string told;
+  {
+    const std::lock_guard lock(mutex_);
+    last_live_write_ = unwritten_.back().rx_stamp;
+    if (!problem_.empty() && !import_failed_) {
+      if (unwritten_.size() > 1) {
+        told = "Archive writable again: " + std::to_string(unwritten_.size()) +
+               " waiting frames written";
+      }
+      problem_.clear();
+    }
+    unwritten_.clear();
+    unwritten_count_ = 0;
+    if (events_failure) told = FailedLocked(*events_failure);
+  }
+  if (queued || !told.empty()) AddNews(std::move(told), queued);
+}
+
+void ArchiveRoad::CatchUpStep() {
+  CatchUpJob& job = *catch_up_;  // only this thread changes it
+  std::string block;
+  std::string failure;
+  bool done = false;
+  try {
+    if (!job.blocks) {
+      while (job.next_path < job.paths.size()) {
+        const std::string& path = job.paths[job.next_path++];
+        std::error_code missing;
+        if (!std::filesystem::exists(path, missing)) continue;
+        auto blocks = std::make_unique<intake::CaptureBlocks>();
+        std::string error;
+        if (!blocks->Open(path, error)) continue;
+        job.blocks = std::move(blocks);
+        job.rx_stamp.clear();
+        ++job.files;
+        break;
+      }
+    }
+    if (!job.blocks) {
+      done = true;
+    } else if (!job.blocks->Next(block)) {
+      job.blocks.reset();
+    } else {
+      const std::int64_t before = writer_->committed().new_receptions;
+      intake::CaptureReader reader(std::move(block), job.rx_stamp);
+      while (const auto frame = reader.Next()) {
+        // The record's command byte first; live frames are kept without it.
+        if (frame->record.size() <= 1 + LiveRoad::kIgnoredUpTo) continue;
+        const auto* octets = reinterpret_cast<const std::uint8_t*>(frame->record.data()) + 1;
+        const std::size_t length = frame->record.size() - 1;
+        writer_->Add(std::span(octets, length), frame->rx_timestamp, archive::Road::Live,
+                     job.server, job.to_outbox && length == sharing::Sharing::kSharedFrameLength);
+      }
+      job.rx_stamp = reader.rx_timestamp();
+      writer_->Commit();
+      job.written += writer_->committed().new_receptions - before;
+    }
+  } catch (const archive::ArchiveError& error) {
+    failure = error.what();
+    done = true;
+  }
+  if (!done) return;
+  std::string text;
+  if (!failure.empty()) {
+    text = "Catching up from the capture files stopped: " + failure;
+  } else if (job.files == 0) {
+    text = "no capture file of the day or the day before";
+  } else {
+    text = std::to_string(job.written) + (job.written == 1 ? " frame" : " frames") + " of " +
+           std::to_string(job.files) + (job.files == 1 ? " capture file" : " capture files") +
+           " missing from the archive";
+  }
+  const bool written = job.written > 0;
+  {
+    const std::lock_guard lock(mutex_);
+    state_.caught_up = text;
+    catch_up_.reset();
+  }
+  // Nothing to say on the status line when the archive lacked nothing.
+  if (written || !failure.empty()) AddNews(written ? text + ", written now" : text, written);
+}
+
+void ArchiveRoad::ReadState() {
+  std::optional<std::int64_t> frames, receptions;
+  try {
+    // Frames are never removed, so the highest id is their number.
+    frames = archive_->connection().QueryInteger("SELECT coalesce(max(id), 0) FROM frames");
+    receptions = archive_->CountDecodable({});
+  } catch (const archive::ArchiveError&) {
+    frames.reset();
+    receptions.reset();
+  }
+  const std::lock_guard lock(mutex_);
+  state_.frames = frames;
+  state_.receptions = receptions;
+}
+
+void ArchiveRoad::AddNews(std::string status, bool queued) {
+  std::function<void()> on_news;
+  {
+    const std::lock_guard lock(mutex_);
+    if (!status.empty()) news_.status = std::move(status);
+    news_.queued = news_.queued || queued;
+    on_news = on_news_;
+  }
+  if (on_news) on_news();
+}
+
+std::string ArchiveRoad::FailedLocked(const archive::ArchiveError& error) {
   // The open batch is gone, and with it the import's frames so far.
   if (importing_) import_failed_ = true;
   const bool first = problem_.empty();
@@ -127,39 +350,88 @@ std::string ArchiveRoad::Failed(const archive::ArchiveError& error) {
   return first ? problem_ : std::string();
 }
 
-std::string ArchiveRoad::WriteLive(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
-                                   std::string_view server, bool to_outbox,
-                                   std::span<const presentation::LimitEvent> limit_events) {
-  if (!writer_) return {};
-  WaitForImportWriter();
-  std::optional<archive::ArchiveError> events_failure;
-  try {
-    writer_->Add(octets, rx_stamp, archive::Road::Live, server, to_outbox);
-    // The events join the frame's transaction. Should they fail alone, the frame is still
-    // committed and the failure told.
-    if (!limit_events.empty()) {
-      try {
-        if (!limit_writer_) limit_writer_ = std::make_unique<archive::LimitEventWriter>(*archive_);
-        limit_writer_->Write(limit_events);
-      } catch (const archive::ArchiveError& error) {
-        events_failure = error;
-      }
-    }
-    writer_->Commit();
-  } catch (const archive::ArchiveError& error) {
-    return Failed(error);
+std::string ArchiveRoad::problem() const {
+  const std::lock_guard lock(mutex_);
+  return problem_;
+}
+
+std::string ArchiveRoad::last_live_write() const {
+  const std::lock_guard lock(mutex_);
+  return last_live_write_;
+}
+
+ArchiveState ArchiveRoad::State() {
+  ArchiveState state;
+  {
+    const std::lock_guard lock(mutex_);
+    state = state_;
+    state.waiting = unwritten_count_ + live_.size();
+    state.dropped = dropped_;
+    state.last_live_write = last_live_write_;
+    state.problem = problem_;
+    state_wanted_ = archive_ != nullptr;
   }
-  last_live_write_.assign(rx_stamp);
-  if (events_failure) return Failed(*events_failure);
-  if (!import_failed_) problem_.clear();
-  return {};
+  changed_.notify_all();
+  return state;
+}
+
+void ArchiveRoad::SetOnNews(std::function<void()> on_news) {
+  const std::lock_guard lock(mutex_);
+  on_news_ = std::move(on_news);
+}
+
+ArchiveNews ArchiveRoad::TakeNews() {
+  const std::lock_guard lock(mutex_);
+  return std::exchange(news_, ArchiveNews());
+}
+
+void ArchiveRoad::WriteLive(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
+                            std::string_view server, bool to_outbox,
+                            std::span<const presentation::LimitEvent> limit_events) {
+  if (!writer_) return;
+  // The import's frames before it go first, and are committed with it.
+  if (!filling_.ends.empty()) SendChunk();
+  {
+    const std::lock_guard lock(mutex_);
+    live_.push_back({std::vector<std::uint8_t>(octets.begin(), octets.end()), std::string(rx_stamp),
+                     std::string(server), to_outbox,
+                     std::vector<presentation::LimitEvent>(limit_events.begin(),
+                                                           limit_events.end())});
+  }
+  changed_.notify_all();
+}
+
+void ArchiveRoad::CatchUp(std::vector<std::string> capture_paths, std::string server,
+                          bool to_outbox) {
+  if (!writer_) return;
+  {
+    const std::lock_guard lock(mutex_);
+    CatchUpJob job;
+    job.paths = std::move(capture_paths);
+    job.server = std::move(server);
+    job.to_outbox = to_outbox;
+    catch_up_ = std::move(job);
+  }
+  changed_.notify_all();
+}
+
+void ArchiveRoad::Settle() {
+  if (!thread_.joinable()) return;
+  if (!filling_.ends.empty()) SendChunk();
+  std::unique_lock lock(mutex_);
+  WaitFor(lock, [this] {
+    return chunks_.empty() && live_.empty() && !catch_up_ && !state_wanted_ && !busy_;
+  });
 }
 
 void ArchiveRoad::AddImported(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
                               archive::Road road, std::string_view path) {
-  if (!writer_ || import_failed_ || octets.empty()) return;
-  importing_ = true;
-  if (!thread_.joinable()) thread_ = std::thread(&ArchiveRoad::WriteImportChunks, this);
+  if (!writer_ || octets.empty()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    if (import_failed_) return;
+    importing_ = true;
+  }
   if (!filling_.ends.empty() && (filling_.road != road || filling_.path != path)) SendChunk();
   if (filling_.ends.empty()) {
     filling_.road = road;
@@ -172,70 +444,77 @@ void ArchiveRoad::AddImported(std::span<const std::uint8_t> octets, std::string_
 }
 
 void ArchiveRoad::CommitImportedLater() {
-  if (!writer_ || import_failed_ || !thread_.joinable()) return;
+  if (!writer_ || !thread_.joinable()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    if (import_failed_) return;
+  }
   filling_.commit = true;
   SendChunk();
 }
 
 archive::WriteCounts ArchiveRoad::Committed() {
-  WaitForImportWriter();
+  const Hold hold(*this);
   return writer_ ? writer_->committed() : archive::WriteCounts();
 }
 
 sharing::ArchiveOutbox* ArchiveRoad::Outbox(std::function<void(const std::string&)> tell) {
   if (!archive_) return nullptr;
   if (!outbox_) {
-    outbox_ = std::make_unique<sharing::ArchiveOutbox>(archive_->path(), [this, tell] {
-      const std::string told = CommitBatch();
-      if (!told.empty() && tell) tell(told);
-    });
+    outbox_ = std::make_unique<sharing::ArchiveOutbox>(
+        archive_->path(),
+        [this, tell] {
+          const std::string told = CommitBatch();
+          if (!told.empty() && tell) tell(told);
+        },
+        kOutboxBusyTimeoutMs);
   }
   return outbox_.get();
 }
 
 std::string ArchiveRoad::CommitBatch() {
-  WaitForImportWriter();
-  if (!writer_ || writer_->pending_frames() == 0) return {};
+  {
+    const std::lock_guard lock(mutex_);
+    if (!importing_) return {};
+  }
+  const Hold hold(*this);
+  if (writer_->pending_frames() == 0) return {};
   try {
     writer_->Commit();
   } catch (const archive::ArchiveError& error) {
-    return Failed(error);
+    const std::lock_guard lock(mutex_);
+    return FailedLocked(error);
   }
   return {};
 }
 
 std::string ArchiveRoad::FinishImport() {
-  WaitForImportWriter();
-  std::string status = std::move(import_problem_);
+  if (!writer_) {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(import_problem_, std::string());
+  }
+  const Hold hold(*this);
+  const std::lock_guard lock(mutex_);
+  std::string status = std::exchange(import_problem_, std::string());
   const bool failed = import_failed_;
-  import_problem_.clear();
   importing_ = false;
   import_failed_ = false;
-  if (!writer_) return status;
   try {
     writer_->Commit();
-    if (!failed) problem_.clear();
+    if (!failed && unwritten_count_ == 0) problem_.clear();
   } catch (const archive::ArchiveError& error) {
-    status = Failed(error);
+    status = FailedLocked(error);
   }
   return status;
 }
 
-std::optional<std::int64_t> ArchiveRoad::ReceptionsNow() {
-  if (!archive_ || importing_) return std::nullopt;
-  try {
-    return archive_->CountDecodable({});
-  } catch (const archive::ArchiveError&) {
-    return std::nullopt;
-  }
-}
-
 std::int64_t ArchiveRoad::Count(const archive::TimeRange& range) {
   if (!archive_) return 0;
-  WaitForImportWriter();
+  const Hold hold(*this);
   try {
     return archive_->CountDecodable(range);
   } catch (const archive::ArchiveError& error) {
+    const std::lock_guard lock(mutex_);
     problem_ = std::string("Archive not readable: ") + error.what();
     return 0;
   }
@@ -243,10 +522,11 @@ std::int64_t ArchiveRoad::Count(const archive::TimeRange& range) {
 
 bool ArchiveRoad::HasDecodable() {
   if (!archive_) return false;
-  WaitForImportWriter();
+  const Hold hold(*this);
   try {
     return archive_->HasDecodable();
   } catch (const archive::ArchiveError& error) {
+    const std::lock_guard lock(mutex_);
     problem_ = std::string("Archive not readable: ") + error.what();
     return false;
   }
@@ -255,10 +535,11 @@ bool ArchiveRoad::HasDecodable() {
 std::vector<archive::StoredReception> ArchiveRoad::Newest(const archive::TimeRange& range,
                                                           std::int64_t limit) {
   if (!archive_) return {};
-  WaitForImportWriter();
+  const Hold hold(*this);
   try {
     return archive_->Newest(range, limit);
   } catch (const archive::ArchiveError& error) {
+    const std::lock_guard lock(mutex_);
     problem_ = std::string("Archive not readable: ") + error.what();
     return {};
   }

@@ -16,6 +16,7 @@
 
 #include "archive/archive.h"
 #include "archive/limit_events.h"
+#include "intake/capture_file.h"
 #include "sharing/archive_outbox.h"
 
 namespace orvante::station {
@@ -24,73 +25,109 @@ namespace orvante::station {
 // the newest `capacity` of them.
 std::string ArchiveCountText(std::int64_t count, int capacity);
 
+// What the station window shows of the archive, as the archive's thread last read it.
+struct ArchiveState {
+  std::optional<std::int64_t> frames;      // distinct frames; none before the first reading
+  std::optional<std::int64_t> receptions;  // receptions of decodable frames
+  std::size_t waiting = 0;      // live frames not yet written (a failing archive keeps them)
+  std::int64_t dropped = 0;     // live frames let go while too many waited; the capture keeps them
+  std::string last_live_write;  // receive stamp of the last live frame written
+  std::string problem;          // why frames are not archived now; empty while they are
+  std::string caught_up;        // what the start-up catch-up from the capture files did
+};
+
+// What the archive's thread has to tell the window since it was last asked.
+struct ArchiveNews {
+  std::string status;   // a text for the status line, or empty
+  bool queued = false;  // live frames entered the sharing outbox
+};
+
 // The program's use of the frame archive. A failing archive never stops the program: every
 // failure becomes a text for the status line, and the frames go on being decoded and
 // captured without it.
 //
-// The frames of an import are written by a thread of their own while the import reads on,
-// so that an import costs the time of the slower of the two, not of both. Every other use
-// of the archive first waits until that thread has written all it was given: to the rest
-// of the program the archive behaves as if the import had written each frame at once.
+// Every write happens on the archive's own thread, so that the window never waits on a
+// disk or a lock held by another program. Live frames are handed to it and written there
+// one transaction each; those that cannot be written (a read-only or full disk, a lock held
+// too long) wait there, up to kMostWaiting of them, and are written (and queued for sharing)
+// once the archive takes writes again. The frames of an import go to the same thread in
+// chunks while the import reads on, so that an import costs the time of the slower of the
+// two, not of both. Every other use of the archive first waits until that thread has
+// written all it was given (frames still waiting after a failure excepted): to the rest of
+// the program the archive behaves as if each frame had been written at once.
 class ArchiveRoad {
  public:
   // Frames of an import per transaction. Each commit writes every page the batch changed to
   // the log, and a batch of new frames changes pages all over the frames' hash index: few
   // large batches write that index a few times, not once per thousand frames.
   static constexpr int kImportBatch = 50000;
+  // Live frames kept waiting in memory while the archive fails; beyond them the oldest are
+  // let go (they are in the capture file, where the next start finds them).
+  static constexpr std::size_t kMostWaiting = 20000;
+  // How often frames waiting after a failure are tried again.
+  static constexpr auto kRetryEvery = std::chrono::seconds(2);
+  // The sharing outbox's connection waits no longer than this for the archive's lock: its
+  // writes come from the window's thread, and one that fails is tried again.
+  static constexpr int kOutboxBusyTimeoutMs = 250;
 
-  // Opens the archive at path, or none for the empty path.
+  // Opens the archive at path, or none for the empty path. Without writable (another program
+  // is the station of its folder) the archive is only read: frames given to it are dropped.
   explicit ArchiveRoad(const std::string& path,
-                       int busy_timeout_ms = archive::Archive::kBusyTimeoutMs);
+                       int busy_timeout_ms = archive::Archive::kBusyTimeoutMs,
+                       bool writable = true);
   ~ArchiveRoad();
 
   bool available() const { return archive_ != nullptr; }
   // The file of an archive in use; empty without one.
   std::string path() const { return archive_ ? archive_->path() : std::string(); }
-  // The open archive, or null; the import's frames so far are in it.
-  archive::Archive* archive() {
-    WaitForImportWriter();
-    return archive_.get();
-  }
   // Why there is no archive or the last write failed; empty while all is well.
-  const std::string& problem() const { return problem_; }
+  std::string problem() const;
   // The receive stamp of the last live frame written; empty before the first.
-  const std::string& last_live_write() const { return last_live_write_; }
-  // Receptions of decodable frames in the whole archive, read from its kept total; none
-  // while an import's frames are being written (the count would wait for them) or when the
-  // archive cannot be read.
-  std::optional<std::int64_t> ReceptionsNow();
+  std::string last_live_write() const;
+  // The archive as the thread last read it, without waiting; asks it for a fresh reading.
+  ArchiveState State();
 
-  // A live frame, committed at once. Gives the text for the status line when this write
-  // failed and the one before did not; otherwise the empty text.
-  // With to_outbox, a new reception also enters the outbox in the same transaction, as do
-  // the limit state changes the frame brought.
-  std::string WriteLive(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
-                        std::string_view server, bool to_outbox = false,
-                        std::span<const presentation::LimitEvent> limit_events = {});
+  // Called on the archive's thread whenever it has news for the window (TakeNews); it must
+  // only arrange for TakeNews to be called on the window's thread.
+  void SetOnNews(std::function<void()> on_news);
+  ArchiveNews TakeNews();
 
-  // Called about every 50 ms while an import waits for its thread, which has fallen
-  // behind (a commit can take a while), so that the window answers meanwhile. It may use
-  // this road; it is not called again while it runs.
+  // A live frame, handed to the archive's thread and written there at once. With to_outbox,
+  // a new reception also enters the sharing outbox in the same transaction, as do the limit
+  // state changes the frame brought.
+  void WriteLive(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
+                 std::string_view server, bool to_outbox = false,
+                 std::span<const presentation::LimitEvent> limit_events = {});
+  // At start: the frames of these capture files (the day's and the day before's) that the
+  // archive lacks are written on the archive's thread as live frames of server, and queued
+  // for sharing with to_outbox; the news tells how many there were. A missing file is
+  // skipped.
+  void CatchUp(std::vector<std::string> capture_paths, std::string server, bool to_outbox);
+  // Waits until the thread has tried everything it was given and is idle.
+  void Settle();
+
+  // Called about every 50 ms while the window waits for the archive's thread, which has
+  // fallen behind (a commit can take a while), so that the window answers meanwhile. It
+  // may use this road; it is not called again while it runs.
   void SetWhileWaiting(std::function<void()> while_waiting) {
     while_waiting_ = std::move(while_waiting);
   }
 
-  // A frame of an import, written in batches by the import's thread. After a failure the
+  // A frame of an import, written in batches by the archive's thread. After a failure the
   // rest of the import is not written (it would fail again, or wait for a lock at every
   // frame).
   void AddImported(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
                    archive::Road road, std::string_view path);
+  // Commits the batch an import has open, so that another connection to the archive (the
+  // outbox's) can write without waiting for it. Gives the status line text of a failure.
+  // Outside an import there is nothing to commit, and nothing is waited for.
+  std::string CommitBatch();
   // Has the import's thread commit what it was given so far once it has written it: frames
   // fetched a page at a time stay in the archive whatever happens to the rest, and the
   // caller does not wait for the disk.
   void CommitImportedLater();
   // What this road has committed since it opened, once the import's frames are written.
   archive::WriteCounts Committed();
-  // Commits the batch an import has open, so that another connection to the archive (the
-  // outbox's) can write without waiting for it. Gives the status line text of a failure, as
-  // WriteLive does.
-  std::string CommitBatch();
   // Waits until the import's frames are written and commits its last batch. Gives the
   // status line text of a failure during the import, or the empty text.
   std::string FinishImport();
@@ -111,7 +148,7 @@ class ArchiveRoad {
   std::vector<archive::StoredReception> Newest(const archive::TimeRange& range, std::int64_t limit);
 
  private:
-  // Frames of an import handed to its thread together: their octets one after another,
+  // Frames of an import handed to the thread together: their octets one after another,
   // their stamps one after another, and where each ends.
   struct ImportChunk {
     archive::Road road = archive::Road::KissImport;
@@ -119,7 +156,25 @@ class ArchiveRoad {
     std::vector<std::uint8_t> octets;
     std::string stamps;
     std::vector<std::pair<std::size_t, std::size_t>> ends;  // octets end, stamps end
-    bool commit = false;                                    // commit once these frames are written
+    bool commit = false;  // commit once these frames are written
+  };
+  struct LiveFrame {
+    std::vector<std::uint8_t> octets;
+    std::string rx_stamp;
+    std::string server;
+    bool to_outbox = false;
+    std::vector<presentation::LimitEvent> limit_events;
+  };
+  // The start-up catch-up, read one block of a capture file at a time.
+  struct CatchUpJob {
+    std::vector<std::string> paths;
+    std::size_t next_path = 0;
+    std::string server;
+    bool to_outbox = false;
+    std::unique_ptr<intake::CaptureBlocks> blocks;
+    std::string rx_stamp;
+    std::int64_t files = 0;
+    std::int64_t written = 0;  // receptions the archive lacked
   };
   static constexpr std::size_t kChunkFrames = 256;
   // Chunks waiting for the thread; the import waits while there are this many. As many
@@ -128,44 +183,70 @@ class ArchiveRoad {
   static constexpr std::size_t kChunksWaiting = archive::ArchiveWriter::kGroupFrames / kChunkFrames;
   static constexpr auto kWaitSlice = std::chrono::milliseconds(50);
 
-  std::string Failed(const archive::ArchiveError& error);
-  // Waits on lock until ready() holds; during an import, calls while_waiting_ between
-  // slices of the wait.
+  // The failure's text, kept as the problem; gives it when the write before did not fail.
+  // Called with mutex_ held.
+  std::string FailedLocked(const archive::ArchiveError& error);
+  // Waits on lock until ready() holds; calls while_waiting_ between slices of the wait.
   template <typename Ready>
   void WaitFor(std::unique_lock<std::mutex>& lock, Ready ready);
-  // Hands the chunk being filled to the import's thread.
+  // Hands the chunk being filled to the thread.
   void SendChunk();
-  // Sends the chunk being filled and waits until the thread has written every frame given
-  // to it; a failure of the thread becomes the import's problem.
-  void WaitForImportWriter();
-  // The import's thread: writes chunks until told to stop and none is left.
-  void WriteImportChunks();
+  // The window's use of the archive's connection: waits until the thread has written every
+  // chunk and live frame given to it and is idle, keeps it idle while held, and makes a
+  // failure of the import's frames the import's problem. Holds nest.
+  class Hold;
+  // The thread: writes what it is given until told to stop and nothing is left.
+  void Run();
+  // The parts of the thread's work, each called without mutex_ held.
+  void WriteChunk(const ImportChunk& chunk);
+  void WriteWaitingLive();
+  void CatchUpStep();
+  void ReadState();
+  void AddNews(std::string status, bool queued);
 
   std::unique_ptr<archive::Archive> archive_;
-  // Declared after archive_ and before the import's thread: closed before the archive,
-  // after the thread has written its last batch.
+  // Declared after archive_ and before the thread: closed before the archive, after the
+  // thread has written its last batch.
   std::unique_ptr<sharing::ArchiveOutbox> outbox_;
-  // One writer for both roads: a live frame during an import commits the import's batch
+  // One writer for every road: a live frame during an import commits the import's batch
   // with it, and a failure rolls both back.
   std::unique_ptr<archive::ArchiveWriter> writer_;
-  std::unique_ptr<archive::LimitEventWriter> limit_writer_;  // made with the first event
+  std::unique_ptr<archive::LimitEventWriter> limit_writer_;  // the thread's, made with the first event
+
+  std::function<void()> while_waiting_;
+  bool in_while_waiting_ = false;
+  ImportChunk filling_;  // the import's frames not yet handed to the thread
+
+  mutable std::mutex mutex_;  // guards what follows, up to the thread
+  std::condition_variable changed_;
   bool importing_ = false;
   bool import_failed_ = false;
   std::string import_problem_;
   std::string problem_;
   std::string last_live_write_;
-
-  std::function<void()> while_waiting_;
-  bool in_while_waiting_ = false;
-  ImportChunk filling_;  // the import's frames not yet handed to the thread
-  std::mutex mutex_;     // guards what follows, up to the thread
-  std::condition_variable changed_;
   std::deque<ImportChunk> chunks_;
-  bool chunk_in_hand_ = false;  // the thread is writing a chunk
-  bool discarding_ = false;     // the thread failed: it drops what it is given until told
+  std::deque<LiveFrame> live_;  // live frames handed over, not yet tried
+  std::optional<CatchUpJob> catch_up_;
+  bool state_wanted_ = false;
+  ArchiveState state_;
+  ArchiveNews news_;
+  std::function<void()> on_news_;
+  std::size_t unwritten_count_ = 0;  // the thread's unwritten_, counted
+  std::int64_t dropped_ = 0;
+  bool busy_ = false;          // the thread is at work
+  int window_wants_ = 0;       // the window waits for a hold: nothing new is begun
+  bool window_holds_ = false;  // the window uses the connection
+  bool discarding_ = false;    // the import failed: its chunks are dropped until told
   std::optional<archive::ArchiveError> thread_failure_;
   bool stopping_ = false;
-  std::thread thread_;  // started with the first frame of an import
+
+  // The thread's own: live frames that could not be written yet, oldest first.
+  std::deque<LiveFrame> unwritten_;
+  std::chrono::steady_clock::time_point next_retry_{};
+
+  int holds_ = 0;  // the window's holds, nested
+
+  std::thread thread_;
 };
 
 }  // namespace orvante::station

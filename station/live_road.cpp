@@ -51,11 +51,11 @@ void LiveRoad::OnFrame(const intake::KissFrame& frame, const Show& show, const T
   tell(history_full ? capture.status + "; " + kHistoryFull : capture.status);
   // After the capture file: a failing archive never costs a capture. The receive time is
   // the one the capture file holds, so a later import of that file finds it known.
+  // Written on the archive's thread, which tells of failures and of frames queued for
+  // sharing through the archive's news.
   if (archive_) {
-    const bool shared = sharing_ && sharing_->SharesLiveFrame(frame.octets.size());
-    const std::string told = archive_->WriteLive(octets, rx_stamp_, source_, shared, limit_events_);
-    if (!told.empty()) tell(told);
-    if (shared) sharing_->FrameQueued();
+    archive_->WriteLive(octets, rx_stamp_, source_,
+                        sharing_ && sharing_->SharesLiveFrame(frame.octets.size()), limit_events_);
   }
 }
 

@@ -36,8 +36,7 @@ class LiveRoad {
     bool beacon = false;
   };
   using Show = std::function<bool(const Frame& frame)>;
-  // The status line text after a frame was kept: the capture's outcome, or an archive
-  // failure.
+  // The status line text after a frame was kept: the capture's outcome.
   using Tell = std::function<void(const std::string& text)>;
 
   // Counting begins now, by clock.
@@ -60,7 +59,8 @@ class LiveRoad {
 
   // The bytes of one read, whatever they hold: several frames, a part of one, or noise.
   // Each complete frame of more than kIgnoredUpTo octets is stamped, shown, appended with
-  // its raw bytes to the day's capture file and then archived (and queued for sharing).
+  // its raw bytes to the day's capture file and then handed to the archive's thread, which
+  // writes it (and queues it for sharing).
   void Feed(std::string_view bytes, const Show& show, const Tell& tell);
   // A new connection begins: a frame cut off by the last one is not continued, but counted.
   // The capture file is opened again for the first frame of the connection.

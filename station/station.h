@@ -59,6 +59,27 @@ class Station {
   // The frame archive every road writes into (null: none), and the name live frames are
   // archived under ("server:port"). A problem opening it goes to the status line.
   void SetArchive(std::unique_ptr<ArchiveRoad> archive, std::string live_source);
+  // Another program is the station of this program's folders (refusal says which): this
+  // one runs without the live road, archive writes and sharing, and says why on the status
+  // line and in the station window. Set before SetArchive and StartSharing.
+  void RefuseStationRoles(std::string refusal) { station_refusal_ = std::move(refusal); }
+  // Why this program is not the station; empty while it is.
+  const std::string& station_refusal() const { return station_refusal_; }
+  // The status line text of a refused program.
+  std::string StationRefusalText() const;
+  // Called on the archive's thread when it has news (a failure, frames written or queued
+  // for sharing): it must arrange for OnArchiveNews to be called on the window's thread.
+  // Set before SetArchive.
+  void SetArchiveNotifier(std::function<void()> notify) { archive_notifier_ = std::move(notify); }
+  // The archive's news: a failure or recovery on the status line, sharing woken for frames
+  // that entered the outbox.
+  void OnArchiveNews();
+  // At start, after StartSharing: the frames of the day's and the day before's capture files
+  // that the archive lacks are written (and queued for sharing) on the archive's thread; the
+  // status line tells how many there were, the station window's Archive section too.
+  void CatchUpFromCaptures();
+  // Waits until the archive's thread has tried everything it was given, then takes its news.
+  void SettleArchive();
 
   // The limits values are checked against: the grid marks the shown record's values out of
   // them, the field chart draws their zones, and live frames change the fields' limit
@@ -261,7 +282,7 @@ class Station {
   const presentation::CellTexts& cell_texts() const { return cell_texts_; }
   // Why frames are not archived now (no archive, or the last write failed); empty while
   // every frame is archived or no archive is wanted.
-  const std::string& archive_problem() const;
+  std::string archive_problem() const;
   // The file of the archive every road writes into; empty without one.
   std::string archive_path() const;
   // What the station window shows of the archive.
@@ -339,6 +360,9 @@ class Station {
   std::array<bool, decoding::FieldCount> cell_marked_{};
 
   std::unique_ptr<ArchiveRoad> archive_;
+  std::function<void()> archive_notifier_;
+  std::string station_refusal_;
+  std::string live_source_;
   // Shares live frames from archive_'s outbox.
   sharing::Sharing sharing_;
 };

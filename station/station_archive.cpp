@@ -1,4 +1,6 @@
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <span>
 #include <system_error>
@@ -10,6 +12,21 @@ namespace {
 
 constexpr const char* kNoArchive = "No frame archive (ARCHIVE=NO in conf.ini)";
 
+// "yyyy-MM-dd" of the day before the one a stamp begins with.
+std::string PreviousDay(const std::string& stamp) {
+  int year = 0;
+  unsigned month = 0, day = 0;
+  if (std::sscanf(stamp.c_str(), "%d-%u-%u", &year, &month, &day) != 3) return stamp;
+  const std::chrono::year_month_day date{
+      std::chrono::sys_days(std::chrono::year_month_day(
+          std::chrono::year(year), std::chrono::month(month), std::chrono::day(day))) -
+      std::chrono::days(1)};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
 std::string LoadedText(std::size_t loaded, std::int64_t in_range) {
   const std::string records = std::to_string(loaded) + " records from the archive";
   if (static_cast<std::int64_t>(loaded) >= in_range) return records;
@@ -20,6 +37,7 @@ std::string LoadedText(std::size_t loaded, std::int64_t in_range) {
 
 void Station::SetArchive(std::unique_ptr<ArchiveRoad> archive, std::string live_source) {
   archive_ = std::move(archive);
+  live_source_ = live_source;
   live_.SetArchive(archive_.get(), std::move(live_source));
   serial_.SetArchive(archive_.get(), serial_.source());
   // An import waiting for the archive's thread lets the window answer, as a long import
@@ -29,13 +47,38 @@ void Station::SetArchive(std::unique_ptr<ArchiveRoad> archive, std::string live_
       view_.Flush();
       pump_.Turn();
     });
+    archive_->SetOnNews(archive_notifier_);
   }
   if (!archive_problem().empty()) view_.SetStatus(archive_problem());
 }
 
-const std::string& Station::archive_problem() const {
-  static const std::string kNone;
-  return archive_ ? archive_->problem() : kNone;
+std::string Station::archive_problem() const {
+  return archive_ ? archive_->problem() : std::string();
+}
+
+void Station::OnArchiveNews() {
+  if (!archive_) return;
+  const ArchiveNews news = archive_->TakeNews();
+  if (!news.status.empty()) view_.SetStatus(news.status);
+  if (news.queued) sharing_.FrameQueued();
+}
+
+void Station::SettleArchive() {
+  if (!archive_) return;
+  archive_->Settle();
+  OnArchiveNews();
+}
+
+void Station::CatchUpFromCaptures() {
+  if (!archive_ || !archive_->available() || live_.capture_folder().empty()) return;
+  const std::string today = intake::UtcStamp(clock_);
+  std::vector<std::string> paths;
+  for (const std::string& day : {PreviousDay(today), today}) {
+    paths.push_back(
+        (std::filesystem::path(live_.capture_folder()) / intake::CaptureFileName(day)).string());
+  }
+  archive_->CatchUp(std::move(paths), live_source_,
+                    sharing_.SharesLiveFrame(sharing::Sharing::kSharedFrameLength));
 }
 
 std::string Station::archive_path() const {
@@ -50,8 +93,14 @@ ArchiveFacts Station::archive_facts() {
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(facts.path, error);
   if (!error) facts.size = size;
-  facts.receptions = archive_->ReceptionsNow();
-  facts.last_live_write = archive_->last_live_write();
+  const ArchiveState state = archive_->State();
+  facts.frames = state.frames;
+  facts.receptions = state.receptions;
+  facts.waiting = state.waiting;
+  facts.dropped = state.dropped;
+  facts.last_live_write = state.last_live_write;
+  facts.problem = state.problem;
+  facts.caught_up = state.caught_up;
   return facts;
 }
 

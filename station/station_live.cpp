@@ -12,6 +12,8 @@ void Station::OnLiveBytes(std::string_view bytes) {
 
 void Station::FeedLive(LiveRoad& road, std::string_view bytes) {
   last_road_ = &road;
+  // Another program receives this station's frames.
+  if (!station_refusal_.empty()) return;
   view_.BeginLiveFrame();
   road.Feed(
       bytes, [this](const LiveRoad::Frame& frame) { return ShowLiveFrame(frame); },
@@ -57,6 +59,12 @@ bool Station::ShowLiveFrame(const LiveRoad::Frame& frame) {
   return history_full;
 }
 
+std::string Station::StationRefusalText() const {
+  return station_refusal_ +
+         ": this window runs without the live road, archive writes and "
+         "sharing";
+}
+
 void Station::AppendFrameLine(std::string_view stamp, std::span<const std::uint8_t> octets) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
   live_line_.assign(stamp).append(" | ");
@@ -70,8 +78,12 @@ void Station::AppendFrameLine(std::string_view stamp, std::span<const std::uint8
 void Station::StartSharing(const settings::SharingKeys& keys, std::string version,
                            sharing::FramePoster& poster) {
   sharing_.Configure(keys, std::move(version));
+  if (!station_refusal_.empty()) {
+    if (sharing_.check().requested) sharing_.Unavailable("another program is the station here");
+    return;
+  }
   sharing::ArchiveOutbox* outbox = nullptr;
-  if (sharing_.check().settings && archive_ && archive_->archive()) {
+  if (sharing_.check().settings && archive_ && archive_->available()) {
     try {
       outbox = archive_->Outbox([this](const std::string& told) { view_.SetStatus(told); });
     } catch (const archive::ArchiveError& error) {

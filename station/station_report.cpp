@@ -178,6 +178,18 @@ ReportSection LimitsSection(const LimitsFacts& facts, const presentation::Limits
   return section;
 }
 
+ReportSection LockSection(const std::string& refusal) {
+  ReportSection section;
+  section.title = "Station lock";
+  if (refusal.empty()) {
+    section.rows.push_back({"State", "held: this program is the station of its folders"});
+  } else {
+    section.rows.push_back({"State", "refused: " + refusal});
+    section.rows.push_back({"Not running here", "live road, archive writes, sharing"});
+  }
+  return section;
+}
+
 ReportSection ArchiveSection(const ArchiveFacts& archive) {
   ReportSection section;
   section.title = "Archive";
@@ -189,18 +201,24 @@ ReportSection ArchiveSection(const ArchiveFacts& archive) {
   section.rows.push_back({"File", archive.path});
   section.rows.push_back(
       {"Size", archive.size ? std::to_string(*archive.size) + " bytes" : std::string("unknown")});
-  section.rows.push_back({"Receptions", archive.receptions
-                                            ? Count(static_cast<std::uint64_t>(*archive.receptions))
-                                            : std::string("being written")});
-  std::string last_live = archive.last_live_write;
-  if (last_live.empty()) {
-    last_live = "none yet";
-  } else if (!last_live.ends_with(" UTC")) {
-    last_live += " UTC";
+  const auto counted = [](const std::optional<std::int64_t>& count) {
+    return count ? Count(static_cast<std::uint64_t>(*count)) : std::string("being read");
+  };
+  section.rows.push_back({"Frames", counted(archive.frames)});
+  section.rows.push_back({"Receptions", counted(archive.receptions)});
+  std::string waiting = Count(archive.waiting);
+  if (archive.dropped > 0) {
+    waiting += " (" + Count(static_cast<std::uint64_t>(archive.dropped)) +
+               " more let go: the capture file keeps them for the next start)";
   }
-  section.rows.push_back({"Last live frame written", last_live});
+  section.rows.push_back({"Frames waiting to be written", waiting});
+  // Live stamps end in " UTC" already.
+  std::string last_write = archive.last_live_write.empty() ? "none yet" : archive.last_live_write;
+  if (!archive.last_live_write.empty() && !last_write.ends_with("UTC")) last_write += " UTC";
+  section.rows.push_back({"Last live frame written", last_write});
   section.rows.push_back(
       {"Last error", archive.problem.empty() ? std::string("none") : archive.problem});
+  if (!archive.caught_up.empty()) section.rows.push_back({"Caught up at start", archive.caught_up});
   return section;
 }
 
@@ -228,6 +246,11 @@ ReportSection SharingSection(const SharingFacts& sharing, long long now) {
   section.rows.push_back({"Delivered", Count(sharing.delivered_today) + " today (UTC), " +
                                            Count(sharing.delivered) + " since start"});
   section.rows.push_back({"Refused by the server", Count(sharing.refused)});
+  if (sharing.unrecorded > 0) {
+    section.rows.push_back(
+        {"Answers not yet recorded",
+         Count(sharing.unrecorded) + " (nothing new is sent until the archive takes them)"});
+  }
   section.rows.push_back(
       {"Retrying", sharing.next_retry
                        ? "next try " + UtcText(*sharing.next_retry) + " (in " +
@@ -264,6 +287,7 @@ SharingFacts SharingFactsOf(sharing::Sharing& sharing, sharing::SharingTime now)
   facts.delivered_today = counts.delivered_today;
   facts.delivered = counts.delivered;
   facts.refused = counts.failed;
+  facts.unrecorded = counts.unrecorded;
   if (counts.next_retry) facts.next_retry = seconds(*counts.next_retry);
   if (counts.last_delivery) facts.last_delivery = seconds(*counts.last_delivery);
   facts.last_answer = counts.last_answer;

@@ -57,6 +57,7 @@ struct SharingFacts {
   std::size_t delivered_today = 0;
   std::size_t delivered = 0;  // since the start
   std::size_t refused = 0;
+  std::size_t unrecorded = 0;  // answers the archive has not yet taken: sending waits
   std::optional<long long> next_retry;
   std::string last_answer;  // "201", "500 <text>", "no answer: <why>"; empty before any
   std::optional<long long> last_delivery;
@@ -73,10 +74,18 @@ SharingFacts SharingFactsOf(sharing::Sharing& sharing, sharing::SharingTime now)
 struct ArchiveFacts {
   std::string path;  // empty: no archive (ARCHIVE=NO)
   std::optional<std::uintmax_t> size;
+  std::optional<std::int64_t> frames;  // none until the archive's thread has read it
   std::optional<std::int64_t> receptions;
+  std::size_t waiting = 0;      // live frames not yet written
+  std::int64_t dropped = 0;     // live frames let go while too many waited
   std::string last_live_write;  // receive stamp of the last live frame written
   std::string problem;          // why frames are not archived now; empty while they are
+  std::string caught_up;        // what the start-up catch-up from the capture files did
 };
+
+// The section "Station lock": whether this program is the station of its folders or, with
+// the refusal, why not.
+ReportSection LockSection(const std::string& refusal);
 
 // The section "Archive".
 ReportSection ArchiveSection(const ArchiveFacts& archive);

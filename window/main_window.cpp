@@ -17,9 +17,12 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <filesystem>
+#include <vector>
 
 #include "orvante/version.h"
 #include "presentation/qt/chart_view.h"
+#include "settings/station_lock.h"
 #include "sharing/qt/sharing_wiring.h"
 #include "web/qt/web_server.h"
 #include "window/about_window.h"
@@ -180,13 +183,22 @@ void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
   // Which conf.ini was read, or why none was, and what the limits file did not set.
   const std::string status = startup.status + LoadLimits(startup);
   SetStatus(status);
+  const std::string archive_path =
+      settings::ArchivePath(configuration_.archive, startup.data_folder);
+  TakeStationLock(startup, archive_path);
   // The archive, named after the live server as the address line shows it.
   std::string live_source = configuration_.server.host.value_or(std::string());
   live_source += ':';
   if (configuration_.server.port) live_source += std::to_string(*configuration_.server.port);
-  station_.SetArchive(std::make_unique<station::ArchiveRoad>(
-                          settings::ArchivePath(configuration_.archive, startup.data_folder)),
-                      std::move(live_source));
+  // The archive's thread tells its news on the window's thread.
+  station_.SetArchiveNotifier([this] {
+    QMetaObject::invokeMethod(
+        this, [this] { station_.OnArchiveNews(); }, Qt::QueuedConnection);
+  });
+  station_.SetArchive(
+      std::make_unique<station::ArchiveRoad>(archive_path, archive::Archive::kBusyTimeoutMs,
+                                             station_.station_refusal().empty()),
+      std::move(live_source));
   station_.SetSerialSource(configuration_.serial.port.value_or("serial"));
   station_.SetRollingHistory(configuration_.rolling_history);
   // Known before the restore, which then shows the newest record.
@@ -197,6 +209,30 @@ void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
   station_.StartSharing(configuration_.sharing, std::string(orvante::kProjectVersion),
                         sharing_wiring_->poster());
   sharing_wiring_->Run();
+  station_.CatchUpFromCaptures();
+  if (!station_.station_refusal().empty()) {
+    SetStatus(station_.StationRefusalText());
+    form_.tcp_client_box->setEnabled(false);
+    form_.tcp_client_box->setToolTip(Latin1(station_.StationRefusalText()));
+  }
+}
+
+void MainWindow::TakeStationLock(const settings::StartupConfiguration& startup,
+                                 const std::string& archive_path) {
+  // Every folder this program writes as the station: the data folder, the capture folder
+  // and the archive's.
+  std::vector<std::string> folders;
+  const auto add = [&folders](const std::filesystem::path& folder) {
+    if (folder.empty()) return;
+    const std::string normal = folder.lexically_normal().string();
+    if (std::find(folders.begin(), folders.end(), normal) == folders.end())
+      folders.push_back(normal);
+  };
+  add(startup.data_folder);
+  add(startup.capture_folder);
+  if (!archive_path.empty()) add(std::filesystem::path(archive_path).parent_path());
+  station_lock_ = settings::TakeStationLock(folders);
+  if (!station_lock_->held()) station_.RefuseStationRoles(station_lock_->refusal());
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -16,6 +16,7 @@
 #include "settings/configuration.h"
 #include "settings/folders.h"
 #include "settings/startup_limits.h"
+#include "settings/station_lock.h"
 #include "station/ports.h"
 #include "station/station.h"
 #include "station/station_report.h"
@@ -155,6 +156,9 @@ class MainWindow : public QMainWindow, public presentation::View {
  private:
   // Applies what start-up found in conf.ini.
   void Form_Load(const settings::StartupConfiguration& startup);
+  // One program at a time is the station of its folders; a second one is told why not.
+  void TakeStationLock(const settings::StartupConfiguration& startup,
+                       const std::string& archive_path);
   void ConnectControls();
   // Makes the cells of a tab (or those never seen) when they are first needed, and shows on
   // them what the station already wrote.
@@ -206,6 +210,8 @@ class MainWindow : public QMainWindow, public presentation::View {
 
   Form1Controls form_;
   intake::SystemClock clock_;
+  // Held until the station has written its last frame.
+  std::unique_ptr<settings::StationLock> station_lock_;
   station::Station station_;
   // Sends the station's shared frames; goes before the station does.
   std::unique_ptr<sharing::SharingWiring> sharing_wiring_;

@@ -133,6 +133,7 @@ station::StationReport MainWindow::StationReportNow() {
                                           station_.serial_counters(), now));
   report.push_back(station::SharingSection(
       station::SharingFactsOf(station_.sharing(), sharing::SharingWiring::Now()), now));
+  report.push_back(station::LockSection(station_.station_refusal()));
   report.push_back(station::ArchiveSection(station_.archive_facts()));
   report.push_back(station::LimitsSection(LimitsFactsNow(), station_.limits_list()));
   report.push_back(station::SettingsSection(configuration_.problems));

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "archive/tests/archive_fixture.h"
 #include "station/archive_road.h"
 #include "tests/support/temp_folder.h"
@@ -31,7 +34,9 @@ TEST(ArchiveOutbox, DeliveryDuringAnImportSurvivesAKill) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     ArchiveRoad road(path);
-    if (!road.WriteLive(Beacon(1), Stamp(1), "s:1", true).empty()) _exit(1);
+    road.WriteLive(Beacon(1), Stamp(1), "s:1", true);
+    road.Settle();
+    if (!road.problem().empty()) _exit(1);
     try {
       ArchiveOutbox outbox(path, [&road] { road.CommitBatch(); });
       for (int n = 2; n <= 4; ++n)
@@ -39,7 +44,7 @@ TEST(ArchiveOutbox, DeliveryDuringAnImportSurvivesAKill) {
       const std::vector<OutboxFrame> waiting = outbox.Oldest(1);
       if (waiting.size() != 1) _exit(1);
       outbox.Delivered(waiting[0].id);
-      if (outbox.unwritten() != 0) _exit(1);
+      if (outbox.Unrecorded() != 0) _exit(1);
       road.AddImported(Beacon(5), Stamp(5), archive::Road::KissImport, "/c/a.kss");
     } catch (...) {
       _exit(1);
@@ -73,7 +78,9 @@ TEST(ArchiveOutbox, AnswerThatCannotBeWrittenYetIsKeptAndWrittenLater) {
   {
     ArchiveRoad road(path);
     for (int n = 1; n <= 2; ++n)
-      ASSERT_EQ(road.WriteLive(Beacon(n), Stamp(n), "s:1", true), "");
+      road.WriteLive(Beacon(n), Stamp(n), "s:1", true);
+    road.Settle();
+    ASSERT_EQ(road.problem(), "");
   }
   ArchiveOutbox outbox(path, {}, 50);
   const std::vector<OutboxFrame> waiting = outbox.Oldest(10);
@@ -83,7 +90,7 @@ TEST(ArchiveOutbox, AnswerThatCannotBeWrittenYetIsKeptAndWrittenLater) {
   other_program.connection().Execute("BEGIN IMMEDIATE");
   outbox.Delivered(waiting[0].id);
   outbox.Rejected(waiting[1].id, 400, "bad frame");
-  EXPECT_EQ(outbox.unwritten(), 2u);
+  EXPECT_EQ(outbox.Unrecorded(), 2u);
   EXPECT_NE(outbox.error().find("locked"), std::string::npos) << outbox.error();
   EXPECT_TRUE(outbox.Oldest(10).empty());
   EXPECT_EQ(outbox.WaitingCount(), 0u);
@@ -91,10 +98,38 @@ TEST(ArchiveOutbox, AnswerThatCannotBeWrittenYetIsKeptAndWrittenLater) {
 
   other_program.connection().Execute("COMMIT");
   EXPECT_TRUE(outbox.Oldest(10).empty());
-  EXPECT_EQ(outbox.unwritten(), 0u);
+  EXPECT_EQ(outbox.Unrecorded(), 0u);
   archive::Outbox restarted(path);
   EXPECT_EQ(restarted.WaitingCount(), 0);
   EXPECT_EQ(restarted.RejectedCount(), 1);
+}
+
+// A delivery still unwritten when the program ends is tried once more, waiting for the
+// lock as long as the archive usually does: a lock let go meanwhile keeps the frame from
+// being sent again at the next start.
+TEST(ArchiveOutbox, AnUnwrittenDeliveryIsTriedOnceMoreAtExit) {
+  test_support::TempFolder folder;
+  const std::string path = folder / "a.sqlite";
+  {
+    ArchiveRoad road(path);
+    road.WriteLive(Beacon(1), Stamp(1), "s:1", true);
+  }
+  archive::Archive other_program(path);
+  std::thread release;
+  {
+    ArchiveOutbox outbox(path, {}, 50);
+    const std::vector<OutboxFrame> waiting = outbox.Oldest(10);
+    ASSERT_EQ(waiting.size(), 1u);
+    other_program.connection().Execute("BEGIN IMMEDIATE");
+    outbox.Delivered(waiting[0].id);
+    ASSERT_EQ(outbox.Unrecorded(), 1u);
+    release = std::thread([&other_program] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      other_program.connection().Execute("COMMIT");
+    });
+  }
+  release.join();
+  EXPECT_EQ(archive::Outbox(path).WaitingCount(), 0) << "sent again at the next start";
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
+
+#include "archive/outbox.h"
 
 #include "archive/tests/archive_fixture.h"
 
@@ -28,7 +32,8 @@ TEST(ArchiveRoad, AFileItCannotUseLeavesTheProgramWithoutArchiveAndSaysWhy) {
   EXPECT_FALSE(road.available());
   EXPECT_EQ(road.problem(),
             "Archive not in use: " + path + ": is not an SQLite database (file is not a database)");
-  EXPECT_EQ(road.WriteLive(Beacon(1), Stamp(1), "127.0.0.1:8001"), "");
+  road.WriteLive(Beacon(1), Stamp(1), "127.0.0.1:8001");
+  road.Settle();
   EXPECT_EQ(road.Count({}), 0);
 
   ArchiveRoad none("");
@@ -36,25 +41,104 @@ TEST(ArchiveRoad, AFileItCannotUseLeavesTheProgramWithoutArchiveAndSaysWhy) {
   EXPECT_EQ(none.problem(), "");
 }
 
-TEST(ArchiveRoad, TellsAFailingWriteOnceAndRecovers) {
+// Another program holds the archive's lock: the live frames wait on the archive's thread,
+// the failure is told once, and once the lock is gone they are written and queued for
+// sharing, in the order they came.
+TEST(ArchiveRoad, LiveFramesWaitWhileTheArchiveFailsAndAreWrittenWhenItTakesWritesAgain) {
   ArchiveFolder folder;
   const std::string path = folder / "a.sqlite";
   ArchiveRoad road(path, 20);
   ASSERT_TRUE(road.available()) << road.problem();
-  EXPECT_EQ(road.WriteLive(Beacon(1), Stamp(1), "127.0.0.1:8001"), "");
+  int news_calls = 0;
+  road.SetOnNews([&news_calls] { ++news_calls; });
+  road.WriteLive(Beacon(1), Stamp(1), "127.0.0.1:8001", true);
+  road.Settle();
+  EXPECT_EQ(road.problem(), "");
+  EXPECT_TRUE(road.TakeNews().queued);
+  EXPECT_EQ(road.last_live_write(), Stamp(1));
 
   archive::Archive other(path);
   other.connection().Execute("BEGIN EXCLUSIVE");
-  const std::string told = road.WriteLive(Beacon(2), Stamp(2), "127.0.0.1:8001");
-  EXPECT_EQ(told,
-            "Frames not archived: " + path + ": is locked by another program (database is locked)");
-  EXPECT_EQ(road.WriteLive(Beacon(3), Stamp(3), "127.0.0.1:8001"), "") << "told once";
-  EXPECT_EQ(road.problem(), told);
+  for (int n = 2; n <= 4; ++n)
+    road.WriteLive(Beacon(n), Stamp(n), "127.0.0.1:8001", true);
+  road.Settle();
+  const std::string problem =
+      "Frames not archived: " + path + ": is locked by another program (database is locked)";
+  ArchiveNews news = road.TakeNews();
+  EXPECT_EQ(news.status, problem);
+  EXPECT_FALSE(news.queued);
+  EXPECT_EQ(road.problem(), problem);
+  EXPECT_EQ(road.State().waiting, 3u);
+  road.WriteLive(Beacon(5), Stamp(5), "127.0.0.1:8001", false);
+  road.Settle();
+  EXPECT_EQ(road.TakeNews().status, "") << "told once";
+  EXPECT_EQ(road.State().waiting, 4u);
+  EXPECT_EQ(road.Count({}), 1) << "reads wait for no frame that cannot be written";
   other.connection().Execute("COMMIT");
 
-  EXPECT_EQ(road.WriteLive(Beacon(4), Stamp(4), "127.0.0.1:8001"), "");
+  // The retry comes by itself.
+  const int calls_before = news_calls;
+  for (int i = 0; i < 100 && road.State().waiting > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  road.Settle();
+  EXPECT_GT(news_calls, calls_before);
+  news = road.TakeNews();
+  EXPECT_EQ(news.status, "Archive writable again: 4 waiting frames written");
+  EXPECT_TRUE(news.queued);
   EXPECT_EQ(road.problem(), "");
-  EXPECT_EQ(road.Count({}), 2);
+  EXPECT_EQ(road.last_live_write(), Stamp(5));
+  EXPECT_EQ(road.Count({}), 5);
+  archive::Outbox outbox(path);
+  std::vector<std::string> queued;
+  for (const archive::OutboxEntry& entry : outbox.Oldest(10))
+    queued.push_back(entry.rx_time);
+  EXPECT_EQ(queued, (std::vector<std::string>{Stamp(1), Stamp(2), Stamp(3), Stamp(4)}));
+}
+
+// Frames wait in a bounded list, and the oldest are let go beyond the bound
+// (the capture file keeps them).
+TEST(ArchiveRoad, TooManyWaitingFramesLetTheOldestGo) {
+  ArchiveFolder folder;
+  const std::string path = folder / "a.sqlite";
+  { archive::Archive made(path); }
+  ArchiveRoad road(path, 20);
+  ASSERT_TRUE(road.available()) << road.problem();
+  // Held by another program, as a full or read-only disk would refuse it.
+  archive::Archive other(path);
+  other.connection().Execute("BEGIN EXCLUSIVE");
+  constexpr int kMore = 5;
+  for (int n = 1; n <= static_cast<int>(ArchiveRoad::kMostWaiting) + kMore; ++n)
+    road.WriteLive(Beacon(n), Stamp(n), "127.0.0.1:8001");
+  road.Settle();
+  const ArchiveState state = road.State();
+  EXPECT_EQ(state.waiting, ArchiveRoad::kMostWaiting);
+  EXPECT_EQ(state.dropped, kMore);
+  other.connection().Execute("COMMIT");
+  for (int i = 0; i < 200 && road.State().waiting > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  road.Settle();
+  EXPECT_EQ(road.Count({}), static_cast<std::int64_t>(ArchiveRoad::kMostWaiting));
+  EXPECT_EQ(other.Newest({}, 1).front().rx_time,
+            Stamp(static_cast<int>(ArchiveRoad::kMostWaiting) + kMore));
+}
+
+// The archive's thread reads what the station window shows; the window takes the reading
+// it last made without waiting.
+TEST(ArchiveRoad, StateIsReadOnTheArchivesThread) {
+  ArchiveFolder folder;
+  const std::string path = folder / "a.sqlite";
+  ArchiveRoad road(path);
+  road.WriteLive(Beacon(1), Stamp(1), "s:1");
+  road.WriteLive(Beacon(1), Stamp(2), "s:1");
+  road.WriteLive(std::vector<std::uint8_t>(60, 0x22), Stamp(3), "s:1");
+  road.Settle();
+  EXPECT_FALSE(road.State().frames) << "not read yet";
+  road.Settle();
+  const ArchiveState state = road.State();
+  EXPECT_EQ(state.frames, 2);
+  EXPECT_EQ(state.receptions, 2);
+  EXPECT_EQ(state.waiting, 0u);
+  EXPECT_EQ(state.last_live_write, Stamp(3));
 }
 
 TEST(ArchiveRoad, AnImportIsWrittenInBatchesAndStopsAtAFailure) {
@@ -86,7 +170,9 @@ TEST(ArchiveRoad, AnImportIsWrittenInBatchesAndStopsAtAFailure) {
   road.AddImported(Beacon(1), Stamp(1), archive::Road::KissImport, "again.kss");
   for (int n = kFrames + 1; n <= kFrames + 600; ++n)
     road.AddImported(Beacon(n), Stamp(n), archive::Road::KissImport, "again.kss");
-  EXPECT_EQ(road.WriteLive(Beacon(0), Stamp(0), "127.0.0.1:8001"), "");
+  road.WriteLive(Beacon(0), Stamp(0), "127.0.0.1:8001");
+  road.Settle();
+  EXPECT_EQ(road.problem(), "");
   EXPECT_EQ(other.CountDecodable({}), kFrames + 601) << "committed with the live frame";
   EXPECT_EQ(road.FinishImport(), "");
 }
@@ -99,19 +185,17 @@ TEST(ArchiveRoad, AnImportWaitingForItsThreadLetsTheWindowAnswer) {
   archive::Archive other(path);
   other.connection().Execute("BEGIN EXCLUSIVE");
   int calls = 0;
-  std::string live_told = "not called";
   road.SetWhileWaiting([&] {
     if (++calls > 1) return;
     other.connection().Execute("COMMIT");
     // A live frame comes in meanwhile: written at once, and the import's frames before it.
-    live_told = road.WriteLive(Beacon(0), Stamp(0), "127.0.0.1:8001");
+    road.WriteLive(Beacon(0), Stamp(0), "127.0.0.1:8001");
   });
   // More than the frames in flight to the thread.
   constexpr int kFrames = static_cast<int>(archive::ArchiveWriter::kGroupFrames) + 3000;
   for (int n = 1; n <= kFrames; ++n)
     road.AddImported(Beacon(n), Stamp(n), archive::Road::KissImport, "day.kss");
   EXPECT_GE(calls, 1);
-  EXPECT_EQ(live_told, "");
   EXPECT_EQ(road.FinishImport(), "");
   EXPECT_EQ(road.Count({}), kFrames + 1);
   EXPECT_EQ(other.CountDecodable({}), kFrames + 1);

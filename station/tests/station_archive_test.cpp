@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "archive/tests/archive_fixture.h"
 #include "station/tests/station_fixture.h"
@@ -49,6 +50,7 @@ TEST_F(StationArchiveTest, EveryRoadWritesIntoTheArchiveAndAFrameIsKeptOnce) {
   station.OnLiveBytes(KissFrameOf(beacon) + KissFrameOf(std::string(60, '\x22')));
   EXPECT_NE(view.status.find("bytes has been added to"), std::string::npos)
       << "the capture is told";
+  station.SettleArchive();
   EXPECT_EQ(Summary().receptions, 2);
 
   // The day's capture file holds the live frames with the times they were archived with.
@@ -197,19 +199,71 @@ TEST_F(StationArchiveTest, AnImportBeyondTheHistoryNamesWhatOnlyTheArchiveHolds)
   EXPECT_EQ(Summary().receptions, 1003);
 }
 
-// The station window's Archive section: the file, its receptions and the last live write.
+// The station window's Archive section: the file, its counts and the last live write, read
+// on the archive's thread.
 TEST_F(StationArchiveTest, ArchiveFactsFollowTheLiveWrites) {
   ArchiveFacts facts = station.archive_facts();
   EXPECT_EQ(facts.path, path);
-  EXPECT_EQ(facts.receptions, 0);
   EXPECT_EQ(facts.last_live_write, "");
   station.OnLiveBytes(KissFrameOf(BeaconOctets(1)));
+  station.archive_facts();
+  station.SettleArchive();
   facts = station.archive_facts();
+  EXPECT_EQ(facts.frames, 1);
   EXPECT_EQ(facts.receptions, 1);
+  EXPECT_EQ(facts.waiting, 0u);
   EXPECT_EQ(facts.last_live_write, "2022-02-17 12:00:00.250 UTC");
   ASSERT_TRUE(facts.size.has_value());
   EXPECT_GT(*facts.size, 0u);
   EXPECT_EQ(facts.problem, "");
+}
+
+// Another program holds the archive's lock far longer than a live frame may wait: the
+// live road goes on at once (the frames are decoded and captured), the frames wait on the
+// archive's thread, the status line and the Archive section tell it, and once the lock is
+// gone they are archived.
+TEST_F(StationArchiveTest, ALockedArchiveNeverHoldsUpTheLiveRoad) {
+  station.SetArchive(std::make_unique<ArchiveRoad>(path, 30000), "127.0.0.1:8001");
+  archive::Archive other(path);
+  other.connection().Execute("BEGIN IMMEDIATE");
+  station.OnLiveBytes(KissFrameOf(BeaconOctets(1)) + KissFrameOf(BeaconOctets(2)));
+  EXPECT_EQ(station.history().Count(), 2);
+  EXPECT_NE(view.status.find("bytes has been added to"), std::string::npos) << view.status;
+  const ArchiveFacts facts = station.archive_facts();
+  EXPECT_EQ(facts.waiting, 2u) << "written before the lock went";
+  other.connection().Execute("COMMIT");
+  station.SettleArchive();
+  EXPECT_EQ(Summary().receptions, 2);
+  EXPECT_EQ(station.archive_facts().waiting, 0u);
+}
+
+// A frame captured but not archived (the program ended while the archive refused it) is
+// found in the day's capture file at the next start, and only such frames are written.
+TEST_F(StationArchiveTest, AtStartTheArchiveCatchesUpFromTheCaptureFiles) {
+  station.OnLiveBytes(KissFrameOf(BeaconOctets(1)));
+  station.SettleArchive();
+  // Frames of yesterday's and today's file that never reached the archive.
+  dir.Write("2022-02-16_orvante.kss", test_support::CaptureBytes(1, 3));
+  const std::string today = dir / "2022-02-17_orvante.kss";
+  std::ofstream(today, std::ios::binary | std::ios::app) << test_support::CaptureBytes(10, 11);
+  ASSERT_EQ(Summary().receptions, 1);
+
+  station.SetArchive(std::make_unique<ArchiveRoad>(path), "127.0.0.1:8001");
+  station.CatchUpFromCaptures();
+  station.SettleArchive();
+  EXPECT_EQ(Summary().receptions, 6);
+  EXPECT_EQ(view.status, "5 frames of 2 capture files missing from the archive, written now");
+  EXPECT_EQ(station.archive_facts().caught_up,
+            "5 frames of 2 capture files missing from the archive");
+
+  view.status.clear();
+  station.SetArchive(std::make_unique<ArchiveRoad>(path), "127.0.0.1:8001");
+  station.CatchUpFromCaptures();
+  station.SettleArchive();
+  EXPECT_EQ(Summary().receptions, 6);
+  EXPECT_EQ(view.status, "") << "nothing to tell when nothing was missing";
+  EXPECT_EQ(station.archive_facts().caught_up,
+            "0 frames of 2 capture files missing from the archive");
 }
 
 }  // namespace

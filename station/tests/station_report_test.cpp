@@ -171,17 +171,27 @@ TEST(StationReport, ArchiveSectionNamesTheFileItsCountsAndTheLastError) {
   facts.path = "/data/orvante_archive.sqlite";
   facts.size = 4096;
   facts.receptions = 1234;
-  facts.last_live_write = "2022-02-17 12:00:00.250";
+  facts.waiting = 3;
+  facts.last_live_write = "2022-02-17 12:00:00.250 UTC";
   facts.problem = "Archive write failed: database is locked";
   EXPECT_EQ(ArchiveSection(facts).rows,
             (std::vector<ReportRow>{{"File", "/data/orvante_archive.sqlite"},
                                     {"Size", "4096 bytes"},
+                                    {"Frames", "being read"},
                                     {"Receptions", "1234"},
+                                    {"Frames waiting to be written", "3"},
                                     {"Last live frame written", "2022-02-17 12:00:00.250 UTC"},
                                     {"Last error", "Archive write failed: database is locked"}}));
-  // The live road's stamps carry their zone already, as the capture file writes them.
-  facts.last_live_write = "2022-02-17 12:00:00.250 UTC";
-  EXPECT_EQ(ArchiveSection(facts).rows[3].value, "2022-02-17 12:00:00.250 UTC");
+  facts.frames = 1000;
+  facts.dropped = 2;
+  facts.caught_up = "4 frames of 2 capture files missing from the archive";
+  const std::vector<ReportRow> rows = ArchiveSection(facts).rows;
+  EXPECT_EQ(rows[2], (ReportRow{"Frames", "1000"}));
+  EXPECT_EQ(rows[4], (ReportRow{"Frames waiting to be written",
+                                "3 (2 more let go: the capture file keeps them for the next "
+                                "start)"}));
+  EXPECT_EQ(rows.back(), (ReportRow{"Caught up at start",
+                                    "4 frames of 2 capture files missing from the archive"}));
 }
 
 }  // namespace

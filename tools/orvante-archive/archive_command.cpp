@@ -303,7 +303,8 @@ int RunArchiveCommand(std::span<const std::string_view> args, const std::string&
 }
 
 int RunArchiveCommand(std::span<const std::string_view> args, const std::string& program_folder,
-                      const settings::UserEnvironment& environment, const FetchRunner& fetch) {
+                      const settings::UserEnvironment& environment, const FetchRunner& fetch,
+                      const StationLockTaker& take_lock) {
   ArchiveOptions options;
   if (const std::string error = Parse(args, options); !error.empty()) return UsageError(error);
   if (options.help) {
@@ -325,6 +326,19 @@ int RunArchiveCommand(std::span<const std::string_view> args, const std::string&
       return UsageError("conf.ini keeps no archive (ARCHIVE=NO): name one with --archive");
     }
     if (!folders.portable) settings::CreateFolder(folders.data_folder);
+  }
+  // Held while the archive is written.
+  std::unique_ptr<settings::StationLock> lock;
+  if (take_lock && !options.archive.empty() &&
+      (options.command == "load" || options.command == "fetch")) {
+    std::filesystem::path folder = std::filesystem::path(options.archive).parent_path();
+    if (folder.empty()) folder = ".";
+    lock = take_lock({folder.lexically_normal().string()});
+    if (!lock->held()) {
+      std::fprintf(stderr, "%s: %s: %s writes nothing while it runs\n", kProgram,
+                   lock->refusal().c_str(), options.command.c_str());
+      return 1;
+    }
   }
   try {
     if (options.command == "fetch") return Fetch(options, program_folder, environment, fetch);

@@ -26,9 +26,11 @@ int main(int argc, char** argv) {
       Environment("HOME"), Environment("XDG_CONFIG_HOME"), Environment("XDG_DATA_HOME")};
 #ifdef ORVANTE_ARCHIVE_FETCH
   const orvante::tools::FetchRunner fetch = orvante::tools::RunFetch;
+  const orvante::tools::StationLockTaker take_lock = orvante::settings::TakeStationLock;
 #else
   const orvante::tools::FetchRunner fetch;
+  const orvante::tools::StationLockTaker take_lock;
 #endif
   return orvante::tools::RunArchiveCommand(args, error ? "." : program.parent_path().string(),
-                                           environment, fetch);
+                                           environment, fetch, take_lock);
 }

@@ -1,6 +1,8 @@
 // Frame sharing as the window starts it from conf.ini and the live road feeds it.
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QTreeWidget>
 
 #include "archive/outbox.h"
 #include "archive/tests/archive_fixture.h"
@@ -39,6 +41,14 @@ class WindowSharing : public testing::Test {
                                               QString::fromLatin1(label));
   }
   std::string Status() const { return window_->controls().status_line->text().toStdString(); }
+  QString ArchiveValue(const char* label) const {
+    window_->station_window()->Refresh();
+    return window_->station_window()->ValueOf(QStringLiteral("Archive"),
+                                              QString::fromLatin1(label));
+  }
+  std::string ArchivePath() const {
+    return folder_.filePath(QStringLiteral("orvante_archive.sqlite")).toStdString();
+  }
 
   // A live frame of the given length, as the KISS server sends it.
   void ReceiveLive(std::size_t length, int n) {
@@ -120,6 +130,73 @@ TEST_F(WindowSharing, StationWindowShowsTheOutboxAndTheServersAnswers) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(window_->station_window()->grab().save(screenshot));
   }
+}
+
+// Another program holds the archive's lock beyond the busy timeout: the live frames wait on
+// the archive's thread, the station window shows them waiting and why, and once the lock
+// is gone they are archived and shared, each once.
+TEST_F(WindowSharing, FramesTheArchiveRefusedAreSharedOnceItTakesWritesAgain) {
+  Start(std::string(kGoodKeys) + "NORAD_ID=99999\r\n");
+  ASSERT_TRUE(station().sharing().on()) << Status();
+  window_->show();
+  form().show_station->trigger();
+  archive::Archive other_program(ArchivePath());
+  other_program.connection().Execute("BEGIN IMMEDIATE");
+  for (int n = 1; n <= 3; ++n)
+    ReceiveLive(272, n);
+  ASSERT_TRUE(
+      WaitUntil([&] { return Status().find("Frames not archived") != std::string::npos; }, 20000))
+      << Status();
+  EXPECT_EQ(station().history().Count(), 3);
+  EXPECT_EQ(ArchiveValue("Frames waiting to be written"), QStringLiteral("3"));
+  EXPECT_TRUE(ArchiveValue("Last error").contains(QStringLiteral("locked by another program")))
+      << ArchiveValue("Last error").toStdString();
+  EXPECT_TRUE(server_.requests.empty());
+  // Writes the station window in this state to $ORVANTE_ARCHIVE_SCREENSHOT when it is set.
+  const QString screenshot = qEnvironmentVariable("ORVANTE_ARCHIVE_SCREENSHOT");
+  if (!screenshot.isEmpty()) {
+    // Tall enough for every section down to the archive's.
+    window_->station_window()->resize(960, 640);
+    window_->station_window()->findChild<QTreeWidget*>()->scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window_->station_window()->grab().save(screenshot));
+  }
+
+  other_program.connection().Execute("COMMIT");
+  ASSERT_TRUE(WaitUntil(
+      [&] { return station().sharing().Counts(sharing::SharingWiring::Now()).delivered == 3; },
+      20000));
+  EXPECT_EQ(server_.requests.size(), 3u);
+  EXPECT_EQ(ArchiveValue("Frames waiting to be written"), QStringLiteral("0"));
+  EXPECT_EQ(ArchiveValue("Last error"), QStringLiteral("none"));
+  EXPECT_EQ(archive::Archive(ArchivePath()).GetSummary().receptions, 3);
+}
+
+// A second window on the same folders is not the station: no live road, no archive writes,
+// no sharing, and it says why.
+TEST_F(WindowSharing, ASecondWindowOnTheSameFoldersRefusesTheStationsRoles) {
+  Start(std::string(kGoodKeys) + "NORAD_ID=99999\r\n");
+  ASSERT_TRUE(station().sharing().on());
+  Platform platform{&keys_, &dialog_, &messages_, &pump_};
+  MainWindow second(folder_.path(), platform);
+  const std::string status = second.controls().status_line->text().toStdString();
+  EXPECT_NE(status.find(" is the station folder of "), std::string::npos) << status;
+  EXPECT_TRUE(
+      status.ends_with(": this window runs without the live road, archive writes and sharing"))
+      << status;
+  EXPECT_FALSE(second.controls().tcp_client_box->isEnabled());
+  EXPECT_FALSE(second.station().sharing().on());
+  second.controls().show_station->trigger();
+  second.station_window()->Refresh();
+  EXPECT_TRUE(second.station_window()
+                  ->ValueOf(QStringLiteral("Station lock"), QStringLiteral("State"))
+                  .startsWith(QStringLiteral("refused: ")));
+  second.station().OnLiveBytes(intake::KissFrameOf(std::string(272, '\x01')));
+  EXPECT_EQ(second.station().history().Count(), 0);
+  EXPECT_EQ(archive::Archive(ArchivePath()).GetSummary().receptions, 0);
+  // The first window goes on as the station.
+  ReceiveLive(272, 1);
+  ASSERT_TRUE(WaitUntil([&] { return server_.requests.size() == 1; }));
 }
 
 TEST_F(WindowSharing, WithoutAnArchiveSharingIsOffAndSaysWhy) {

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QUrlQuery>
 #include <optional>
+#include <set>
 
 #include "archive/tests/archive_fixture.h"
 #include "sharing/archive_outbox.h"
@@ -30,8 +31,12 @@ QByteArray Timestamp(const test_support::RecordingHttpServer::Request& request) 
 // One run of the program's sharing: the archive, its outbox, the sender and the HTTP
 // adapter, started as the program starts them.
 struct ProgramRun {
-  ProgramRun(const std::string& path, const QByteArray& url)
-      : archive(path), outbox(path), sharing(Keys(url), "0.1"), wiring(sharing, kTimeout) {
+  ProgramRun(const std::string& path, const QByteArray& url,
+             int outbox_busy_timeout_ms = archive::Archive::kBusyTimeoutMs)
+      : archive(path),
+        outbox(path, {}, outbox_busy_timeout_ms),
+        sharing(Keys(url), "0.1"),
+        wiring(sharing, kTimeout) {
     sharing.Start(&outbox, wiring.poster());
     wiring.Run();
   }
@@ -103,6 +108,46 @@ TEST(SharingRestart, FramesLeftInTheOutboxAreDeliveredOnceByTheNextRun) {
   EXPECT_EQ(counts.failed, 1u) << "the refused frame is kept, and not sent again";
   EXPECT_EQ(server.requests.size(), 6u);
   EXPECT_EQ(second.archive.GetSummary().receptions, 6);
+}
+
+// Another program holds the archive's lock while the server takes two frames: their
+// deliveries cannot be recorded, so nothing new is sent (a restart would send every
+// unrecorded frame again); once the lock goes they are recorded and the rest follow, each
+// frame reaching the server once, and a restart sends nothing.
+TEST(SharingRestart, NothingNewIsSentWhileADeliveryCannotBeRecorded) {
+  ArchiveFolder folder;
+  const std::string path = folder / "a.sqlite";
+  test_support::RecordingHttpServer server;
+  ASSERT_TRUE(server.Start());
+  archive::Archive other_program(path);
+  bool locked = false;
+  server.on_request = [&](const test_support::RecordingHttpServer::Request&) {
+    if (locked) return;
+    other_program.connection().Execute("BEGIN IMMEDIATE");
+    locked = true;
+  };
+  {
+    ProgramRun run(path, server.Url(), 50);
+    for (int n = 1; n <= 6; ++n)
+      run.ReceiveLive(n);
+    ASSERT_TRUE(WaitUntil([&] { return run.outbox.Unrecorded() == 2; }));
+    // Turns of the sender (one a second) while the lock is held.
+    WaitUntil([] { return false; }, 2500);
+    EXPECT_EQ(server.requests.size(), 2u) << "sent while deliveries were unrecorded";
+    EXPECT_EQ(run.sharing.Counts(SharingWiring::Now()).unrecorded, 2u);
+    other_program.connection().Execute("COMMIT");
+    ASSERT_TRUE(WaitUntil([&] { return run.outbox.WaitingCount() == 0; }, 10000));
+    EXPECT_EQ(run.outbox.Unrecorded(), 0u);
+  }
+  ASSERT_EQ(server.requests.size(), 6u);
+  std::set<QByteArray> stamps;
+  for (const auto& request : server.requests)
+    stamps.insert(Timestamp(request));
+  EXPECT_EQ(stamps.size(), 6u) << "a frame sent twice";
+
+  ProgramRun restarted(path, server.Url());
+  WaitUntil([] { return false; }, 1500);
+  EXPECT_EQ(server.requests.size(), 6u) << "a delivered frame sent again after a restart";
 }
 
 }  // namespace
