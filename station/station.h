@@ -343,7 +343,7 @@ class Station {
   LiveRoad live_;
   LiveRoad serial_;
   // The road of the last live read.
-  const LiveRoad* last_road_ = &live_;
+  LiveRoad* last_road_ = &live_;  // the road of the frame being shown, or of the last one
   bool follow_newest_ = false;
   bool rolling_history_ = false;
   LiveBeaconListener live_beacon_listener_;

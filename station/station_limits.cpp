@@ -68,7 +68,7 @@ void Station::CheckLiveLimits(const decoding::TelemetryRecord& record,
       fields_out_ += (event.new_state != presentation::LimitState::Green) -
                      (event.old_state != presentation::LimitState::Green);
     }
-    live_.KeepLimitEvents(limit_events_);
+    last_road_->KeepLimitEvents(limit_events_);
   }
   // The list's values of the fields out of limits follow the newest record; with none out,
   // a frame costs no walk through the list.
