@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "service/station_service.h"
 #include "service/system_notifier.h"
 #include "settings/folders.h"
+#include "settings/station_lock.h"
 #include "web/qt/web_server.h"
 
 namespace {
@@ -149,7 +151,18 @@ int main(int argc, char* argv[]) {
   paths.archive = orvante::settings::ArchivePath(configuration.archive, data_folder);
 
   // One program per station: the lock on the data folder is taken here, before the archive,
-  // capture folder and outbox are touched.
+  // capture folder and outbox are touched. Refused, the service ends; its unit restarts it
+  // until the other program lets go.
+  std::vector<std::string> folders{data_folder, paths.capture_folder};
+  if (!paths.archive.empty()) {
+    folders.push_back(std::filesystem::path(paths.archive).parent_path().string());
+  }
+  const std::unique_ptr<orvante::settings::StationLock> lock =
+      orvante::settings::TakeStationLock(folders);
+  if (!lock->held()) {
+    log.Error("not started: " + lock->refusal());
+    return 1;
+  }
 
   const int status = RunStation(configuration, paths, log, notifier);
   log.Notice(std::string(kProgram) + " stopped");

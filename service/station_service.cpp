@@ -52,6 +52,11 @@ void StationService::Start() {
     log_.Notice("no archive (ARCHIVE=NO): frames go to the capture files only");
   } else {
     archive_ = std::make_unique<station::ArchiveRoad>(paths_.archive);
+    // The archive's thread tells its news on this thread.
+    archive_->SetOnNews([this] {
+      QMetaObject::invokeMethod(
+          this, [this] { OnArchiveNews(); }, Qt::QueuedConnection);
+    });
     if (archive_->available()) {
       log_.Info("archive " + archive_->path());
     } else {
@@ -62,7 +67,7 @@ void StationService::Start() {
 
   sharing_.Configure(configuration_.sharing, version_);
   sharing::ArchiveOutbox* outbox = nullptr;
-  if (sharing_.check().settings && archive_ && archive_->archive()) {
+  if (sharing_.check().settings && archive_ && archive_->available()) {
     try {
       outbox = archive_->Outbox([this](const std::string& told) { log_.Error(told); });
     } catch (const archive::ArchiveError& error) {
@@ -122,6 +127,16 @@ void StationService::Stop(std::string_view why) {
   }
   // The sockets close before the archive and the outbox do, so no frame comes in between.
   links_.clear();
+  // Frames handed to the archive's thread are written before the program ends.
+  if (archive_) archive_->Settle();
+  OnArchiveNews();
+}
+
+void StationService::OnArchiveNews() {
+  if (!archive_) return;
+  const station::ArchiveNews news = archive_->TakeNews();
+  if (!news.status.empty()) log_.Notice(news.status);
+  if (news.queued) sharing_.FrameQueued();
 }
 
 ServiceTotals StationService::Totals() {
@@ -158,7 +173,7 @@ bool StationService::ShowFrame(const station::LiveRoad::Frame& frame) {
 
 void StationService::AfterLinkChanged(bool state_changed) {
   if (archive_) {
-    const std::string& problem = archive_->problem();
+    const std::string problem = archive_->problem();
     if (problem != archive_problem_) {
       if (problem.empty()) {
         log_.Notice("frames archived again in " + archive_->path());
@@ -270,8 +285,12 @@ web::StationStatus StationService::Status() {
       std::error_code error;
       const std::uintmax_t size = std::filesystem::file_size(status.archive.path, error);
       if (!error) status.archive.size = size;
-      status.archive.receptions = archive_->ReceptionsNow();
-      status.archive.last_live_write = archive_->last_live_write();
+      const station::ArchiveState state = archive_->State();
+      status.archive.frames = state.frames;
+      status.archive.receptions = state.receptions;
+      status.archive.waiting = state.waiting;
+      status.archive.dropped = state.dropped;
+      status.archive.last_live_write = state.last_live_write;
     }
   }
   status.sharing = station::SharingFactsOf(sharing_, sharing::SharingWiring::Now());

@@ -62,6 +62,9 @@ class StationService : public QObject, public web::PageSource {
  private:
   bool ShowFrame(const station::LiveRoad::Frame& frame);
   void AfterLinkChanged(bool state_changed);
+  // What the archive's thread has told since it was last asked: failures, and frames queued
+  // for sharing.
+  void OnArchiveNews();
   // Sharing's turn, the watchdog and the status line, as often as the first two need.
   void Heartbeat();
   void SendStatus();

@@ -393,10 +393,10 @@ void ArchiveRoad::WriteLive(std::span<const std::uint8_t> octets, std::string_vi
   if (!filling_.ends.empty()) SendChunk();
   {
     const std::lock_guard lock(mutex_);
-    live_.push_back({std::vector<std::uint8_t>(octets.begin(), octets.end()), std::string(rx_stamp),
-                     std::string(server), to_outbox,
-                     std::vector<presentation::LimitEvent>(limit_events.begin(),
-                                                           limit_events.end())});
+    live_.push_back(
+        {std::vector<std::uint8_t>(octets.begin(), octets.end()), std::string(rx_stamp),
+         std::string(server), to_outbox,
+         std::vector<presentation::LimitEvent>(limit_events.begin(), limit_events.end())});
   }
   changed_.notify_all();
 }

@@ -156,7 +156,7 @@ class ArchiveRoad {
     std::vector<std::uint8_t> octets;
     std::string stamps;
     std::vector<std::pair<std::size_t, std::size_t>> ends;  // octets end, stamps end
-    bool commit = false;  // commit once these frames are written
+    bool commit = false;                                    // commit once these frames are written
   };
   struct LiveFrame {
     std::vector<std::uint8_t> octets;
@@ -211,7 +211,8 @@ class ArchiveRoad {
   // One writer for every road: a live frame during an import commits the import's batch
   // with it, and a failure rolls both back.
   std::unique_ptr<archive::ArchiveWriter> writer_;
-  std::unique_ptr<archive::LimitEventWriter> limit_writer_;  // the thread's, made with the first event
+  std::unique_ptr<archive::LimitEventWriter>
+      limit_writer_;  // the thread's, made with the first event
 
   std::function<void()> while_waiting_;
   bool in_while_waiting_ = false;
