@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -364,6 +365,7 @@ void PlotWindow::ChoosePreset(RangePreset preset) {
   const bool following = session_.following();
   const auto choose = [this, preset, following](const std::optional<TimeSpan>& kept) {
     session_.ChoosePreset(preset, NowSeconds(), kept);
+    follow_loaded_ = false;
     if (following) session_.Follow(true, NowSeconds());
     Redraw();
     UpdateRangeLine();
@@ -411,6 +413,7 @@ void PlotWindow::OnTypedSpan() {
 }
 
 void PlotWindow::SetFollowing(bool on) {
+  follow_loaded_ = false;
   follow_->setChecked(on);
   session_.Follow(on, NowSeconds());
   if (on) {
@@ -429,12 +432,27 @@ void PlotWindow::UpdateRangeLine() {
   to_->setText(StampOf(session_.visible().to));
 }
 
+bool PlotWindow::FollowHasItsSamples() const {
+  if (!session_.following() || !follow_loaded_) return false;
+  const std::vector<decoding::FieldIndex>& loaded = session_.series().fields;
+  for (const presentation::PlotGraph& graph : session_.set().graphs) {
+    for (const PlotTrace& trace : graph.traces) {
+      if (std::find(loaded.begin(), loaded.end(), trace.field) == loaded.end()) return false;
+    }
+  }
+  return true;
+}
+
 void PlotWindow::Read() {
+  // Following live, the source is read once; live frames extend what it gave as the right
+  // edge moves on. Read again, the archive could miss frames its thread has not yet written.
+  if (FollowHasItsSamples()) return ShowStatus();
   const std::optional<presentation::PlotReadRequest> request = session_.PendingRead();
   if (!request) return ShowStatus();
   if (reader_ == nullptr) {
     session_.Loaded(
         *request, presentation::SeriesOfHistory(*source_.history, request->fields, request->span));
+    follow_loaded_ = session_.following();
     Redraw();
     return ShowStatus();
   }
@@ -457,6 +475,7 @@ void PlotWindow::Read() {
           if (ticket != tickets_) return;
           reading_ = false;
           session_.Loaded(request, std::move(*series));
+          follow_loaded_ = session_.following();
           Redraw();
           ShowStatus();
           Read();

@@ -99,6 +99,7 @@ class PlotWindow : public QMainWindow {
   void BuildMenus();
   // Asks the source for what the session misses, then draws.
   void Read();
+  bool FollowHasItsSamples() const;
   void Redraw();
   // Counts the frames of the visible span that are not drawn, on the reading thread.
   void CountSkipped();
@@ -131,6 +132,8 @@ class PlotWindow : public QMainWindow {
   std::shared_ptr<std::atomic<std::uint64_t>> latest_count_;
   std::uint64_t count_tickets_ = 0;
   bool reading_ = false;
+  // Following live, the samples of the followed span have come from the source.
+  bool follow_loaded_ = false;
   std::int64_t skipped_ = 0;
   QString problem_;
   QTimer follow_timer_;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -143,6 +144,13 @@ TEST(LiveWindow, APlotFollowingLiveDrawsTheFramesAsTheyArrive) {
   }));
   EXPECT_EQ(plots->session().series().values[0][2],
             live.window->station().history().RecordAt(3).Values[53]);
+  // The right edge moves on with the clock; the archive is not read again meanwhile, so
+  // frames its thread has not written yet stay on the plot.
+  const double edge = plots->session().visible().to;
+  QTest::qWait(1500);
+  EXPECT_GT(plots->session().visible().to, edge);
+  EXPECT_FALSE(plots->reading());
+  EXPECT_EQ(plots->session().series().size(), 3u);
 }
 
 TEST(LiveWindow, ARefusedOrImpossibleConnectionShowsError) {
