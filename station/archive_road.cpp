@@ -508,6 +508,12 @@ std::string ArchiveRoad::FinishImport() {
   return status;
 }
 
+void ArchiveRoad::Read(const std::function<void(archive::Archive& archive)>& read) {
+  if (!archive_) return;
+  const Hold hold(*this);
+  read(*archive_);
+}
+
 std::int64_t ArchiveRoad::Count(const archive::TimeRange& range) {
   if (!archive_) return 0;
   const Hold hold(*this);

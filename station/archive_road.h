@@ -138,6 +138,9 @@ class ArchiveRoad {
   // archive; throws ArchiveError when the outbox cannot be opened.
   sharing::ArchiveOutbox* Outbox(std::function<void(const std::string&)> tell);
 
+  // Runs read on the archive once the thread has written all it was given; an ArchiveError
+  // it throws reaches the caller. Without an archive, read is not run.
+  void Read(const std::function<void(archive::Archive& archive)>& read);
   // Receptions of decodable frames in the range; 0 when the archive cannot be read
   // (problem() then says why).
   std::int64_t Count(const archive::TimeRange& range);

@@ -17,16 +17,17 @@ void Station::SetLimits(presentation::Limits limits) {
 
 void Station::RestoreLimitEvents(const std::string& since) {
   if (!archive_ || !archive_->available()) return;
-  archive::Archive* archive = archive_->archive();
   try {
-    limits_list_.Add(archive::ReadLimitEvents(*archive, {since, "~"}));
-    const auto states = archive::LimitStatesAt(*archive, "~");
-    fields_out_ = 0;
-    for (FieldIndex field = 0; field < FieldCount; ++field) {
-      const presentation::LimitState state = states[static_cast<std::size_t>(field)];
-      limits_monitor_.RestoreState(field, state);
-      fields_out_ += state != presentation::LimitState::Green;
-    }
+    archive_->Read([&](archive::Archive& archive) {
+      limits_list_.Add(archive::ReadLimitEvents(archive, {since, "~"}));
+      const auto states = archive::LimitStatesAt(archive, "~");
+      fields_out_ = 0;
+      for (FieldIndex field = 0; field < FieldCount; ++field) {
+        const presentation::LimitState state = states[static_cast<std::size_t>(field)];
+        limits_monitor_.RestoreState(field, state);
+        fields_out_ += state != presentation::LimitState::Green;
+      }
+    });
   } catch (const archive::ArchiveError& error) {
     view_.SetStatus(std::string("Limit events not read from the archive: ") + error.what());
   }
