@@ -40,6 +40,7 @@ void MainWindow::OnShowPlots() {
     PlotSource source;
     source.archive_path = station_.archive_path();
     source.history = &station_.history();
+    source.limits = &station_.limits();
     plots_ = new PlotWindow(std::move(source), state_folder_);
     plots_->setAttribute(Qt::WA_DeleteOnClose);
     PlotWindow* plots = plots_;

@@ -20,12 +20,14 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "archive/plot_reader.h"
 #include "decoding/beacon_decoder.h"
 #include "decoding/field_catalogue.h"
 #include "export/plot_set_file.h"
 #include "presentation/browser.h"
+#include "presentation/plot_axes.h"
 #include "window/display_text.h"
 #include "window/plot_reading.h"
 
@@ -503,7 +505,31 @@ void PlotWindow::CountSkipped() {
 }
 
 void PlotWindow::Redraw() {
+  ShowLimitBands();
   view_->Redraw();
+}
+
+void PlotWindow::ShowLimitBands() {
+  view_->ClearLimitBands();
+  if (source_.limits == nullptr) return;
+  const std::vector<presentation::PlotGraph>& graphs = session_.set().graphs;
+  for (std::size_t g = 0; g < graphs.size(); ++g) {
+    const std::vector<presentation::PlotAxis> axes = presentation::TraceAxes(graphs[g]);
+    for (const presentation::PlotAxis axis :
+         {presentation::PlotAxis::Left, presentation::PlotAxis::Right}) {
+      std::optional<decoding::FieldIndex> only;
+      bool one_field = true;
+      for (std::size_t t = 0; t < axes.size() && t < graphs[g].traces.size(); ++t) {
+        if (axes[t] != axis) continue;
+        const decoding::FieldIndex field = graphs[g].traces[t].field;
+        if (only && *only != field) one_field = false;
+        only = field;
+      }
+      if (only && one_field && source_.limits->HasLimits(*only)) {
+        view_->SetLimitBands(g, axis, presentation::LimitBands(source_.limits->Of(*only)));
+      }
+    }
+  }
 }
 
 void PlotWindow::OnLiveBeacon(const std::string& rx_stamp, const decoding::FrameBuffer& frame) {

@@ -11,6 +11,7 @@
 
 #include "decoding/frame_buffer.h"
 #include "decoding/frame_history.h"
+#include "presentation/limits.h"
 #include "presentation/plot_session.h"
 #include "presentation/qt/plot_view.h"
 
@@ -31,6 +32,8 @@ class PlotArchiveReader;
 struct PlotSource {
   std::string archive_path;  // empty: the history
   const decoding::FrameHistory* history = nullptr;
+  // The limits drawn as bands behind an axis that shows one field; null: none.
+  const presentation::Limits* limits = nullptr;
 };
 
 // The plot window: a searchable list of the fields, stacked graphs on one UTC time axis,
@@ -101,6 +104,8 @@ class PlotWindow : public QMainWindow {
   void Read();
   bool FollowHasItsSamples() const;
   void Redraw();
+  // The limit bands of each axis that shows the traces of one field with limits.
+  void ShowLimitBands();
   // Counts the frames of the visible span that are not drawn, on the reading thread.
   void CountSkipped();
   void AfterSetChanged();

@@ -92,6 +92,25 @@ TEST_F(PlotWindowTest, ReadsTheArchiveOffTheWindowsThreadAndCountsWhatItCannotDr
   EXPECT_EQ(drawn.legend_rows, std::vector<int>{2});
 }
 
+TEST_F(PlotWindowTest, AnAxisShowingOneFieldWithLimitsDrawsTheirBands) {
+  presentation::LimitsTable table{};
+  table[kVolt].yellow_low = 52.5;
+  table[kVolt].yellow_high = 53.5;
+  const presentation::Limits limits(table);
+  auto window =
+      std::make_unique<PlotWindow>(PlotSource{path_, nullptr, &limits}, data_.path().toStdString());
+  window->show();
+  window->AddField(kVolt);
+  window->AddField(kTemp);  // the right axis, without limits
+  ShowAll(*window);
+  EXPECT_EQ(window->view().Settings().limit_bands, 2);
+  // Two fields on one axis: whose limits would the bands be?
+  window->AddField(72);  // "ADCS Digi Bus Volt", V: the left axis too
+  ASSERT_TRUE(WaitUntil([&] { return !window->reading(); }));
+  window->Redraw();
+  EXPECT_EQ(window->view().Settings().limit_bands, 0);
+}
+
 TEST_F(PlotWindowTest, WheelZoomsAroundThePointerDragPansDoubleClickReturns) {
   auto window = Open();
   window->AddField(kVolt);
