@@ -242,8 +242,6 @@ class MainWindow : public QMainWindow, public presentation::View {
   QPointer<AboutWindow> about_;
   QPointer<StationWindow> station_window_;
   QPointer<PlotWindow> plots_;
-  QTimer* lamp_timer_ = nullptr;
-  LiveWiring* live_ = nullptr;  // a child object of the window
   std::unique_ptr<web::StationPageSource> page_source_;
   std::unique_ptr<web::WebService> web_service_;  // ends before page_source_
   QPointer<fetch::FetchDialog> fetch_dialog_;
