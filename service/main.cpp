@@ -47,7 +47,7 @@ int RunStation(const orvante::settings::Configuration& configuration,
                orvante::service::SystemNotifier& notifier) {
   orvante::service::StationService station(configuration, paths, log, notifier,
                                            std::string(orvante::kProjectVersion));
-  std::unique_ptr<orvante::web::WebServer> web;
+  std::unique_ptr<orvante::web::WebService> web;
   orvante::service::SignalWatch signal_watch([&](const std::string& signal) {
     web.reset();
     station.Stop(signal);
@@ -64,8 +64,8 @@ int RunStation(const orvante::settings::Configuration& configuration,
     if (!orvante::web::ParseListenAddress(listen, &address, &port, &error)) {
       log.Error("web page not served: WEB_LISTEN " + error.toStdString());
     } else {
-      web = std::make_unique<orvante::web::WebServer>(station);
-      if (web->Listen(address, port, &error) == 0) {
+      web = std::make_unique<orvante::web::WebService>(station);
+      if (web->Start(address, port, &error) == 0) {
         log.Error("web page not served at " + configuration.web.listen + ": " +
                   error.toStdString());
         web.reset();
