@@ -106,9 +106,7 @@ TEST_F(PlotWindowTest, AnAxisShowingOneFieldWithLimitsDrawsTheirBands) {
   EXPECT_EQ(window->view().Settings().limit_bands, 2);
   // Two fields on one axis: whose limits would the bands be?
   window->AddField(72);  // "ADCS Digi Bus Volt", V: the left axis too
-  ASSERT_TRUE(WaitUntil([&] { return !window->reading(); }));
-  window->Redraw();
-  EXPECT_EQ(window->view().Settings().limit_bands, 0);
+  ASSERT_TRUE(WaitUntil([&] { return window->view().Settings().limit_bands == 0; }));
 }
 
 TEST_F(PlotWindowTest, WheelZoomsAroundThePointerDragPansDoubleClickReturns) {
