@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QStringList>
 #include <memory>
 
 namespace orvante::settings {
@@ -15,11 +16,16 @@ std::string Local8(const QString& text) {
 class QtStationLock : public StationLock {
  public:
   explicit QtStationLock(const std::vector<std::string>& folders) {
+    QStringList taken;
     for (const std::string& folder : folders) {
       // A folder that cannot be made or written is no sign of another program: the writes
       // there fail anyway, and say so themselves.
       const QString path = QFile::decodeName(folder.c_str());
-      if (!QDir().mkpath(path)) continue;
+      if (folder.empty() || !QDir().mkpath(path)) continue;
+      // A folder named twice (the data folder is often the archive's) is locked once.
+      const QString canonical = QDir(path).canonicalPath();
+      if (taken.contains(canonical)) continue;
+      taken.push_back(canonical);
       auto lock = std::make_unique<QLockFile>(path + QDir::separator() +
                                               QString::fromLatin1(kStationLockFileName));
       // A station runs for weeks: only a holder that is gone leaves a stale lock, however

@@ -93,6 +93,7 @@ TEST_F(StationArchiveTest, TheSerialRoadSharesHistoryCaptureAndArchiveButCountsA
   EXPECT_EQ(view.dump.substr(view.dump.rfind(" | ") + 3, 8), Hex(BeaconOctets(2)).substr(0, 8));
   EXPECT_EQ(station.capture_path(), dir / "2022-02-17_orvante.kss");
 
+  station.SettleArchive();
   const archive::Summary archived = Summary();
   EXPECT_EQ(archived.frames, 3);
   EXPECT_EQ(archived.not_decodable_frames, 1);

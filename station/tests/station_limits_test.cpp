@@ -77,6 +77,7 @@ TEST_F(StationLimitsTest, LiveFramesChangeStatesOnceAndTheArchiveKeepsTheChanges
   EXPECT_EQ(view.limit_marks[kCipTemp1 + 1], Severity::Green);
   EXPECT_EQ(view.limit_tooltips[kCipTemp1 + 1], "");
 
+  station.SettleArchive();
   const auto events = ArchivedEvents();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].time, "2022-02-17 12:00:00.250");
@@ -134,6 +135,7 @@ TEST_F(StationLimitsTest, TheListAndStatesSurviveARestartUntilCleared) {
   EXPECT_EQ(restarted.limits_list().Now()[0].state, LimitState::RedHigh);
   // The state went on as red high: the same value again is no change.
   Live(restarted, high_);
+  restarted.SettleArchive();
   EXPECT_EQ(ArchivedEvents().size(), 3u);
 
   const std::string cleared = restarted.ClearLimitsList();

@@ -24,6 +24,10 @@ struct StationPageSourceTest : testing::Test {
   void Receive(int frames) {
     for (int n = 0; n < frames; ++n)
       station.OnLiveBytes(intake::KissFrameOf(test_support::BeaconOctets(n)));
+    // The archive's thread writes them, then reads its counts for the report.
+    station.SettleArchive();
+    source.Status();
+    station.SettleArchive();
     source.Changed();
   }
   double Newest(decoding::FieldIndex field) const {

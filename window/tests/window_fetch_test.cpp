@@ -108,6 +108,9 @@ TEST_F(WindowFetch, ThreePagesWithAThrottleAreArchivedAndLoadedWithTheTokenInThe
   EXPECT_EQ(Status(),
             "SatNOGS DB: fetched 7 frames in 3 pages: 7 new, 0 already known, 0 not decodable "
             "(not 272 octets); 7 records from the archive");
+  // The archive's thread reads its counts when asked; the facts are its last reading.
+  window->station().archive_facts();
+  window->station().SettleArchive();
   const station::ArchiveFacts archive = window->station().archive_facts();
   EXPECT_EQ(archive.receptions, 7);
 

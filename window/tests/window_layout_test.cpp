@@ -13,8 +13,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "presentation/qt/chart_view.h"
 #include "decoding/field_catalogue.h"
+#include "presentation/qt/chart_view.h"
 #include "window/tests/window_fixture.h"
 
 namespace orvante::window {

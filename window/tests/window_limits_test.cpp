@@ -44,6 +44,8 @@ class WindowLimits : public WindowTest {
     return folder_.filePath(QStringLiteral("limits.ini")).toStdString();
   }
   void Restart() {
+    // The program ends (and lets go of its station folder) before it starts again.
+    window_.reset();
     window_ = std::make_unique<MainWindow>(folder_.path(),
                                            Platform{&keys_, &dialog_, &messages_, &pump_});
   }

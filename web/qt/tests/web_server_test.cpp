@@ -58,6 +58,10 @@ TEST_F(WebServerTest, RefusesWhatItDoesNotServeAndChangesNothing) {
   station.Connect(sim.port());
   ASSERT_TRUE(WaitUntil([&] { return station.station.history().Count() == 5; }));
   ASSERT_NE(station.port, 0);
+  // The frames written and counted by the archive's thread.
+  station.station.SettleArchive();
+  station.source.Status();
+  station.station.SettleArchive();
   const StationStatus status_before = station.source.Status();
   const std::string latest_before = LatestJson(station.source.Latest());
   const auto archive_before = std::filesystem::file_size(dir.path() / "archive.sqlite");
@@ -92,6 +96,8 @@ TEST_F(WebServerTest, RefusesWhatItDoesNotServeAndChangesNothing) {
                "GET / HTTP/1.1\r\n" + host + "X-Huge: " + QByteArray(200000, 'h') + "\r\n\r\n");
   EXPECT_EQ(StatusOf(huge), 431) << huge.left(100).toStdString();
 
+  station.source.Status();
+  station.station.SettleArchive();
   const StationStatus status_after = station.source.Status();
   EXPECT_EQ(status_after.counters.received, status_before.counters.received);
   EXPECT_EQ(status_after.archive.receptions, status_before.archive.receptions);
