@@ -151,12 +151,11 @@ TEST_F(ServiceProcess, TwoServersStoppedMidStreamLoseNothingAndStartAgain) {
       [&] {
         listener->Collect();
         return from(a) > 20 && from(b) > 20 && sharing.requests.size() > 5 &&
-               listener->Find("2 of 2 servers connected");
+               listener->Find("2 of 2 servers connected") && listener->Find("WATCHDOG=1");
       },
       30000))
       << from(a) << " and " << from(b) << " archived, " << sharing.requests.size() << " posted\n"
       << LogSoFar();
-  EXPECT_TRUE(listener->Find("WATCHDOG=1"));
   const std::string logged = Terminate();
   EXPECT_TRUE(listener->Find("STOPPING=1"));
 
