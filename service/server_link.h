@@ -8,6 +8,7 @@
 
 #include "intake/utc_clock.h"
 #include "live/live_connection.h"
+#include "live/qt/qt_timers.h"
 #include "presentation/view.h"
 #include "service/link_targets.h"
 #include "service/service_log.h"
@@ -46,22 +47,6 @@ class ServerLink : public QObject {
  private:
   // The window's one-second refresh of its connection line; the service logs changes as
   // they come instead, so that an idle service does not wake up.
-  class NoTimer : public live::Timer {
-   public:
-    void Start() override {}
-    void Stop() override {}
-  };
-  class RetryTimer : public live::OneShotTimer {
-   public:
-    explicit RetryTimer(QTimer& timer) : timer_(timer) {}
-    void StartOnce(std::int64_t milliseconds) override {
-      timer_.start(static_cast<int>(milliseconds));
-    }
-    void Stop() override { timer_.stop(); }
-
-   private:
-    QTimer& timer_;
-  };
   // What the connection tells the window's status line goes to the log.
   class LogView : public presentation::View {
    public:
@@ -98,9 +83,9 @@ class ServerLink : public QObject {
   LogView view_;
   std::unique_ptr<QObject> socket_owner_;
   live::TcpSocket* socket_ = nullptr;
-  NoTimer no_timer_;
+  live::NoRefreshTimer no_timer_;
   QTimer retry_timer_;
-  RetryTimer retry_adapter_{retry_timer_};
+  live::QtOneShotTimer retry_adapter_{retry_timer_};
   std::unique_ptr<live::LiveConnection> connection_;
   station::LiveRoad road_;
   std::string logged_state_;

@@ -11,32 +11,13 @@
 #include <cstdio>
 
 #include "live/live_connection.h"
+#include "live/qt/qt_timers.h"
 #include "live/qt/serial_client.h"
 #include "settings/configuration.h"
 #include "window/live_wiring.h"
 #include "window/main_window.h"
 
-namespace {
-
-class NoTimer : public orvante::live::Timer {
- public:
-  void Start() override {}
-  void Stop() override {}
-};
-
-class QtOneShot : public orvante::live::OneShotTimer {
- public:
-  explicit QtOneShot(QTimer& timer) : timer_(timer) {}
-  void StartOnce(std::int64_t milliseconds) override {
-    timer_.start(static_cast<int>(milliseconds));
-  }
-  void Stop() override { timer_.stop(); }
-
- private:
-  QTimer& timer_;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char* argv[]) {
   using namespace orvante;
@@ -60,10 +41,10 @@ int main(int argc, char* argv[]) {
   const int every = arguments.size() > 3 ? arguments[3].toInt() : 1;
 
   live::SerialClient serial;
-  NoTimer refresh;
+  orvante::live::NoRefreshTimer refresh;
   QTimer retry_timer;
   retry_timer.setSingleShot(true);
-  QtOneShot retry(retry_timer);
+  orvante::live::QtOneShotTimer retry(retry_timer);
   live::LiveConnection connection(window, serial, refresh);
   connection.UseSerialLine();
   connection.EnableReconnect(retry);

@@ -9,6 +9,7 @@
 
 #include "export/qt/window_grab.h"
 #include "live/live_connection.h"
+#include "live/qt/qt_timers.h"
 #include "live/qt/tcp_client.h"
 #include "settings/configuration.h"
 #include "station/station.h"
@@ -56,36 +57,15 @@ class LiveWiring : public QObject {
   void ScheduleRedraw();
   void Redraw();
 
-  class QtTimerAdapter : public live::Timer {
-   public:
-    explicit QtTimerAdapter(QTimer& timer) : timer_(timer) {}
-    void Start() override { timer_.start(); }
-    void Stop() override { timer_.stop(); }
-
-   private:
-    QTimer& timer_;
-  };
-  class QtOneShotAdapter : public live::OneShotTimer {
-   public:
-    explicit QtOneShotAdapter(QTimer& timer) : timer_(timer) {}
-    void StartOnce(std::int64_t milliseconds) override {
-      timer_.start(static_cast<int>(milliseconds));
-    }
-    void Stop() override { timer_.stop(); }
-
-   private:
-    QTimer& timer_;
-  };
-
   station::Station& station_;
   std::function<void()> after_change_;
   live::TcpClient client_;
   QTimer state_timer_;
   QTimer redraw_timer_;
   QElapsedTimer since_redraw_;
-  QtTimerAdapter timer_adapter_{state_timer_};
+  live::QtRepeatingTimer timer_adapter_{state_timer_};
   QTimer retry_timer_;
-  QtOneShotAdapter retry_adapter_{retry_timer_};
+  live::QtOneShotTimer retry_adapter_{retry_timer_};
   live::LiveConnection connection_;
   exports::QtSnapshotWindow snapshot_window_;
   QtMessageBox own_box_;

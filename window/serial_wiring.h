@@ -5,6 +5,7 @@
 #include <string>
 
 #include "live/live_connection.h"
+#include "live/qt/qt_timers.h"
 #include "live/qt/serial_client.h"
 #include "presentation/view.h"
 #include "settings/configuration.h"
@@ -56,28 +57,12 @@ class SerialWiring : public QObject {
    private:
     presentation::View& window_;
   };
-  class NoRefresh : public live::Timer {
-   public:
-    void Start() override {}
-    void Stop() override {}
-  };
-  class QtOneShot : public live::OneShotTimer {
-   public:
-    explicit QtOneShot(QTimer& timer) : timer_(timer) {}
-    void StartOnce(std::int64_t milliseconds) override {
-      timer_.start(static_cast<int>(milliseconds));
-    }
-    void Stop() override { timer_.stop(); }
-
-   private:
-    QTimer& timer_;
-  };
 
   LineView view_;
   live::SerialClient client_;
-  NoRefresh refresh_;
+  live::NoRefreshTimer refresh_;
   QTimer retry_timer_;
-  QtOneShot retry_{retry_timer_};
+  live::QtOneShotTimer retry_{retry_timer_};
   live::LiveConnection connection_;
   int baud_;
 };
