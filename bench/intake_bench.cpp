@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "intake/kiss.h"
-#include "presentation/tests/quiet_view.h"
+#include "presentation/quiet_view.h"
 #include "station/station.h"
 #include "station/tests/station_test_access.h"
 #include "tests/support/beacons.h"

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "decoding/beacon_decoder.h"
-#include "presentation/tests/quiet_view.h"
+#include "presentation/quiet_view.h"
 #include "station/station.h"
 #include "station/tests/station_test_access.h"
 

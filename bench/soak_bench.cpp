@@ -10,7 +10,7 @@
 #include "intake/capture_file.h"
 #include "intake/kiss.h"
 #include "presentation/dump_lines.h"
-#include "presentation/tests/quiet_view.h"
+#include "presentation/quiet_view.h"
 #include "settings/configuration.h"
 #include "station/station.h"
 #include "tools/beacon_encoder.h"

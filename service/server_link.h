@@ -9,6 +9,7 @@
 #include "intake/utc_clock.h"
 #include "live/live_connection.h"
 #include "live/qt/qt_timers.h"
+#include "presentation/quiet_view.h"
 #include "presentation/view.h"
 #include "service/link_targets.h"
 #include "service/service_log.h"
@@ -48,24 +49,10 @@ class ServerLink : public QObject {
   // The window's one-second refresh of its connection line; the service logs changes as
   // they come instead, so that an idle service does not wake up.
   // What the connection tells the window's status line goes to the log.
-  class LogView : public presentation::View {
+  class LogView : public presentation::QuietView {
    public:
     LogView(Log& log, const std::string& name) : log_(log), name_(name) {}
-    void SetFieldLabels(decoding::FieldIndex, std::string_view, std::string_view) override {}
-    void SetCellText(decoding::FieldIndex, const std::string&) override {}
-    void SetCellBackground(decoding::FieldIndex, presentation::Rgb) override {}
-    void SetOptionSelected(decoding::FieldIndex, bool) override {}
-    void SetTimestampLines(const std::string&, const std::string&) override {}
-    void SetCounter(const std::string&) override {}
-    void SetBrowserRange(int, int) override {}
-    void SetChartTitle(const std::string&) override {}
-    void ShowChart(const presentation::ChartModel&) override {}
     void SetStatus(const std::string& text) override { log_.Warning(name_ + ": " + text); }
-    void SetAddressLine(const std::string&) override {}
-    void AppendDump(std::string_view) override {}
-    void ClearDump() override {}
-    void SetConnectionState(const std::string&, presentation::Rgb) override {}
-    void SetBusy(bool) override {}
 
    private:
     Log& log_;

@@ -7,6 +7,7 @@
 #include "live/live_connection.h"
 #include "live/qt/qt_timers.h"
 #include "live/qt/serial_client.h"
+#include "presentation/quiet_view.h"
 #include "presentation/view.h"
 #include "settings/configuration.h"
 
@@ -35,24 +36,10 @@ class SerialWiring : public QObject {
  private:
   // The window as the serial line speaks to it: the status line, never the connection line
   // or the dump, which belong to the TCP client.
-  class LineView : public presentation::View {
+  class LineView : public presentation::QuietView {
    public:
     explicit LineView(presentation::View& window) : window_(window) {}
-    void SetFieldLabels(decoding::FieldIndex, std::string_view, std::string_view) override {}
-    void SetCellText(decoding::FieldIndex, const std::string&) override {}
-    void SetCellBackground(decoding::FieldIndex, presentation::Rgb) override {}
-    void SetOptionSelected(decoding::FieldIndex, bool) override {}
-    void SetTimestampLines(const std::string&, const std::string&) override {}
-    void SetCounter(const std::string&) override {}
-    void SetBrowserRange(int, int) override {}
-    void SetChartTitle(const std::string&) override {}
-    void ShowChart(const presentation::ChartModel&) override {}
     void SetStatus(const std::string& text) override { window_.SetStatus(text); }
-    void SetAddressLine(const std::string&) override {}
-    void AppendDump(std::string_view) override {}
-    void ClearDump() override {}
-    void SetConnectionState(const std::string&, presentation::Rgb) override {}
-    void SetBusy(bool) override {}
 
    private:
     presentation::View& window_;

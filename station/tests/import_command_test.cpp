@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "presentation/tests/quiet_view.h"
+#include "presentation/quiet_view.h"
 #include "presentation/tests/recording_view.h"
 #include "station/tests/fake_platform.h"
 #include "station/tests/station_test_access.h"

@@ -10,7 +10,7 @@
 #include "intake/capture_file.h"
 #include "live/live_connection.h"
 #include "live/qt/tcp_client.h"
-#include "presentation/tests/quiet_view.h"
+#include "presentation/quiet_view.h"
 #include "presentation/tests/recording_view.h"
 #include "station/station.h"
 #include "tests/support/sim_process.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "decoding/field_catalogue.h"
-#include "presentation/tests/quiet_view.h"
+#include "presentation/quiet_view.h"
 #include "presentation/tests/recording_view.h"
 #include "station/tests/station_test_access.h"
 

@@ -8,7 +8,7 @@
 #include "export/csv_export.h"
 #include "export/safe_file.h"
 #include "export/text_report.h"
-#include "presentation/tests/quiet_view.h"
+#include "presentation/quiet_view.h"
 #include "presentation/tests/recording_view.h"
 #include "station/tests/station_test_access.h"
 #include "station/tests/station_test_support.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "decoding/beacon_decoder.h"
-#include "presentation/tests/quiet_view.h"
+#include "presentation/quiet_view.h"
 #include "presentation/tests/recording_view.h"
 #include "station/tests/station_test_access.h"
 

@@ -8,7 +8,7 @@
 #include "archive/archive.h"
 #include "decoding/beacon_decoder.h"
 #include "intake/kiss.h"
-#include "presentation/tests/quiet_view.h"
+#include "presentation/quiet_view.h"
 #include "tests/support/beacons.h"
 #include "tests/support/temp_folder.h"
 

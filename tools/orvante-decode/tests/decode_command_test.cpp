@@ -12,7 +12,7 @@
 #include "decoding/beacon_decoder.h"
 #include "export/csv_export.h"
 #include "intake/satnogs.h"
-#include "presentation/tests/quiet_view.h"
+#include "presentation/quiet_view.h"
 #include "presentation/tests/recording_view.h"
 #include "station/station.h"
 #include "tests/support/beacons.h"

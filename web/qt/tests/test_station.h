@@ -8,7 +8,7 @@
 
 #include "intake/utc_clock.h"
 #include "live/qt/tcp_client.h"
-#include "presentation/tests/quiet_view.h"
+#include "presentation/quiet_view.h"
 #include "station/archive_road.h"
 #include "station/station.h"
 #include "web/qt/web_server.h"
