@@ -1,6 +1,7 @@
 #include "web/station_page_source.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <chrono>
 #include <cmath>
@@ -109,7 +110,10 @@ TEST_F(StationPageSourceTest, ReadsAFieldsSamplesFromTheArchiveWithinTheSpan) {
   const double first = all.times.front();
   const double last = all.times.back();
   EXPECT_EQ(source.Samples(7, {first, last}).times.size(), stored.size());
-  EXPECT_EQ(source.Samples(7, {first + 0.001, last}).times.size(), stored.size() - 1);
+  // Live frames a millisecond apart or less share their stamp.
+  const auto later = static_cast<std::size_t>(std::count_if(
+      all.times.begin(), all.times.end(), [&](double time) { return time >= first + 0.001; }));
+  EXPECT_EQ(source.Samples(7, {first + 0.001, last}).times.size(), later);
   EXPECT_TRUE(source.Samples(7, {last + 0.001, last + 100}).times.empty());
 
   const FieldSamples none = ArchiveSamples("", 7, {0, 1e10});
