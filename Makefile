@@ -7,7 +7,7 @@ PACKAGES := qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libgl-dev libq
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth fonts-dejavu-core fonts-dejavu-extra clang-14 libclang-rt-14-dev clang-format xxd \
             libsqlite3-dev qt6-httpserver-dev qt6-websockets-dev qt6-serialport-dev desktop-file-utils appstream help2man man-db \
-            libsystemd-dev systemd chromium chromium-driver
+            pkg-config libsystemd-dev systemd chromium chromium-driver
 # Only `make package` needs these: the package's dependencies and its check.
 PACKAGE_TOOLS := dpkg-dev file lintian
 # Debian's usual optimisation and hardening for the packaged programs.
