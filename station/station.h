@@ -346,6 +346,8 @@ class Station {
   LiveRoad* last_road_ = &live_;  // the road of the frame being shown, or of the last one
   bool follow_newest_ = false;
   bool rolling_history_ = false;
+  // A live frame changed the history since the grid and chart were last drawn.
+  bool live_records_changed_ = false;
   LiveBeaconListener live_beacon_listener_;
   // Decodable frames of the running import that found the history full.
   std::int64_t beyond_history_ = 0;

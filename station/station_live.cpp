@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <utility>
 
 #include "decoding/beacon_decoder.h"
 #include "presentation/browser.h"
@@ -27,6 +28,13 @@ void Station::FeedLive(LiveRoad& road, std::string_view bytes) {
   view_.Flush();
 }
 void Station::DrawLiveState() {
+  // While the history is full, frames that changed no record leave the grid and chart as
+  // they are: a fast server would otherwise have both drawn again for every frame.
+  const bool records_changed = std::exchange(live_records_changed_, false);
+  const bool off_newest =
+      follow_newest_ && history_.Count() > 0 &&
+      browser_position_ != presentation::MovedPosition(history_.Count(), browser_maximum_);
+  if (history_.Full() && !records_changed && !off_newest) return;
   SelectField(SelectedField);
   if (follow_newest_ && history_.Count() > 0) {
     browser_position_ = presentation::MovedPosition(history_.Count(), browser_maximum_);
@@ -52,6 +60,7 @@ bool Station::ShowLiveFrame(const LiveRoad::Frame& frame) {
     const int before = history_.Count();
     DecodeCurrentFrame();
     history_full = history_.Count() == before;
+    if (!history_full) live_records_changed_ = true;
     if (!history_full) CheckLiveLimits(history_.RecordAt(history_.Count()), frame.rx_stamp);
     if (live_beacon_listener_) live_beacon_listener_(CurrentRxTimestamp, frame_buffer_);
   }

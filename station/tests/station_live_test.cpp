@@ -208,6 +208,27 @@ TEST_F(LiveRoadTest, FollowingTheNewestFrameMovesTheBrowserToIt) {
   }
 }
 
+// Frames that find the history full change neither grid nor chart, so neither is drawn
+// again; a browser not on the newest record still follows once following is turned on.
+TEST_F(LiveRoadTest, FramesFindingTheHistoryFullDrawNothingUntilTheBrowserMustMove) {
+  for (int n = 1; n <= decoding::FrameHistory::HistoryCapacity; ++n)
+    station.OnLiveBytes(KissFrameOf(BeaconOctets(n)));
+  station.MoveBrowser(10);
+  const int charts = view.charts_drawn;
+  station.OnLiveBytes(KissFrameOf(BeaconOctets(1001)));
+  EXPECT_EQ(view.charts_drawn, charts);
+  EXPECT_EQ(station.browser_position(), 10);
+
+  station.SetFollowNewest(true);
+  station.OnLiveBytes(KissFrameOf(BeaconOctets(1002)));
+  EXPECT_EQ(station.browser_position(), 1000);
+  EXPECT_EQ(view.scroll_position, 1000);
+  const int following = view.charts_drawn;
+  station.OnLiveBytes(KissFrameOf(BeaconOctets(1003)));
+  EXPECT_EQ(view.charts_drawn, following);
+  EXPECT_EQ(station.counters().history_full, 3u);
+}
+
 // Deferred redraws: every frame is decoded, captured and listed at once, but the grid and
 // chart are drawn only by RedrawLive, and then with the last frame's state.
 TEST_F(LiveRoadTest, DeferredRedrawsDrawTheLastStateOnce) {
