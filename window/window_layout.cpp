@@ -329,6 +329,10 @@ Form1Controls BuildForm1(QMainWindow& window) {
   form.counter_box = StatusBox(client, "Text2", Twips(8520, 10560, 975, 285),
                                window.palette().color(QPalette::WindowText));
   form.counter_box->setAlignment(Qt::AlignRight);
+  // The box is 65 pixels wide: "#1000 / 1000" fits it only narrowed further.
+  QFont counter_font = SansFont(11);
+  counter_font.setStretch(QFont::Condensed);
+  form.counter_box->setFont(counter_font);
   form.browser_scroll =
       Place(new QScrollBar(Qt::Horizontal, client), "HScroll1", Twips(9600, 10560, 1335, 375));
   form.browser_scroll->setRange(1, 32767);

@@ -174,6 +174,9 @@ TEST_F(WindowLayout, TopRowChartFrameAndBottomRow) {
   auto* counter = Find<QLineEdit>(*window_, "Text2");
   EXPECT_EQ(counter->geometry(), Twips(8520, 10560, 975, 285));
   EXPECT_EQ(counter->text(), QString());
+  // The widest counter text fits the box whole (a line edit keeps 2 pixels each side).
+  EXPECT_LE(counter->fontMetrics().horizontalAdvance(QStringLiteral("#1000 / 1000")) + 4,
+            counter->width());
   auto* browser = Find<QScrollBar>(*window_, "HScroll1");
   EXPECT_EQ(browser->geometry(), Twips(9600, 10560, 1335, 375));
   EXPECT_EQ(browser->minimum(), 1);
