@@ -15,6 +15,9 @@ function(orvante_add_test)
   endif()
   target_compile_definitions(${ARG_NAME} PRIVATE
     ORVANTE_TEST_DATA_DIR="${ORVANTE_TEST_DATA_DIR}")
+  # The test files of one executable are compiled in batches: each file alone would parse
+  # and compile GoogleTest's headers again, most of its build time.
+  set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
   if(ARG_SIM)
     target_compile_definitions(${ARG_NAME} PRIVATE ORVANTE_SIM_PATH="$<TARGET_FILE:orvante-sim>")
     add_dependencies(${ARG_NAME} orvante-sim)

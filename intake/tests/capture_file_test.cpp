@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "intake/kiss.h"
+#include "tests/support/hex.h"
 #include "tests/support/temp_folder.h"
 
 namespace orvante::intake {
@@ -25,12 +26,7 @@ using test_support::TempFolder;
 
 const std::string F(1, FEND);
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (const int value : values)
-    bytes.push_back(static_cast<char>(value));
-  return bytes;
-}
+using test_support::Bytes;
 
 ClockReading At(int year, int month, int day, int hour, int minute, int second, int millisecond) {
   ClockReading reading;

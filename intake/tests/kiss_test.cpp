@@ -1,4 +1,5 @@
 #include "intake/kiss.h"
+#include "tests/support/hex.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,7 @@
 namespace orvante::intake {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (const int value : values)
-    bytes.push_back(static_cast<char>(value));
-  return bytes;
-}
+using test_support::Bytes;
 
 // A beacon in which no octet needs an escape.
 std::string Beacon(int n) {

@@ -7,7 +7,7 @@
 namespace orvante::presentation {
 namespace {
 
-PlotSet PowerSet() {
+PlotSet SavedPowerSet() {
   PlotSet set;
   set.name = "Power; pass 3 (UHF)";
   set.range = RangePreset::LastWeek;
@@ -20,22 +20,22 @@ PlotSet PowerSet() {
 }
 
 TEST(PlotSetFile, SavedAndReadBack) {
-  const std::string text = PlotSetText(PowerSet());
+  const std::string text = PlotSetText(SavedPowerSet());
   EXPECT_EQ(text,
             "ORVANTE plot set 1\r\nname=Power; pass 3 (UHF)\r\nrange=7d\r\n"
             "graph\r\ntrace=53 lines\r\ntrace=52 points\r\ngraph\r\n"
             "graph\r\ntrace=0 lines\r\ntrace=136 lines\r\n");
   std::string error;
-  EXPECT_EQ(ParsePlotSet(text, error), PowerSet()) << error;
+  EXPECT_EQ(ParsePlotSet(text, error), SavedPowerSet()) << error;
 
   // Edited by hand with LF line ends and blank lines.
   std::string unix_text;
   for (const char c : text) {
     if (c != '\r') unix_text += c;
   }
-  EXPECT_EQ(ParsePlotSet(unix_text + "\n\n", error), PowerSet()) << error;
+  EXPECT_EQ(ParsePlotSet(unix_text + "\n\n", error), SavedPowerSet()) << error;
 
-  PlotSet broken_name = PowerSet();
+  PlotSet broken_name = SavedPowerSet();
   broken_name.name = "two\r\nlines";
   EXPECT_EQ(ParsePlotSet(PlotSetText(broken_name), error)->name, "two  lines");
 }

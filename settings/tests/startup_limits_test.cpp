@@ -17,7 +17,7 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-constexpr decoding::FieldIndex kCipTemp1 = 40;
+constexpr decoding::FieldIndex kLimitedField = 40;
 
 std::string ReadText(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -45,7 +45,7 @@ TEST(StartupLimits, FirstStartWritesTheDefaultFileWhichSetsNothing) {
   // The next start reads what the operator made of it.
   folder.Write("limits.ini", "[CIP temp 1]\r\nRED_HIGH=50\r\n[CIP tmp 9]\r\nRED_HIGH=1\r\n");
   const LimitsInForce second = LoadStartupLimits(std::nullopt, folder.path().string());
-  EXPECT_EQ(second.table[kCipTemp1].red_high, 50);
+  EXPECT_EQ(second.table[kLimitedField].red_high, 50);
   EXPECT_THAT(second.problems,
               ElementsAre("limits.ini line 3: no field has the caption or index \"CIP tmp 9\""));
   EXPECT_EQ(LimitsProblemsStatus(second.problems),
@@ -59,7 +59,7 @@ TEST(StartupLimits, ANamedFileIsNeverWrittenAndItsAbsenceIsNamed) {
   EXPECT_FALSE(std::filesystem::exists(folder / "limits.ini"));
   EXPECT_THAT(limits.problems,
               ElementsAre("no limits file " + (folder / "team.ini") + "; no limits"));
-  EXPECT_FALSE(limits.table[kCipTemp1].HasLimits());
+  EXPECT_FALSE(limits.table[kLimitedField].HasLimits());
 
   // A folder where the file should be: named, no limits, nothing written over it.
   std::filesystem::create_directory(folder / "limits.ini");

@@ -11,7 +11,7 @@
 namespace orvante::station {
 namespace {
 
-std::string Hex(std::span<const std::uint8_t> octets) {
+std::string LowerHex(std::span<const std::uint8_t> octets) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
   for (const std::uint8_t octet : octets) {
@@ -25,7 +25,7 @@ std::string Hex(std::span<const std::uint8_t> octets) {
 fetch::DbRecord Record(int n, std::string observer) {
   std::string stamp = archive::Stamp(n).substr(0, 19);
   stamp[10] = 'T';
-  return {stamp + "Z", Hex(archive::Beacon(n)), std::move(observer)};
+  return {stamp + "Z", LowerHex(archive::Beacon(n)), std::move(observer)};
 }
 
 fetch::DbAnswer Page(std::vector<fetch::DbRecord> records, std::optional<std::string> next) {

@@ -16,4 +16,9 @@ bool WaitUntil(Done done, int timeout_ms = 10000) {
   return done();
 }
 
+// Runs the event loop for timeout_ms.
+inline void RunEventsFor(int timeout_ms) {
+  WaitUntil([] { return false; }, timeout_ms);
+}
+
 }  // namespace orvante::test_support

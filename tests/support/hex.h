@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,14 @@ inline std::vector<std::uint8_t> OctetsOfHex(std::string_view hex) {
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
     octets.push_back(static_cast<std::uint8_t>(digit(hex[i]) * 16 + digit(hex[i + 1])));
   return octets;
+}
+
+// Octets written as numbers: Bytes({0xC0, 0x00}).
+inline std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (const int value : values)
+    bytes.push_back(static_cast<char>(value));
+  return bytes;
 }
 
 }  // namespace orvante::test_support

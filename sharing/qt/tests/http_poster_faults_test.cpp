@@ -16,11 +16,8 @@ namespace {
 
 using std::chrono::milliseconds;
 using test_support::RecordingHttpServer;
+using test_support::RunEventsFor;
 using test_support::WaitUntil;
-
-void RunEventsFor(int ms) {
-  WaitUntil([] { return false; }, ms);
-}
 
 struct PosterFaults : testing::Test {
   void SetUp() override { ASSERT_TRUE(server.Start()); }

@@ -25,11 +25,8 @@ namespace {
 using Reply = test_support::RecordingHttpServer::Reply;
 using std::chrono::seconds;
 
+using test_support::RunEventsFor;
 using test_support::WaitUntil;
-
-void RunEventsFor(int milliseconds) {
-  WaitUntil([] { return false; }, milliseconds);
-}
 
 std::string Beacon(int index) {
   const tools::BeaconOctets octets = tools::EncodeBeacon(tools::SimulatedBeacon(5, index));

@@ -17,8 +17,6 @@ namespace orvante::sharing {
 namespace {
 
 using archive::ArchiveFolder;
-using archive::Beacon;
-using archive::Stamp;
 
 using test_support::WaitUntil;
 
@@ -55,8 +53,8 @@ struct ProgramRun {
   // A live frame as the live road stores it.
   void ReceiveLive(int n) {
     archive::ArchiveWriter writer(archive, 1);
-    const auto octets = Beacon(n);
-    writer.Add(octets, Stamp(n), archive::Road::Live, "127.0.0.1:8001",
+    const auto octets = archive::Beacon(n);
+    writer.Add(octets, archive::Stamp(n), archive::Road::Live, "127.0.0.1:8001",
                sharing.SharesLiveFrame(octets.size()));
     writer.Commit();
     wiring.Wake();
@@ -98,7 +96,7 @@ TEST(SharingRestart, FramesLeftInTheOutboxAreDeliveredOnceByTheNextRun) {
   std::sort(stamps.begin(), stamps.end());
   std::vector<QByteArray> expected;
   for (int n = 2; n <= 6; ++n) {
-    QByteArray stamp = QByteArray::fromStdString(Stamp(n));
+    QByteArray stamp = QByteArray::fromStdString(archive::Stamp(n));
     stamp[10] = 'T';
     expected.push_back(stamp + "Z");
   }
