@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -76,10 +77,14 @@ std::string Station::StationRefusalText() const {
 
 void Station::AppendFrameLine(std::string_view stamp, std::span<const std::uint8_t> octets) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
-  live_line_.assign(stamp).append(" | ");
+  static constexpr std::string_view kBar = " | ";
+  // Written in place: a restored history makes a thousand of these lines at start.
+  live_line_.resize(stamp.size() + kBar.size() + 2 * octets.size());
+  char* out = std::copy(stamp.begin(), stamp.end(), live_line_.data());
+  out = std::copy(kBar.begin(), kBar.end(), out);
   for (const std::uint8_t octet : octets) {
-    live_line_.push_back(kHexDigits[octet >> 4]);
-    live_line_.push_back(kHexDigits[octet & 0x0F]);
+    *out++ = kHexDigits[octet >> 4];
+    *out++ = kHexDigits[octet & 0x0F];
   }
   view_.Append(live_line_).EndLine();
 }

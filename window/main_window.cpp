@@ -47,6 +47,36 @@ settings::StartupConfiguration PortableStartup(const std::string& program_folder
                                             program_folder, {});
 }
 
+// Every folder this program writes as the station: the data folder, the capture folder and
+// the archive's.
+std::vector<std::string> StationFolders(const settings::StartupConfiguration& startup) {
+  std::vector<std::string> folders;
+  const auto add = [&folders](const std::filesystem::path& folder) {
+    if (folder.empty()) return;
+    const std::string normal = folder.lexically_normal().string();
+    if (std::find(folders.begin(), folders.end(), normal) == folders.end())
+      folders.push_back(normal);
+  };
+  add(startup.data_folder);
+  add(startup.capture_folder);
+  const std::string archive_path =
+      settings::ArchivePath(startup.configuration.archive, startup.data_folder);
+  if (!archive_path.empty()) add(std::filesystem::path(archive_path).parent_path());
+  return folders;
+}
+
+// Opening the archive reads its file and readies its statements: done meanwhile, the window's
+// thread only waits for what is left of it when the history is restored. Without the
+// station's lock the archive is only read.
+std::future<std::unique_ptr<station::ArchiveRoad>> OpenArchiveMeanwhile(
+    const settings::StartupConfiguration& startup, const settings::StationLock& lock) {
+  return std::async(std::launch::async, [path = settings::ArchivePath(startup.configuration.archive,
+                                                                      startup.data_folder),
+                                         writable = lock.held()] {
+    return std::make_unique<station::ArchiveRoad>(path, archive::Archive::kBusyTimeoutMs, writable);
+  });
+}
+
 template <typename T, typename Real>
 std::unique_ptr<T> OwnUnlessGiven(T* given, Real&& make) {
   return given != nullptr ? nullptr : std::unique_ptr<T>(make());
@@ -78,6 +108,8 @@ MainWindow::MainWindow(const settings::StartupConfiguration& startup, Platform p
       archive_dialog_(platform.archive_dialog != nullptr ? *platform.archive_dialog
                                                          : *own_archive_dialog_),
       token_prompt_(platform.token_prompt != nullptr ? *platform.token_prompt : *own_token_prompt_),
+      station_lock_(settings::TakeStationLock(StationFolders(startup))),
+      archive_opening_(OpenArchiveMeanwhile(startup, *station_lock_)),
       form_(BuildForm1(*this)),
       station_(*this, keys_, event_pump_, clock_) {
   cell_backgrounds_.fill(presentation::kWhite);
@@ -107,6 +139,7 @@ MainWindow::~MainWindow() {
 const Form1Controls& MainWindow::controls() {
   for (const int tab : {1, 2, kOffWindow})
     BuildTabCells(tab);
+  BuildDumpBox(form_);
   return form_;
 }
 
@@ -161,11 +194,12 @@ void MainWindow::ConnectControls() {
   connect(form_.write_csv_file, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
   connect(form_.write_tlm_file, &QAction::triggered, this, &MainWindow::OnWriteTlmFile);
   connect(form_.about, &QAction::triggered, this, &MainWindow::OnShowAbout);
-  connect(form_.tabs, &QTabWidget::currentChanged, this, [this] {
+  connect(form_.tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+    if (tab == kDumpTab) BuildDumpBox(form_);
     // Opened, the dump shows the start of its lines (the time stamps) also after the lines
     // held back while it was closed.
     ShowDumpIfSeen();
-    if (form_.dump_box->isVisibleTo(this)) form_.dump_box->horizontalScrollBar()->setValue(0);
+    if (tab == kDumpTab) form_.dump_box->horizontalScrollBar()->setValue(0);
   });
 }
 
@@ -183,9 +217,7 @@ void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
   // Which conf.ini was read, or why none was, and what the limits file did not set.
   const std::string status = startup.status + LoadLimits(startup);
   SetStatus(status);
-  const std::string archive_path =
-      settings::ArchivePath(configuration_.archive, startup.data_folder);
-  TakeStationLock(startup, archive_path);
+  if (!station_lock_->held()) station_.RefuseStationRoles(station_lock_->refusal());
   // The archive, named after the live server as the address line shows it.
   std::string live_source = configuration_.server.host.value_or(std::string());
   live_source += ':';
@@ -195,10 +227,7 @@ void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
     QMetaObject::invokeMethod(
         this, [this] { station_.OnArchiveNews(); }, Qt::QueuedConnection);
   });
-  station_.SetArchive(
-      std::make_unique<station::ArchiveRoad>(archive_path, archive::Archive::kBusyTimeoutMs,
-                                             station_.station_refusal().empty()),
-      std::move(live_source));
+  station_.SetArchive(archive_opening_.get(), std::move(live_source));
   station_.SetSerialSource(configuration_.serial.port.value_or("serial"));
   station_.SetRollingHistory(configuration_.rolling_history);
   // Known before the restore, which then shows the newest record.
@@ -215,24 +244,6 @@ void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
     form_.tcp_client_box->setEnabled(false);
     form_.tcp_client_box->setToolTip(Latin1(station_.StationRefusalText()));
   }
-}
-
-void MainWindow::TakeStationLock(const settings::StartupConfiguration& startup,
-                                 const std::string& archive_path) {
-  // Every folder this program writes as the station: the data folder, the capture folder
-  // and the archive's.
-  std::vector<std::string> folders;
-  const auto add = [&folders](const std::filesystem::path& folder) {
-    if (folder.empty()) return;
-    const std::string normal = folder.lexically_normal().string();
-    if (std::find(folders.begin(), folders.end(), normal) == folders.end())
-      folders.push_back(normal);
-  };
-  add(startup.data_folder);
-  add(startup.capture_folder);
-  if (!archive_path.empty()) add(std::filesystem::path(archive_path).parent_path());
-  station_lock_ = settings::TakeStationLock(folders);
-  if (!station_lock_->held()) station_.RefuseStationRoles(station_lock_->refusal());
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -386,11 +397,12 @@ void MainWindow::ClearDump() {
   // Frames of an import are all in its input files; live frames in the capture file.
   dump_lines_.Clear(importing_ ? presentation::DumpLines::Origin::InputFile
                                : presentation::DumpLines::Origin::CaptureFile);
-  ApplyDumpUpdate(*form_.dump_box, dump_lines_.Take());
+  // A box not made yet is empty when made; the clearing stays in the store until then.
+  if (form_.dump_box != nullptr) ApplyDumpUpdate(*form_.dump_box, dump_lines_.Take());
 }
 
 void MainWindow::ShowDumpIfSeen() {
-  if (!form_.dump_box->isVisibleTo(this)) return;
+  if (form_.dump_box == nullptr || !form_.dump_box->isVisibleTo(this)) return;
   const presentation::DumpLines::Update update = dump_lines_.Take();
   if (update.empty()) return;
   ApplyDumpUpdate(*form_.dump_box, update);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <array>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -156,9 +157,6 @@ class MainWindow : public QMainWindow, public presentation::View {
  private:
   // Applies what start-up found in conf.ini.
   void Form_Load(const settings::StartupConfiguration& startup);
-  // One program at a time is the station of its folders; a second one is told why not.
-  void TakeStationLock(const settings::StartupConfiguration& startup,
-                       const std::string& archive_path);
   void ConnectControls();
   // Makes the cells of a tab (or those never seen) when they are first needed, and shows on
   // them what the station already wrote.
@@ -208,10 +206,13 @@ class MainWindow : public QMainWindow, public presentation::View {
   station::ArchiveRangeDialog& archive_dialog_;
   TokenPrompt& token_prompt_;
 
-  Form1Controls form_;
-  intake::SystemClock clock_;
+  // One program at a time is the station of its folders; a second one is told why not.
   // Held until the station has written its last frame.
   std::unique_ptr<settings::StationLock> station_lock_;
+  // The archive, opened on a thread of its own while the controls are made.
+  std::future<std::unique_ptr<station::ArchiveRoad>> archive_opening_;
+  Form1Controls form_;
+  intake::SystemClock clock_;
   station::Station station_;
   // Sends the station's shared frames; goes before the station does.
   std::unique_ptr<sharing::SharingWiring> sharing_wiring_;

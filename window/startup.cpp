@@ -5,25 +5,46 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <QWidget>
 #include <future>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "decoding/beacon_layout.h"
 #include "orvante/version.h"
 #include "settings/folders.h"
 
 namespace orvante::window {
+
+std::future<std::vector<QImage>> DrawApplicationIcon() {
+  return std::async(std::launch::async, [] {
+    std::vector<QImage> images;
+    QSvgRenderer drawing(QStringLiteral(":/icons/" ORVANTE_APP_ID ".svg"));
+    if (!drawing.isValid()) return images;
+    for (const int side : {16, 32, 64, 128}) {
+      QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      drawing.render(&painter);
+      painter.end();
+      images.push_back(std::move(image));
+    }
+    return images;
+  });
+}
+
 namespace {
 
-// Gives the application its icon once the window has been drawn the first time: reading
-// the drawing loads the toolkit's icon engine, which the first sight of the window need
-// not wait for.
 class IconAfterFirstPaint : public QObject {
  public:
-  explicit IconAfterFirstPaint(QWidget& window) : QObject(&window) {
+  IconAfterFirstPaint(QWidget& window, std::future<std::vector<QImage>> images)
+      : QObject(&window), images_(std::move(images)) {
     window.installEventFilter(this);
   }
 
@@ -32,12 +53,18 @@ class IconAfterFirstPaint : public QObject {
     if (event->type() == QEvent::Paint) {
       watched->removeEventFilter(this);
       QTimer::singleShot(0, this, [this] {
-        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" ORVANTE_APP_ID ".svg")));
+        QIcon icon;
+        for (const QImage& image : images_.get())
+          icon.addPixmap(QPixmap::fromImage(image));
+        QGuiApplication::setWindowIcon(icon);
         deleteLater();
       });
     }
     return false;
   }
+
+ private:
+  std::future<std::vector<QImage>> images_;
 };
 
 // The decoder's two temperature tables cost about as much as building the window: made on a
@@ -52,8 +79,13 @@ void MakeDecoderTablesMeanwhile() {
 
 }  // namespace
 
+void SetIconAfterFirstPaint(QWidget& window, std::future<std::vector<QImage>> icon) {
+  new IconAfterFirstPaint(window, std::move(icon));
+}
+
 std::unique_ptr<MainWindow> StartMainWindow() {
   MakeDecoderTablesMeanwhile();
+  std::future<std::vector<QImage>> icon = DrawApplicationIcon();
   QGuiApplication::setDesktopFileName(QStringLiteral(ORVANTE_APP_ID));
 
   // Portable beside a conf.ini, otherwise in the user's folders.
@@ -69,7 +101,7 @@ std::unique_ptr<MainWindow> StartMainWindow() {
       settings::FindProgramFolders(program_folder, environment), program_folder,
       std::string_view(default_text.constData(), static_cast<std::size_t>(default_text.size())));
   auto window = std::make_unique<MainWindow>(startup);
-  new IconAfterFirstPaint(*window);
+  SetIconAfterFirstPaint(*window, std::move(icon));
   return window;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QImage>
+#include <future>
 #include <memory>
+#include <vector>
 
 #include "window/main_window.h"
 
@@ -10,5 +13,13 @@ namespace orvante::window {
 // conf.ini found (and written at the first start in installed use) by the folder rules,
 // and the main window built on it, not yet shown.
 std::unique_ptr<MainWindow> StartMainWindow();
+
+// The application's icon drawn at the sizes the window system is given (16, 32, 64 and 128
+// pixels), on a thread of its own: started before the window is built, the drawing costs
+// the window's first sight nothing.
+std::future<std::vector<QImage>> DrawApplicationIcon();
+
+// Gives the application the icon once window has been drawn the first time.
+void SetIconAfterFirstPaint(QWidget& window, std::future<std::vector<QImage>> icon);
 
 }  // namespace orvante::window

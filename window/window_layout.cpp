@@ -21,6 +21,39 @@
 #include "window/cell_layout.h"
 
 namespace orvante::window {
+
+// Keeps children of the tab pages at their places in the panel's own coordinates, which
+// count from the panel's outer corner: where a page starts depends on the style's tab row.
+class PanelPlacement : public QObject {
+ public:
+  explicit PanelPlacement(QTabWidget& panel) : QObject(&panel), panel_(panel) {}
+
+  void Keep(QWidget* child, QPoint in_panel) {
+    children_.push_back({child, in_panel});
+    child->parentWidget()->installEventFilter(this);
+  }
+
+  // Moves every child to its place for the pages' present positions.
+  void Apply() {
+    for (const auto& [child, in_panel] : children_) {
+      child->move(in_panel - child->parentWidget()->mapTo(&panel_, QPoint(0, 0)));
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+        event->type() == QEvent::Show) {
+      Apply();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QTabWidget& panel_;
+  std::vector<std::pair<QWidget*, QPoint>> children_;
+};
+
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
@@ -120,38 +153,6 @@ void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field,
   }
 }
 
-// Keeps children of the tab pages at their places in the panel's own coordinates, which
-// count from the panel's outer corner: where a page starts depends on the style's tab row.
-class PanelPlacement : public QObject {
- public:
-  explicit PanelPlacement(QTabWidget& panel) : QObject(&panel), panel_(panel) {}
-
-  void Keep(QWidget* child, QPoint in_panel) {
-    children_.push_back({child, in_panel});
-    child->parentWidget()->installEventFilter(this);
-  }
-
-  // Moves every child to its place for the pages' present positions.
-  void Apply() {
-    for (const auto& [child, in_panel] : children_) {
-      child->move(in_panel - child->parentWidget()->mapTo(&panel_, QPoint(0, 0)));
-    }
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-        event->type() == QEvent::Show) {
-      Apply();
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  QTabWidget& panel_;
-  std::vector<std::pair<QWidget*, QPoint>> children_;
-};
-
 void BuildGrid(Form1Controls& form) {
   static constexpr const char* kFrameNames[] = {"Frame2", "Frame3", "Frame4"};
   static constexpr const char* kTabCaptions[] = {"#1", "#2", "#3"};
@@ -165,25 +166,10 @@ void BuildGrid(Form1Controls& form) {
     if (tab == 0) frame->setFont(SansFont(11, true));
     form.grid_frames[tab] = frame;
   }
-  auto* dump_page = new QWidget;
-  form.tabs->addTab(dump_page, Name("Dump"));
-  form.dump_box = Place(new QPlainTextEdit(dump_page), "Text5", QRect(6, 8, 705, 265));
-  form.dump_box->setReadOnly(true);
-  form.dump_box->setLineWrapMode(QPlainTextEdit::NoWrap);
-  form.dump_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  form.dump_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  form.dump_box->setUndoRedoEnabled(false);
-  placement->Keep(form.dump_box, Twips(120, 480, 0, 0).topLeft());
+  form.dump_page = new QWidget;
+  form.tabs->addTab(form.dump_page, Name("Dump"));
+  form.placement = placement;
   placement->Apply();
-  // Opened, the dump shows the start of its lines (the time stamps), not the end of the
-  // longest one.
-  QPlainTextEdit* dump = form.dump_box;
-  QObject::connect(form.tabs, &QTabWidget::currentChanged, dump, [dump](int index) {
-    if (index == 3) dump->horizontalScrollBar()->setValue(0);
-  });
-  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  mono.setPixelSize(11);
-  form.dump_box->setFont(mono);
   BuildCells(form, 0);
 }
 
@@ -262,6 +248,32 @@ std::vector<decoding::FieldIndex> BuildCells(Form1Controls& form, int tab) {
     built.push_back(field);
   }
   return built;
+}
+
+bool BuildDumpBox(Form1Controls& form) {
+  if (form.dump_box != nullptr) return false;
+  // Made only when first opened: a text box and its font cost as much start-up time as a
+  // tab of cells.
+  auto* box = Place(new QPlainTextEdit(form.dump_page), "Text5", QRect(6, 8, 705, 265));
+  form.dump_box = box;
+  box->setReadOnly(true);
+  box->setLineWrapMode(QPlainTextEdit::NoWrap);
+  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  box->setUndoRedoEnabled(false);
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  mono.setPixelSize(11);
+  box->setFont(mono);
+  form.placement->Keep(box, Twips(120, 480, 0, 0).topLeft());
+  form.placement->Apply();
+  // Opened, the dump shows the start of its lines (the time stamps), not the end of the
+  // longest one.
+  QObject::connect(form.tabs, &QTabWidget::currentChanged, box, [box](int index) {
+    if (index == kDumpTab) box->horizontalScrollBar()->setValue(0);
+  });
+  // Children made in a page on screen stay hidden until told.
+  if (form.dump_page->isVisible()) box->show();
+  return true;
 }
 
 Form1Controls BuildForm1(QMainWindow& window) {

@@ -27,6 +27,10 @@ namespace orvante::window {
 
 // Size of the main window's client area in pixels (11040 twips).
 inline constexpr int kClientSize = 736;
+// The dump's tab, after the grid's three.
+inline constexpr int kDumpTab = 3;
+
+class PanelPlacement;
 
 // The controls of the main window. Each widget's objectName() is its name in the layout
 // table (given after each member), by which tests and the layout checks find it.
@@ -40,7 +44,9 @@ struct Form1Controls {
   QLabel* address_line = nullptr;        // Label5
   QTabWidget* tabs = nullptr;            // SSTab1
   std::array<QFrame*, 3> grid_frames{};  // Frame2, Frame3, Frame4
-  QPlainTextEdit* dump_box = nullptr;    // Text5
+  // Made when the dump tab is first opened (BuildDumpBox): null until then.
+  QPlainTextEdit* dump_box = nullptr;  // Text5
+  QWidget* dump_page = nullptr;
   // The cells of a tab are made when it is first shown (BuildCells): null until then.
   std::array<QRadioButton*, kFields> field_buttons{};  // Option1(0 to 136)
   std::array<QLineEdit*, kFields> value_cells{};       // Text1(0 to 136)
@@ -73,6 +79,9 @@ struct Form1Controls {
   QAction* refresh_chart = nullptr;    // MnuRefreshChart
   QAction* bar_chart = nullptr;        // MnuBarChart, the menu's twin of Check1
   QAction* show_plots = nullptr;       // MnuPlots, the plot window
+
+  // Keeps the tab pages' children at their places in the panel.
+  PanelPlacement* placement = nullptr;
 };
 
 // Creates every control of the main window with its place, size and design settings; of the
@@ -82,5 +91,8 @@ Form1Controls BuildForm1(QMainWindow& window);
 // Makes the cells of grid tab 0 to 2, or kOffWindow's (those never seen), unless made
 // before; gives the fields of the cells made now.
 std::vector<decoding::FieldIndex> BuildCells(Form1Controls& form, int tab);
+
+// Makes the dump tab's text box unless made before; true when made now.
+bool BuildDumpBox(Form1Controls& form);
 
 }  // namespace orvante::window

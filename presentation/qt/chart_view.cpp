@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QResizeEvent>
 #include <QToolTip>
@@ -80,6 +81,10 @@ ChartView::ChartView(QWidget* parent)
   plot_->yAxis->setNumberPrecision(10);
   plot_->xAxis->setSubTicks(false);
   plot_->xAxis->grid()->setVisible(false);
+  // The plot queues a replot of itself when made; its first resize, when the chart is first
+  // shown or grabbed, draws it anyway, so that replot would only draw the chart twice before
+  // the window's first paint.
+  QCoreApplication::removePostedEvents(plot_, QEvent::MetaCall);
 }
 
 ChartView::~ChartView() = default;
@@ -175,10 +180,22 @@ void ChartView::Show(const ChartModel& model) {
   // An empty history gives no series, and an empty legend box would only look broken.
   plot_->legend->setVisible(plot_->legend->itemCount() > 0);
   plot_->plotLayout()->element(1, 0)->setVisible(plot_->legend->visible());
+  // Before the plot's first resize (a window not shown yet) the drawing waits for it: the
+  // resize draws the chart at its real size, and a drawing now would be thrown away. What
+  // the chart reports is drawn first (DrawOwed).
+  replot_owed_ = plot_->testAttribute(Qt::WA_PendingResizeEvent);
+  if (!replot_owed_) plot_->replot(QCustomPlot::rpQueuedRefresh);
+}
+
+void ChartView::DrawOwed() const {
+  if (!replot_owed_) return;
+  replot_owed_ = false;
+  if (!plot_->testAttribute(Qt::WA_PendingResizeEvent)) return;  // drawn by its resize
   plot_->replot(QCustomPlot::rpQueuedRefresh);
 }
 
 ChartSettings ChartView::Settings() const {
+  DrawOwed();
   ChartSettings settings;
   settings.automatic_labels = automatic_labels_;
   settings.limit_bands = limit_bands_;
@@ -224,6 +241,7 @@ bool ChartView::event(QEvent* event) {
 }
 
 QString ChartView::ReadoutAt(QPoint pos) const {
+  DrawOwed();
   if (!plot_->axisRect()->rect().contains(pos)) return {};
   for (int k = 0; k < plot_->plottableCount(); ++k) {
     QCPAbstractPlottable* plottable = plot_->plottable(k);

@@ -46,8 +46,9 @@ class ChartView : public QWidget {
   explicit ChartView(QWidget* parent = nullptr);
   ~ChartView() override;
 
-  // Rebuilds the whole chart from the model and draws it into the chart's buffer now; an
-  // empty model clears it.
+  // Rebuilds the whole chart from the model and draws it into the chart's buffer now (before
+  // the chart is first shown: when it is, or when it is first read); an empty model clears
+  // it.
   void Show(const ChartModel& model);
 
   ChartSettings Settings() const;
@@ -62,9 +63,13 @@ class ChartView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Draws a chart whose drawing waits for the plot's first resize, now.
+  void DrawOwed() const;
+
   QCustomPlot* plot_;
   QCPBarsGroup* bars_group_;
   bool automatic_labels_ = true;
+  mutable bool replot_owed_ = false;
   int limit_bands_ = 0;
   std::vector<double> limit_lines_;
   std::vector<QString> row_times_;

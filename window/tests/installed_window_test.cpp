@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "tests/support/temp_folder.h"
 #include "window/main_window.h"
 #include "window/qt_platform.h"
+#include "window/startup.h"
 
 namespace orvante::window {
 namespace {
@@ -33,6 +35,31 @@ TEST(InstalledWindow, IconAndDefaultSettingsAreResourcesOfTheProgram) {
   QFile defaults(QStringLiteral(":/conf.ini.default"));
   ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
   EXPECT_TRUE(defaults.readAll().contains("TCP_PORT=8001\r\n"));
+}
+
+// The icon is drawn meanwhile and given once the window has been drawn: the program's
+// drawing, as the icon engine draws it, at each size the window system takes.
+TEST(InstalledWindow, TheIconFollowsTheFirstPaintAsTheDrawingIs) {
+  QGuiApplication::setWindowIcon(QIcon());
+  QWidget window;
+  window.resize(64, 64);
+  SetIconAfterFirstPaint(window, DrawApplicationIcon());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(QGuiApplication::windowIcon().isNull());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  for (int turn = 0; turn < 100 && QGuiApplication::windowIcon().isNull(); ++turn)
+    QTest::qWait(10);
+
+  const QIcon given = QGuiApplication::windowIcon();
+  const QIcon drawing(QStringLiteral(":/icons/" ORVANTE_APP_ID ".svg"));
+  for (const int side : {16, 32, 64, 128}) {
+    const auto picture = [side](const QIcon& icon) {
+      return icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    EXPECT_EQ(picture(given), picture(drawing)) << side;
+  }
+  QGuiApplication::setWindowIcon(QIcon());
 }
 
 TEST(InstalledWindow, FileDialogOpensInTheStartFolder) {

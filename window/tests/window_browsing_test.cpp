@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -178,6 +179,31 @@ TEST_F(WindowBrowsing, LabelSpacingFollowsTheNumberOfRecords) {
     EXPECT_EQ(chart.tick_labels[1].toStdString(),
               station().history().RecordAt(1 + c.spacing).RxTimestamp.substr(11, 8));
   }
+}
+
+// A chart made before the window is first shown waits for the window's size: shown, it is
+// the picture of a chart made while the window is on screen.
+TEST_F(WindowBrowsing, AChartMadeBeforeTheFirstShowIsDrawnAtItsSizeWhenShown) {
+  FillHistory(40);
+  Click(3);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+
+  QTemporaryDir other_folder;
+  std::ofstream(other_folder.filePath(QStringLiteral("conf.ini")).toStdString(), std::ios::binary)
+      << "TCP_SERVER=localhost\r\nTCP_PORT=8100\r\n";
+  MainWindow on_screen(other_folder.path(), Platform{&keys_, &dialog_, &messages_, &pump_});
+  on_screen.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&on_screen));
+  for (int n = 1; n <= 40; ++n)
+    StoreBeacon(on_screen.station(), n);
+  on_screen.Option1_Click(3);
+  QCoreApplication::processEvents();
+
+  const QImage made_before = form().chart->grab().toImage();
+  EXPECT_EQ(made_before, on_screen.controls().chart->grab().toImage());
+  EXPECT_EQ(Chart().rows, 40);
+  EXPECT_GT(Chart().data_rect.width(), form().chart->width() / 2);
 }
 
 TEST_F(WindowBrowsing, ChartLegendSitsBottomLeftBelowTheData) {

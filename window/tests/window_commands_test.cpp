@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <fstream>
 
@@ -136,6 +138,31 @@ TEST_F(WindowImport, KissFilesAreReadInSortedOrderIntoGridDumpAndChart) {
   EXPECT_EQ(form().chart_frame->title(), QStringLiteral("Seconds (s)"));
   EXPECT_EQ(form().address_line->text(), QStringLiteral("ORV1->CQ"));
   EXPECT_FALSE(form().value_cells[1]->text().isEmpty());
+}
+
+// The dump's box is made when its tab is first opened (not through controls(), which makes
+// every control at once): the lines of an import read before then are all in it, placed and
+// scrolled as the layout says, and so are the ones of the next import, after a clearing.
+TEST_F(WindowImport, LinesReadBeforeTheDumpIsFirstOpenedAreShownWhenItIs) {
+  window_->show();
+  dialog_.Choose({WriteFile("a.kss", CaptureBytes(1, 3))});
+  window_->OnOpenKissFile();
+  ASSERT_EQ(window_->findChild<QPlainTextEdit*>(QStringLiteral("Text5")), nullptr);
+
+  window_->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(kDumpTab);
+  const auto* box = window_->findChild<QPlainTextEdit*>(QStringLiteral("Text5"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_EQ(box->mapTo(window_->centralWidget(), QPoint(0, 0)), QPoint(16, 64));
+  EXPECT_EQ(box->horizontalScrollBar()->value(), 0);
+  const auto lines = [box] { return box->toPlainText().split(QLatin1Char('\n')); };
+  ASSERT_EQ(lines().size(), 3);
+  for (const QString& line : lines())
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" | len:  | 273"))) << line.toStdString();
+
+  dialog_.Choose({WriteFile("b.kss", CaptureBytes(11, 12))});
+  window_->OnOpenKissFile();
+  EXPECT_EQ(lines().size(), 2);
 }
 
 TEST_F(WindowImport, CancelReadsTheSameFilesAgain) {

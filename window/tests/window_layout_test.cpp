@@ -184,7 +184,7 @@ TEST_F(WindowLayout, TopRowChartFrameAndBottomRow) {
   EXPECT_EQ(browser->maximum(), 32767);
   EXPECT_EQ(browser->singleStep(), 1);
   EXPECT_EQ(browser->pageStep(), 1);
-  EXPECT_TRUE(Find<QPlainTextEdit>(*window_, "Text5")->toPlainText().isEmpty());
+  EXPECT_TRUE(form().dump_box->toPlainText().isEmpty());
 }
 
 TEST_F(WindowLayout, MenusCarryTheCommands) {
