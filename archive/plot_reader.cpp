@@ -1,9 +1,7 @@
 #include "archive/plot_reader.h"
 
 #include <cmath>
-#include <exception>
 #include <optional>
-#include <thread>
 
 #include "decoding/beacon_decoder.h"
 #include "decoding/beacon_layout.h"
@@ -54,20 +52,15 @@ class PlotFields {
   std::vector<Run> runs_;
 };
 
-// The samples of one piece of a range, in reception order.
-struct PlotSamples {
-  std::vector<double> times;
-  std::vector<std::vector<double>> values;  // [trace][reception]
-};
-
 // As Archive::ForEachDecodable reads them, and in its order.
 constexpr const char* kReceptionsSql =
     "SELECT r.rx_time, f.octets FROM receptions r JOIN frames f ON f.id = r.frame_id "
     "WHERE r.rx_time >= ?1 AND r.rx_time < ?2 AND r.decodable ORDER BY r.rx_time, r.frame_id";
 
-PlotSamples ReadPiece(Connection& connection, const TimeRange& range, const PlotFields& fields) {
-  PlotSamples samples;
-  samples.values.resize(fields.size());
+// Appends the samples in range to series, in reception order. One statement, so one read
+// transaction: the receptions of one moment of the archive.
+void ReadSamples(Connection& connection, const TimeRange& range, const PlotFields& fields,
+                 presentation::PlotSeries& series) {
   Statement each(connection, kReceptionsSql);
   each.Bind(1, range.from).Bind(2, range.to);
   decoding::FrameBuffer frame;
@@ -78,105 +71,10 @@ PlotSamples ReadPiece(Connection& connection, const TimeRange& range, const Plot
     const std::optional<double> time = stamps.Seconds(each.Text(0));
     if (!time) continue;
     fields.Store(octets, frame);
-    samples.times.push_back(*time);
+    series.times.push_back(*time);
     for (std::size_t trace = 0; trace < fields.size(); ++trace)
-      samples.values[trace].push_back(fields.Value(frame, trace));
+      series.values[trace].push_back(fields.Value(frame, trace));
   }
-  return samples;
-}
-
-// A read transaction, rolled back when left by an exception.
-class ReadTransaction {
- public:
-  explicit ReadTransaction(Connection& connection) : connection_(connection) {
-    connection_.Execute("BEGIN");
-  }
-  ~ReadTransaction() {
-    if (open_) sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-  }
-  ReadTransaction(const ReadTransaction&) = delete;
-  ReadTransaction& operator=(const ReadTransaction&) = delete;
-
-  void Commit() {
-    connection_.Execute("COMMIT");
-    open_ = false;
-  }
-
- private:
-  Connection& connection_;
-  bool open_ = true;
-};
-
-// Receptions are only ever added, and every writer adds them to this total in the same
-// transaction: two reads that see one total see the very same receptions.
-std::int64_t DecodableTotal(Connection& connection) {
-  return connection.QueryInteger("SELECT value FROM totals WHERE name = 'decodable_receptions'");
-}
-
-// The stamp halfway between the first and the last reception in range, where a read in two
-// pieces splits it; nullopt when the range holds fewer than two distinct times.
-std::optional<std::string> MiddleStamp(Connection& connection, const TimeRange& range) {
-  const auto end = [&](const char* sql) -> std::optional<double> {
-    Statement end_of(connection, sql);
-    end_of.Bind(1, range.from).Bind(2, range.to);
-    if (!end_of.Step()) return std::nullopt;
-    return presentation::StampSeconds(end_of.Text(0));
-  };
-  const std::optional<double> first =
-      end("SELECT rx_time FROM receptions WHERE rx_time >= ?1 AND rx_time < ?2 "
-          "ORDER BY rx_time LIMIT 1");
-  const std::optional<double> last =
-      end("SELECT rx_time FROM receptions WHERE rx_time >= ?1 AND rx_time < ?2 "
-          "ORDER BY rx_time DESC LIMIT 1");
-  if (!first || !last) return std::nullopt;
-  std::string middle = presentation::StampText((*first + *last) / 2);
-  if (middle <= presentation::StampText(*first)) return std::nullopt;
-  return middle;
-}
-
-// The range in two pieces split at its middle time, the later one read on a second thread
-// over a second connection, and both joined in order: the one-connection read's samples in
-// about half its time on two cores. The second connection counts only when it reads what
-// the first does (see DecodableTotal); otherwise, or when it cannot be had, the first
-// connection reads the later piece as well. Inside a transaction the caller opened, a
-// second connection could not see what it wrote: one piece then.
-std::vector<PlotSamples> ReadPieces(Archive& archive, const TimeRange& range,
-                                    const PlotFields& fields) {
-  Connection& connection = archive.connection();
-  if (connection.InTransaction()) {
-    std::vector<PlotSamples> whole;
-    whole.push_back(ReadPiece(connection, range, fields));
-    return whole;
-  }
-  ReadTransaction transaction(connection);
-  const std::int64_t total = DecodableTotal(connection);
-  const std::optional<std::string> middle = MiddleStamp(connection, range);
-  std::vector<PlotSamples> pieces;
-  if (!middle) {
-    pieces.push_back(ReadPiece(connection, range, fields));
-    transaction.Commit();
-    return pieces;
-  }
-  const TimeRange earlier{range.from, *middle}, later{*middle, range.to};
-  std::optional<PlotSamples> later_samples;
-  {
-    std::jthread helper([&] {
-      try {
-        Connection second(connection.path(), false);
-        second.SetBusyTimeout(Archive::kBusyTimeoutMs);
-        ReadTransaction second_transaction(second);
-        if (DecodableTotal(second) == total) later_samples = ReadPiece(second, later, fields);
-        second_transaction.Commit();
-      } catch (const std::exception&) {
-        later_samples.reset();  // read below, over the first connection
-      }
-    });
-    pieces.push_back(ReadPiece(connection, earlier, fields));
-  }
-  pieces.push_back(later_samples ? std::move(*later_samples)
-                                 : ReadPiece(connection, later, fields));
-  transaction.Commit();
-  return pieces;
 }
 
 }  // namespace
@@ -204,24 +102,12 @@ presentation::PlotSeries ReadPlotSeries(Archive& archive,
   series.fields.assign(fields.begin(), fields.end());
   series.values.resize(fields.size());
   if (!(span.to >= span.from)) return series;
-  const TimeRange range = TimeRangeOfSpan(span);
-  const PlotFields plotted(fields);
-  std::vector<PlotSamples> pieces = ReadPieces(archive, range, plotted);
-  std::size_t count = 0;
-  for (const PlotSamples& piece : pieces)
-    count += piece.times.size();
-  // Each vector once, at its final size.
-  series.times.reserve(count);
+  ReadSamples(archive.connection(), TimeRangeOfSpan(span), PlotFields(fields), series);
+  // Counting first would cost another pass over the range: the vectors give back what
+  // their growth left unused instead.
+  series.times.shrink_to_fit();
   for (std::vector<double>& trace : series.values)
-    trace.reserve(count);
-  for (PlotSamples& piece : pieces) {
-    series.times.insert(series.times.end(), piece.times.begin(), piece.times.end());
-    for (std::size_t trace = 0; trace < fields.size(); ++trace) {
-      series.values[trace].insert(series.values[trace].end(), piece.values[trace].begin(),
-                                  piece.values[trace].end());
-    }
-    piece = {};
-  }
+    trace.shrink_to_fit();
   return series;
 }
 

@@ -133,9 +133,7 @@ void BM_PlotRange(benchmark::State& state) {
   state.counters["archive_frames"] = kFrames;
   state.counters["archive_MB"] = big.bytes / 1e6;
 }
-// The CPU column counts every thread of the read, not only the one that asked for it.
 BENCHMARK(BM_PlotRange)
-    ->MeasureProcessCPUTime()
     ->Args({1, 1})
     ->Args({1, 7})
     ->Args({4, 7})

@@ -102,9 +102,9 @@ void ExpectSameSamples(const presentation::PlotSeries& read,
   }
 }
 
-TEST_F(PlotReader, EveryFieldComesOutBitForBitInReceptionOrderWhereverTheSpanSplits) {
-  // Frames received at one time, around the middle of the spans below and at their ends:
-  // they stay in the order they were first stored, whichever piece reads them.
+TEST_F(PlotReader, EveryFieldComesOutBitForBitInReceptionOrder) {
+  // Frames received at one time, inside the spans below and at their ends: they stay in the
+  // order they were first stored.
   {
     ArchiveWriter writer(archive_, 100);
     for (int n = 200; n < 206; ++n)
@@ -116,8 +116,7 @@ TEST_F(PlotReader, EveryFieldComesOutBitForBitInReceptionOrderWhereverTheSpanSpl
   std::vector<decoding::FieldIndex> every(decoding::FieldCount);
   std::iota(every.begin(), every.end(), 0);
   const presentation::TimeSpan spans[] = {
-      {Seconds(1), Seconds(39)},    // the middle, 20 s, held by seven frames
-      {Seconds(1), Seconds(40)},    // the middle 20.5 s, between receptions
+      {Seconds(1), Seconds(39)},    // seven frames at 20 s
       {Seconds(20), Seconds(21)},   // seven frames at the first time
       {Seconds(40), Seconds(100)},  // across the gap; three frames at 70 s
       {Seconds(70), Seconds(70)},   // a single time
@@ -148,8 +147,8 @@ TEST_F(PlotReader, AReadInsideTheCallersTransactionSeesWhatThatTransactionSees) 
 }
 
 // Each commit of the writer adds a reception early in the span and one late in it: a read
-// that took the early half and the late half from different moments would hold more of
-// one than of the other.
+// that took its early and late receptions from different moments of the archive would hold
+// more of one than of the other.
 TEST_F(PlotReader, AReadWhileAnotherConnectionWritesSeesOneMomentOfTheArchive) {
   const decoding::FieldIndex field = 2;
   const presentation::TimeSpan span{Seconds(1), Seconds(400000)};
