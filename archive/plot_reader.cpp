@@ -1,8 +1,10 @@
 #include "archive/plot_reader.h"
 
 #include <cmath>
+#include <optional>
 
 #include "decoding/beacon_decoder.h"
+#include "decoding/beacon_layout.h"
 #include "decoding/conversions.h"
 #include "decoding/frame_readers.h"
 
@@ -12,6 +14,68 @@ namespace {
 // 0000-01-01 and 10000-01-01 00:00:00 UTC.
 constexpr double kFirstStampSeconds = -62167219200.0;
 constexpr double kAfterLastStampSeconds = 253402300800.0;
+
+// The plotted fields and the octets their values are read from: a reception's other octets
+// are never copied.
+class PlotFields {
+ public:
+  explicit PlotFields(std::span<const decoding::FieldIndex> fields)
+      : fields_(fields.begin(), fields.end()) {
+    for (const decoding::FieldIndex field : fields_) {
+      for (const decoding::beacon_layout::FieldLayout& layout :
+           decoding::beacon_layout::kBeaconLayout) {
+        if (layout.field != field) continue;
+        runs_.push_back({static_cast<std::size_t>(layout.position),
+                         static_cast<std::size_t>(decoding::beacon_layout::Width(layout.reader))});
+      }
+    }
+  }
+
+  std::size_t size() const { return fields_.size(); }
+
+  // Stores the octets of a 272-octet frame that the fields read; the rest of frame is left.
+  void Store(std::span<const std::uint8_t> octets, decoding::FrameBuffer& frame) const {
+    for (const Run& run : runs_)
+      frame.StoreRun(octets.subspan(run.first - 1, run.count), static_cast<int>(run.first));
+  }
+
+  double Value(const decoding::FrameBuffer& frame, std::size_t trace) const {
+    return decoding::DecodeValue(frame, fields_[trace]);
+  }
+
+ private:
+  struct Run {
+    std::size_t first;  // 1-based
+    std::size_t count;
+  };
+  std::vector<decoding::FieldIndex> fields_;
+  std::vector<Run> runs_;
+};
+
+// As Archive::ForEachDecodable reads them, and in its order.
+constexpr const char* kReceptionsSql =
+    "SELECT r.rx_time, f.octets FROM receptions r JOIN frames f ON f.id = r.frame_id "
+    "WHERE r.rx_time >= ?1 AND r.rx_time < ?2 AND r.decodable ORDER BY r.rx_time, r.frame_id";
+
+// Appends the samples in range to series, in reception order. One statement, so one read
+// transaction: the receptions of one moment of the archive.
+void ReadSamples(Connection& connection, const TimeRange& range, const PlotFields& fields,
+                 presentation::PlotSeries& series) {
+  Statement each(connection, kReceptionsSql);
+  each.Bind(1, range.from).Bind(2, range.to);
+  decoding::FrameBuffer frame;
+  presentation::StampReader stamps;
+  while (each.Step()) {
+    const std::span<const std::uint8_t> octets = each.Blob(1);
+    if (octets.size() != decoding::BeaconLength) continue;
+    const std::optional<double> time = stamps.Seconds(each.Text(0));
+    if (!time) continue;
+    fields.Store(octets, frame);
+    series.times.push_back(*time);
+    for (std::size_t trace = 0; trace < fields.size(); ++trace)
+      series.values[trace].push_back(fields.Value(frame, trace));
+  }
+}
 
 }  // namespace
 
@@ -37,19 +101,8 @@ presentation::PlotSeries ReadPlotSeries(Archive& archive,
   presentation::PlotSeries series;
   series.fields.assign(fields.begin(), fields.end());
   series.values.resize(fields.size());
-  const TimeRange range = TimeRangeOfSpan(span);
   if (!(span.to >= span.from)) return series;
-  decoding::FrameBuffer frame;
-  presentation::StampReader stamps;
-  archive.ForEachDecodable(
-      range, [&](std::string_view rx_time, std::span<const std::uint8_t> octets) {
-        const std::optional<double> time = stamps.Seconds(rx_time);
-        if (!time) return;
-        frame.StoreRun(octets, 1);
-        series.times.push_back(*time);
-        for (std::size_t trace = 0; trace < fields.size(); ++trace)
-          series.values[trace].push_back(decoding::DecodeValue(frame, fields[trace]));
-      });
+  ReadSamples(archive.connection(), TimeRangeOfSpan(span), PlotFields(fields), series);
   // Counting first would cost another pass over the range: the vectors give back what
   // their growth left unused instead.
   series.times.shrink_to_fit();

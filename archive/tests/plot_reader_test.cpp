@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <numeric>
+#include <thread>
 #include <vector>
 
 #include "archive/tests/archive_fixture.h"
@@ -61,6 +66,115 @@ TEST_F(PlotReader, DecodesTheFieldsOfEveryReceptionInTheSpan) {
           << "beacon " << beacons[k] << " field " << fields[trace];
     }
   }
+}
+
+// The samples the archive's own reception reader and the whole-record decoder give.
+presentation::PlotSeries ReferenceSeries(Archive& archive,
+                                         const std::vector<decoding::FieldIndex>& fields,
+                                         const presentation::TimeSpan& span) {
+  presentation::PlotSeries series;
+  series.fields = fields;
+  series.values.resize(fields.size());
+  decoding::FrameBuffer frame;
+  decoding::TelemetryRecord record;
+  archive.ForEachDecodable(
+      TimeRangeOfSpan(span), [&](std::string_view rx_time, std::span<const std::uint8_t> octets) {
+        frame.StoreRun(octets, 1);
+        decoding::DecodeValues(frame, record);
+        series.times.push_back(*presentation::StampSeconds(rx_time));
+        for (std::size_t trace = 0; trace < fields.size(); ++trace)
+          series.values[trace].push_back(record.Values[static_cast<std::size_t>(fields[trace])]);
+      });
+  return series;
+}
+
+void ExpectSameSamples(const presentation::PlotSeries& read,
+                       const presentation::PlotSeries& expected) {
+  ASSERT_EQ(read.times, expected.times);
+  ASSERT_EQ(read.values.size(), expected.values.size());
+  for (std::size_t trace = 0; trace < expected.values.size(); ++trace) {
+    ASSERT_EQ(read.values[trace].size(), expected.times.size());
+    for (std::size_t k = 0; k < expected.times.size(); ++k) {
+      const double value = expected.values[trace][k], read_value = read.values[trace][k];
+      ASSERT_TRUE(std::memcmp(&value, &read_value, sizeof value) == 0)
+          << "field " << expected.fields[trace] << " reception " << k;
+    }
+  }
+}
+
+TEST_F(PlotReader, EveryFieldComesOutBitForBitInReceptionOrder) {
+  // Frames received at one time, inside the spans below and at their ends: they stay in the
+  // order they were first stored.
+  {
+    ArchiveWriter writer(archive_, 100);
+    for (int n = 200; n < 206; ++n)
+      writer.Add(Beacon(n), Stamp(20), Road::Live, "s:1");
+    for (int n = 300; n < 303; ++n)
+      writer.Add(Beacon(n), Stamp(70), Road::Live, "s:1");
+    writer.Commit();
+  }
+  std::vector<decoding::FieldIndex> every(decoding::FieldCount);
+  std::iota(every.begin(), every.end(), 0);
+  const presentation::TimeSpan spans[] = {
+      {Seconds(1), Seconds(39)},    // seven frames at 20 s
+      {Seconds(20), Seconds(21)},   // seven frames at the first time
+      {Seconds(40), Seconds(100)},  // across the gap; three frames at 70 s
+      {Seconds(70), Seconds(70)},   // a single time
+      {-INFINITY, INFINITY},
+  };
+  for (const presentation::TimeSpan& span : spans) {
+    SCOPED_TRACE(presentation::StampText(span.from) + " to " + presentation::StampText(span.to));
+    ExpectSameSamples(ReadPlotSeries(archive_, every, span),
+                      ReferenceSeries(archive_, every, span));
+  }
+}
+
+TEST_F(PlotReader, AReadInsideTheCallersTransactionSeesWhatThatTransactionSees) {
+  const decoding::FieldIndex field = 53;
+  const presentation::TimeSpan span{Seconds(1), Seconds(80)};
+  archive_.connection().Execute("BEGIN");
+  ASSERT_EQ(ReadPlotSeries(archive_, {&field, 1}, span).size(), 61u);
+  {
+    Archive other(archive_.path());
+    ArchiveWriter writer(other, 10);
+    for (int n = 41; n <= 59; ++n)
+      writer.Add(Beacon(n), Stamp(n), Road::Live, "s:1");
+    writer.Commit();
+  }
+  EXPECT_EQ(ReadPlotSeries(archive_, {&field, 1}, span).size(), 61u);
+  archive_.connection().Execute("COMMIT");
+  EXPECT_EQ(ReadPlotSeries(archive_, {&field, 1}, span).size(), 80u);
+}
+
+// Each commit of the writer adds a reception early in the span and one late in it: a read
+// that took its early and late receptions from different moments of the archive would hold
+// more of one than of the other.
+TEST_F(PlotReader, AReadWhileAnotherConnectionWritesSeesOneMomentOfTheArchive) {
+  const decoding::FieldIndex field = 2;
+  const presentation::TimeSpan span{Seconds(1), Seconds(400000)};
+  const double middle = Seconds(200000);
+  constexpr int kCommits = 150;
+  std::atomic<bool> done = false;
+  std::thread writing([&] {
+    Archive other(archive_.path());
+    for (int k = 0; k < kCommits; ++k) {
+      ArchiveWriter writer(other, 2);
+      writer.Add(Beacon(1000 + k), Stamp(1000 + k), Road::Live, "s:2");
+      writer.Add(Beacon(300000 + k), Stamp(300000 + k), Road::Live, "s:2");
+    }
+    done = true;
+  });
+  int reads = 0;
+  while (!done || reads < 10) {
+    const presentation::PlotSeries series = ReadPlotSeries(archive_, {&field, 1}, span);
+    const auto late = static_cast<std::size_t>(
+        series.times.end() - std::lower_bound(series.times.begin(), series.times.end(), middle));
+    const std::size_t early = series.size() - late - 61;  // 61: the fixture's receptions
+    ASSERT_EQ(early, late) << "read " << reads;
+    ++reads;
+  }
+  writing.join();
+  EXPECT_EQ(ReadPlotSeries(archive_, {&field, 1}, span).size(), 61u + 2 * kCommits);
 }
 
 TEST_F(PlotReader, SpansIncludeBothEndsToTheMillisecond) {

@@ -5,8 +5,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QRubberBand>
 #include <QSvgGenerator>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "decoding/field_catalogue.h"
@@ -37,8 +39,12 @@ QString LegendText(decoding::FieldIndex field, const TraceStatistics& statistics
 }  // namespace
 
 PlotView::PlotView(PlotSession& session, QWidget* parent)
-    : QWidget(parent), session_(session), plot_(new QCustomPlot(this)) {
+    : QWidget(parent),
+      session_(session),
+      plot_(new QCustomPlot(this)),
+      band_(new QRubberBand(QRubberBand::Rectangle, plot_)) {
   plot_->setObjectName(QStringLiteral("plot"));
+  band_->setObjectName(QStringLiteral("zoomBand"));
   plot_->setFocusPolicy(Qt::NoFocus);
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
@@ -212,6 +218,7 @@ PlotViewSettings PlotView::Settings() const {
   }
   settings.readout = readout_;
   settings.limit_bands = drawn_limit_bands_;
+  if (settings.graphs > 0) settings.top_area = plot_->axisRect(0)->rect();
   return settings;
 }
 
@@ -256,6 +263,10 @@ void PlotView::Press(QMouseEvent* event) {
 }
 
 void PlotView::Move(QMouseEvent* event) {
+  if (boxing_) {
+    band_->setGeometry(BandGeometry(event->position().x()));
+    band_->show();
+  }
   if (dragging_) {
     session_.Show(PanByPixels(press_span_, event->position().x() - press_x_, Columns()));
     Redraw();
@@ -272,11 +283,32 @@ void PlotView::Release(QMouseEvent* event) {
     if (const auto readout = session_.ReadoutAt(TimeAt(event->position().x())))
       emit SampleClicked(readout->time);
   }
-  if (boxing_) {
+  const bool boxed = boxing_;
+  EndBox();
+  dragging_ = false;
+  if (boxed) {
     const double from = TimeAt(press_x_), to = TimeAt(event->position().x());
     if (from != to) Show({std::min(from, to), std::max(from, to)});
   }
-  dragging_ = boxing_ = false;
+}
+
+void PlotView::EndBox() {
+  boxing_ = false;
+  band_->hide();
+}
+
+// From the press to x across the graphs' data areas, from the top of the first to the
+// bottom of the last; the times beyond the areas' sides are not drawn.
+QRect PlotView::BandGeometry(double x) const {
+  const int count = plot_->axisRectCount();
+  if (count == 0) return {};
+  const QRect top = plot_->axisRect(0)->rect();
+  const QRect bottom = plot_->axisRect(count - 1)->rect();
+  const auto clamped = [&](double at) {
+    return std::clamp(static_cast<int>(std::lround(at)), top.left(), top.right());
+  };
+  return QRect(QPoint(clamped(std::min(press_x_, x)), top.top()),
+               QPoint(clamped(std::max(press_x_, x)), bottom.bottom()));
 }
 
 void PlotView::ShowReadout(double time) {
@@ -298,8 +330,21 @@ void PlotView::ShowReadout(double time) {
   Redraw();
 }
 
+bool PlotView::event(QEvent* event) {
+  // Escape while boxing drops the box; the window's own Escape (closing it) waits.
+  if (event->type() == QEvent::ShortcutOverride && boxing_ &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 void PlotView::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
+    case Qt::Key_Escape:
+      if (!boxing_) return QWidget::keyPressEvent(event);
+      return EndBox();
     case Qt::Key_Plus:
       return Show(SpanAfterKey(session_.visible(), PlotKey::ZoomIn));
     case Qt::Key_Minus:

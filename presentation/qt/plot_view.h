@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <map>
@@ -12,6 +13,7 @@
 
 class QCustomPlot;
 class QMouseEvent;
+class QRubberBand;
 class QWheelEvent;
 
 namespace orvante::presentation {
@@ -26,12 +28,15 @@ struct PlotViewSettings {
   std::vector<int> legend_rows;  // rows of each graph's legend table
   QString readout;
   int limit_bands = 0;  // zones drawn behind the traces, over all graphs
+  QRect top_area;       // the top graph's data area in the plot's pixels (empty: no graph)
 };
 
 // The plot window's graphs: draws a PlotSession, stacked graphs on one UTC time axis, and
 // turns the mouse and keys into its commands: the wheel zooms around the pointer, dragging
 // pans, Ctrl+drag zooms into the dragged times, double-click and Home return to the chosen
-// span, "+", "-" and the arrows zoom and pan. Moving the pointer shows the readout.
+// span, "+", "-" and the arrows zoom and pan. Moving the pointer shows the readout. While
+// Ctrl+dragging, a band (the child "zoomBand") covers the dragged times over every graph;
+// Escape drops it without zooming.
 class PlotView : public QWidget {
   Q_OBJECT
 
@@ -62,6 +67,7 @@ class PlotView : public QWidget {
   void SampleClicked(double time);
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -70,6 +76,8 @@ class PlotView : public QWidget {
   void Press(QMouseEvent* event);
   void Move(QMouseEvent* event);
   void Release(QMouseEvent* event);
+  void EndBox();
+  QRect BandGeometry(double x) const;
   void Show(const TimeSpan& span);
   void ShowReadout(double time);
   double TimeAt(double x) const;
@@ -79,6 +87,7 @@ class PlotView : public QWidget {
   QCustomPlot* plot_;
   bool dragging_ = false;
   bool boxing_ = false;
+  QRubberBand* band_;  // shown while boxing_
   double press_x_ = 0;
   TimeSpan press_span_;
   QString readout_;

@@ -138,6 +138,40 @@ TEST_F(PlotWindowTest, WheelZoomsAroundThePointerDragPansDoubleClickReturns) {
   EXPECT_EQ(window->session().visible(), chosen);
 }
 
+TEST_F(PlotWindowTest, EscapeDuringABoxZoomDropsTheBoxAndKeepsTheWindowOpen) {
+  auto window = Open();
+  window->AddField(kVolt);
+  ShowAll(*window);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QWidget* plot = Plot(*window);
+  auto* band = window->view().findChild<QWidget*>(QStringLiteral("zoomBand"));
+  ASSERT_NE(band, nullptr);
+  const TimeSpan chosen = window->session().visible();
+  const QPoint middle(plot->width() / 2, plot->height() / 2);
+  QTest::mousePress(plot, Qt::LeftButton, Qt::ControlModifier, middle);
+  QTest::mouseMove(plot, middle + QPoint(150, 0));
+  ASSERT_TRUE(band->isVisible());
+  ASSERT_EQ(QApplication::focusWidget(), &window->view());
+  QTest::keyClick(&window->view(), Qt::Key_Escape);
+  EXPECT_FALSE(band->isVisible());
+  EXPECT_TRUE(window->isVisible()) << "Escape ended the box, not the window";
+  QTest::mouseRelease(plot, Qt::LeftButton, Qt::ControlModifier, middle + QPoint(150, 0));
+  EXPECT_EQ(window->session().visible(), chosen);
+
+  // A box carried through zooms into its times; then Escape closes the window as before.
+  QTest::mousePress(plot, Qt::LeftButton, Qt::ControlModifier, middle);
+  QTest::mouseMove(plot, middle + QPoint(150, 0));
+  QTest::mouseRelease(plot, Qt::LeftButton, Qt::ControlModifier, middle + QPoint(150, 0));
+  EXPECT_FALSE(band->isVisible());
+  const TimeSpan boxed = window->session().visible();
+  EXPECT_GT(boxed.from, chosen.from);
+  EXPECT_LT(boxed.to, chosen.to);
+  EXPECT_LT(boxed.to - boxed.from, 0.2 * (chosen.to - chosen.from));
+  QTest::keyClick(&window->view(), Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(PlotWindowTest, AClickOnASampleShowsItsReceptionWithTheGridsTexts) {
   auto window = Open();
   window->AddField(kVolt);

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QRubberBand>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWheelEvent>
 
 #include "tests/support/temp_folder.h"
@@ -43,6 +45,16 @@ class PlotViewTest : public testing::Test {
   }
 
   QWidget* Plot() { return view_.findChild<QWidget*>(QStringLiteral("plot")); }
+  QRubberBand* Band() { return view_.findChild<QRubberBand*>(QStringLiteral("zoomBand")); }
+
+  void Mouse(QEvent::Type type, int x, Qt::KeyboardModifiers modifiers) {
+    const QPointF at(x, 200);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, Plot()->mapToGlobal(at), button, held, modifiers);
+    QApplication::sendEvent(Plot(), &event);
+  }
 
   PlotSession session_;
   PlotView view_{session_};
@@ -96,6 +108,58 @@ TEST_F(PlotViewTest, WheelDragAndKeysChangeTheRange) {
   QApplication::sendEvent(&view_, &plus);
   EXPECT_NEAR(session_.visible().to - session_.visible().from, (week.to - week.from) / 2, 1e-3);
   EXPECT_EQ(changed.count(), 4);
+}
+
+TEST_F(PlotViewTest, CtrlDragShowsABandOverTheDraggedTimesAndZoomsIntoThemOnRelease) {
+  QSignalSpy changed(&view_, &PlotView::SpanChanged);
+  const TimeSpan week = session_.visible();
+  const QRect area = view_.Settings().top_area;
+  ASSERT_GT(area.width(), 800);
+  const auto time_at = [&](int x) {
+    return week.from + (x - area.left()) * (week.to - week.from) / area.width();
+  };
+  ASSERT_NE(Band(), nullptr);
+  EXPECT_FALSE(Band()->isVisible());
+
+  // Dragged leftwards: the band still runs from the smaller x to the larger.
+  Mouse(QEvent::MouseButtonPress, 700, Qt::ControlModifier);
+  Mouse(QEvent::MouseMove, 500, Qt::ControlModifier);
+  Mouse(QEvent::MouseMove, 300, Qt::ControlModifier);
+  ASSERT_TRUE(Band()->isVisible());
+  const QRect band = Band()->geometry();
+  EXPECT_EQ(band.left(), 300);
+  EXPECT_EQ(band.right(), 700);
+  EXPECT_EQ(band.top(), area.top());
+  EXPECT_GT(band.bottom(), area.bottom()) << "over the graph below as well";
+  EXPECT_EQ(session_.visible(), week) << "no zoom before the release";
+
+  Mouse(QEvent::MouseButtonRelease, 300, Qt::ControlModifier);
+  EXPECT_FALSE(Band()->isVisible());
+  EXPECT_NEAR(session_.visible().from, time_at(300), 1);
+  EXPECT_NEAR(session_.visible().to, time_at(700), 1);
+  EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(PlotViewTest, EscapeDropsTheBandWithoutZooming) {
+  const TimeSpan week = session_.visible();
+  Mouse(QEvent::MouseButtonPress, 200, Qt::ControlModifier);
+  // Beyond the data area's right side: the band stops at its edge.
+  Mouse(QEvent::MouseMove, 1199, Qt::ControlModifier);
+  ASSERT_TRUE(Band()->isVisible());
+  EXPECT_EQ(Band()->geometry().right(), view_.Settings().top_area.right());
+  QTest::keyClick(&view_, Qt::Key_Escape);
+  EXPECT_FALSE(Band()->isVisible());
+  Mouse(QEvent::MouseMove, 900, Qt::ControlModifier);
+  EXPECT_FALSE(Band()->isVisible());
+  Mouse(QEvent::MouseButtonRelease, 900, Qt::ControlModifier);
+  EXPECT_EQ(session_.visible(), week);
+
+  // A plain drag pans and shows no band.
+  Mouse(QEvent::MouseButtonPress, 600, Qt::NoModifier);
+  Mouse(QEvent::MouseMove, 700, Qt::NoModifier);
+  EXPECT_FALSE(Band()->isVisible());
+  Mouse(QEvent::MouseButtonRelease, 700, Qt::NoModifier);
+  EXPECT_LT(session_.visible().from, week.from);
 }
 
 TEST_F(PlotViewTest, TheReadoutFollowsThePointerAndThePlotIsSaved) {
