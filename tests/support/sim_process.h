@@ -20,8 +20,11 @@ class SimProcess {
                    QStringList{QStringLiteral("--port"), QString::number(port)} + arguments);
     QByteArray line;
     const QDeadlineTimer deadline(10000);
-    while (!line.contains('\n') && !deadline.hasExpired() && process_.waitForReadyRead(1000)) {
-      line += process_.readAllStandardOutput();
+    // A loaded machine may take seconds to start it: wait for its line until the deadline.
+    while (!line.contains('\n') && !deadline.hasExpired() &&
+           process_.state() != QProcess::NotRunning) {
+      if (process_.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+        line += process_.readAllStandardOutput();
     }
     const qsizetype colon = line.lastIndexOf(':');
     if (line.startsWith("listening on 127.0.0.1:") && colon > 0) {
