@@ -22,7 +22,9 @@ LiveRoad::LiveRoad(intake::Clock& clock) : clock_(clock) {
   counters_.started_second = SecondsOfStamp(intake::UtcStamp(clock_));
 }
 
-void LiveRoad::Feed(std::string_view bytes, const Show& show, const Tell& tell) {
+void LiveRoad::Feed(std::string_view bytes, const Show& show, const Tell& tell,
+                    std::chrono::steady_clock::time_point read_at) {
+  read_at_ = read_at;
   deframer_.Feed(bytes, [&](const intake::KissFrame& frame) { OnFrame(frame, show, tell); });
 }
 
@@ -55,7 +57,8 @@ void LiveRoad::OnFrame(const intake::KissFrame& frame, const Show& show, const T
   // sharing through the archive's news.
   if (archive_) {
     archive_->WriteLive(octets, rx_stamp_, source_,
-                        sharing_ && sharing_->SharesLiveFrame(frame.octets.size()), limit_events_);
+                        sharing_ && sharing_->SharesLiveFrame(frame.octets.size()), limit_events_,
+                        read_at_);
   }
 }
 
