@@ -65,6 +65,11 @@ class LiveRoad {
   // the archive reports it with the commit of the read's frames.
   void Feed(std::string_view bytes, const Show& show, const Tell& tell,
             std::chrono::steady_clock::time_point read_at = {});
+  // At start: the frames of the day's and the day before's capture files in the capture
+  // folder that the archive lacks are written on the archive's thread as this road's frames
+  // (and beacons queued for sharing while sharing is on); the archive's news tells how many
+  // there were. Nothing without an archive or a capture folder.
+  void CatchUpFromCaptures();
   // A new connection begins: a frame cut off by the last one is not continued, but counted.
   // The capture file is opened again for the first frame of the connection.
   void ConnectionStarted() {
