@@ -86,6 +86,10 @@ void LiveRoad::OnFrame(const intake::KissFrame& frame, const Show& show, const T
   // Written on the archive's thread, which tells of failures and of frames queued for
   // sharing through the archive's news.
   if (archive_) {
+    // The capture file's stamp, read after the frame was shown, is the frame's in the
+    // archive: the limit events the frame brought take it too.
+    for (presentation::LimitEvent& event : limit_events_)
+      event.time = rx_stamp_;
     archive_->WriteLive(octets, rx_stamp_, source_,
                         sharing_ && sharing_->SharesLiveFrame(frame.octets.size()), limit_events_,
                         read_at_);
