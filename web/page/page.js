@@ -196,4 +196,5 @@ async function start() {
   setInterval(drawPlot, 30000);
 }
 
-start();
+// The page's frame is painted first; the report, the values and the plot follow it.
+requestAnimationFrame(() => setTimeout(start, 0));
