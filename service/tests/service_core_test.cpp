@@ -124,6 +124,8 @@ TEST(ServiceStatus, LatencyQuantilesToTheStepWithLongOnesInTheLast) {
   EXPECT_EQ(latency.Quantile(0.99), 350);
   EXPECT_EQ(latency.Quantile(1), 100'000);
   EXPECT_EQ(latency.Text(), "median 0.35 ms, 99th percentile 0.35 ms over 100 reads");
+  latency.Add(7'000'000);
+  EXPECT_EQ(latency.Text(), "median 0.35 ms, 99th percentile at least 100.00 ms over 101 reads");
 }
 
 // A read counts from its arrival to the commit of its last frame: one whose frames two
