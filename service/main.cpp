@@ -119,6 +119,7 @@ int main(int argc, char* argv[]) {
     } else {
       log.Error(file + " could not be read: " + configuration.read_error + "; default settings");
     }
+    paths.configuration_folder = base;
     data_folder = request.data_folder.empty() ? base : Absolute(request.data_folder);
     paths.capture_folder = configuration.capture_folder ? From(base, *configuration.capture_folder)
                                                         : data_folder + "/captures";
@@ -138,6 +139,7 @@ int main(int argc, char* argv[]) {
                              static_cast<std::size_t>(default_text.size())));
     configuration = startup.configuration;
     log.Info(startup.status);
+    paths.configuration_folder = startup.configuration_folder;
     data_folder = request.data_folder.empty() ? startup.data_folder : Absolute(request.data_folder);
     paths.capture_folder = request.data_folder.empty() || configuration.capture_folder
                                ? startup.capture_folder

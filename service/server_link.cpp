@@ -70,14 +70,9 @@ void ServerLink::OnSocketChanged() {
 }
 
 void ServerLink::OnBytes(std::string_view bytes) {
-  const std::uint64_t frames_before = road_.counters().received;
-  const auto arrived = std::chrono::steady_clock::now();
-  road_.Feed(bytes, show_, [](const std::string&) {});
-  if (road_.counters().received != frames_before) {
-    read_to_commit_.Add(std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - arrived)
-                            .count());
-  }
+  // The archive reports this moment with the commit of the read's frames.
+  road_.Feed(
+      bytes, show_, [](const std::string&) {}, std::chrono::steady_clock::now());
   // The capture file's outcome of every frame is no event; a change between written and
   // failing is.
   if (road_.capture_error() != capture_error_) {

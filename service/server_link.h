@@ -35,9 +35,6 @@ class ServerLink : public QObject {
   station::LiveRoad& road() { return road_; }
   const station::LiveRoad& road() const { return road_; }
   const std::string& name() const { return name_; }
-  // From a read's arrival to the commit of its last frame in the archive, for each read
-  // that held a frame.
-  const LatencyHistogram& read_to_commit() const { return read_to_commit_; }
   // Its first connection attempt.
   void Start();
   // "Connected", "Connecting", "Error", ... as the window's connection line says.
@@ -77,7 +74,6 @@ class ServerLink : public QObject {
   station::LiveRoad road_;
   std::string logged_state_;
   std::string capture_error_;
-  LatencyHistogram read_to_commit_;
 };
 
 }  // namespace orvante::service

@@ -58,9 +58,12 @@ std::int64_t LatencyHistogram::Quantile(double share) const {
 
 std::string LatencyHistogram::Text() const {
   if (count_ == 0) return {};
+  // The last step holds every longer duration too.
   const auto ms = [](std::int64_t us) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f ms", static_cast<double>(us) / 1000.0);
+    std::snprintf(text, sizeof text, "%s%.2f ms",
+                  us >= static_cast<std::int64_t>(kSteps) * kStepUs ? "at least " : "",
+                  static_cast<double>(us) / 1000.0);
     return std::string(text);
   };
   return "median " + ms(Quantile(0.5)) + ", 99th percentile " + ms(Quantile(0.99)) + " over " +

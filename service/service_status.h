@@ -43,7 +43,8 @@ class LatencyHistogram {
   // The duration below which the given share (0 to 1) of those added lie, in microseconds,
   // to the step; 0 when none was added.
   std::int64_t Quantile(double share) const;
-  // "median 0.35 ms, 99th percentile 1.20 ms over 7,200 reads"; empty when none was added.
+  // "median 0.35 ms, 99th percentile 1.20 ms over 7,200 reads" ("at least 100.00 ms" for
+  // the last step); empty when none was added.
   std::string Text() const;
 
  private:

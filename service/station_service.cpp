@@ -7,6 +7,7 @@
 #include "archive/archive_error.h"
 #include "archive/plot_reader.h"
 #include "decoding/beacon_decoder.h"
+#include "web/station_page_source.h"
 
 namespace orvante::service {
 namespace {
@@ -52,6 +53,10 @@ void StationService::Start() {
     log_.Notice("no archive (ARCHIVE=NO): frames go to the capture files only");
   } else {
     archive_ = std::make_unique<station::ArchiveRoad>(paths_.archive);
+    archive_->SetOnLiveCommit(
+        [this](std::span<const station::CommittedRead> reads, ReadToCommit::Clock::time_point at) {
+          read_to_commit_.Committed(reads, at);
+        });
     // The archive's thread tells its news on this thread.
     archive_->SetOnNews([this] {
       QMetaObject::invokeMethod(
@@ -64,6 +69,7 @@ void StationService::Start() {
     }
   }
   log_.Info("capture files in " + paths_.capture_folder);
+  LoadLimits();
 
   sharing_.Configure(configuration_.sharing, version_);
   sharing::ArchiveOutbox* outbox = nullptr;
@@ -85,15 +91,22 @@ void StationService::Start() {
   const std::vector<LinkTarget> targets = LinkTargets(configuration_);
   if (targets.empty()) log_.Warning("no KISS server in conf.ini (TCP_SERVER and TCP_PORT)");
   for (const LinkTarget& target : targets) {
+    // The link's place in links_, where it is by the time its first frame comes.
+    const std::size_t place = links_.size();
     auto link = std::make_unique<ServerLink>(
         target, clock_, log_,
-        [this](const station::LiveRoad::Frame& frame) { return ShowFrame(frame); },
+        [this, place](const station::LiveRoad::Frame& frame) {
+          return ShowFrame(*links_[place], frame);
+        },
         [this](ServerLink&, bool state_changed) { AfterLinkChanged(state_changed); });
     link->road().SetCaptureFolder(paths_.capture_folder);
     if (archive_ && archive_->available()) link->road().SetArchive(archive_.get(), link->name());
     link->road().SetSharing(&sharing_);
     links_.push_back(std::move(link));
   }
+  // What the capture files hold and the archive lacks (frames of an earlier run that ended
+  // before their commit) is archived as the first server's, as the window archives it.
+  if (!links_.empty()) links_.front()->road().CatchUpFromCaptures();
   for (const auto& link : links_)
     link->Start();
 
@@ -119,17 +132,22 @@ void StationService::Stop(std::string_view why) {
   notifier_.Stopping("stopping (" + std::string(why) + ")");
   const ServiceTotals totals = Totals();
   log_.Notice("stopping (" + std::string(why) + "); since start: " + CountsText(totals));
-  for (const auto& link : links_) {
-    const std::string latency = link->read_to_commit().Text();
-    if (!latency.empty()) {
-      log_.Write(LogLevel::Debug, link->name() + ": read to archive commit " + latency);
-    }
-  }
+  std::vector<std::string> names;
+  for (const auto& link : links_)
+    names.push_back(link->name());
   // The sockets close before the archive and the outbox do, so no frame comes in between.
   links_.clear();
   // Frames handed to the archive's thread are written before the program ends.
   if (archive_) archive_->Settle();
   OnArchiveNews();
+  read_to_commit_.Finish();
+  for (const std::string& name : names)
+    LogReadToCommit(name);
+}
+
+void StationService::LogReadToCommit(const std::string& name) {
+  const std::string latency = read_to_commit_.Text(name);
+  if (!latency.empty()) log_.Write(LogLevel::Debug, name + ": read to archive commit " + latency);
 }
 
 void StationService::OnArchiveNews() {
@@ -158,7 +176,7 @@ std::string StationService::StatusLine() {
   return StatusText(states, Totals());
 }
 
-bool StationService::ShowFrame(const station::LiveRoad::Frame& frame) {
+bool StationService::ShowFrame(ServerLink& link, const station::LiveRoad::Frame& frame) {
   if (const auto second = presentation::StampSeconds(frame.rx_stamp)) {
     rate_.CountFrameAt(static_cast<long long>(*second));
   }
@@ -168,6 +186,7 @@ bool StationService::ShowFrame(const station::LiveRoad::Frame& frame) {
   const decoding::DecodeResult result =
       decoding::DecodeBeacon(frame_buffer_, frame.rx_stamp, decoded_);
   latest_ = decoded_.SlotAt(result.count);
+  CheckLimits(link, *latest_, frame.rx_stamp);
   return false;
 }
 
@@ -237,12 +256,8 @@ void StationService::LogSummary() {
                            now.shared - hour_start_.shared};
   hour_start_ = now;
   log_.Info(SummaryText(hour, now));
-  for (const auto& link : links_) {
-    const std::string latency = link->read_to_commit().Text();
-    if (!latency.empty()) {
-      log_.Write(LogLevel::Debug, link->name() + ": read to archive commit " + latency);
-    }
-  }
+  for (const auto& link : links_)
+    LogReadToCommit(link->name());
 }
 
 web::StationStatus StationService::Status() {
@@ -278,21 +293,9 @@ web::StationStatus StationService::Status() {
     const std::uintmax_t size = std::filesystem::file_size(status.capture.path, error);
     if (!error) status.capture.size = size;
   }
-  if (archive_) {
-    status.archive.problem = archive_->problem();
-    if (archive_->available()) {
-      status.archive.path = archive_->path();
-      std::error_code error;
-      const std::uintmax_t size = std::filesystem::file_size(status.archive.path, error);
-      if (!error) status.archive.size = size;
-      const station::ArchiveState state = archive_->State();
-      status.archive.frames = state.frames;
-      status.archive.receptions = state.receptions;
-      status.archive.waiting = state.waiting;
-      status.archive.dropped = state.dropped;
-      status.archive.last_live_write = state.last_live_write;
-    }
-  }
+  status.archive = station::ArchiveFactsOf(archive_.get());
+  status.out_of_range.emplace();
+  if (latest_) status.out_of_range = web::FieldsOutOfRange(limits_monitor_.limits(), *latest_);
   status.sharing = station::SharingFactsOf(sharing_, sharing::SharingWiring::Now());
 
   // The report as the window's station window has it, with a connection per server.
@@ -320,7 +323,7 @@ web::StationStatus StationService::Status() {
 
 std::optional<web::LatestRecord> StationService::Latest() {
   if (!latest_) return std::nullopt;
-  return web::LatestRecord{*latest_, std::nullopt};
+  return web::LatestRecord{*latest_, limits_monitor_.limits().RangesOf(*latest_)};
 }
 
 web::FieldSamples StationService::Samples(decoding::FieldIndex field,

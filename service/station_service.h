@@ -12,6 +12,8 @@
 #include "decoding/frame_buffer.h"
 #include "decoding/frame_history.h"
 #include "intake/utc_clock.h"
+#include "presentation/limits.h"
+#include "service/read_to_commit.h"
 #include "service/server_link.h"
 #include "service/service_log.h"
 #include "service/service_status.h"
@@ -29,6 +31,9 @@ namespace orvante::service {
 struct ServicePaths {
   std::string capture_folder;
   std::string archive;  // empty: no archive (ARCHIVE=NO)
+  // The folder of conf.ini, where limits.ini is (LIMITS_FILE unset) and a relative
+  // LIMITS_FILE counts from; empty: no limits.
+  std::string configuration_folder;
 };
 
 // The station without a window: its KISS servers, each with its own live road, and the
@@ -41,8 +46,9 @@ class StationService : public QObject, public web::PageSource {
                  SystemNotifier& notifier, std::string version);
   ~StationService() override;
 
-  // Opens the archive, starts sharing, makes every server's first connection attempt and
-  // then tells the service manager it is ready.
+  // Reads the limits, opens the archive, starts sharing, has the archive catch up from the
+  // day's capture files, makes every server's first connection attempt and then tells the
+  // service manager it is ready.
   void Start();
   // The end, on SIGTERM or SIGINT: every frame received is in the capture file and the
   // archive already (each is committed as it comes); the summary is logged and the service
@@ -60,7 +66,12 @@ class StationService : public QObject, public web::PageSource {
   void OnChange(std::function<void()> changed) override { changed_ = std::move(changed); }
 
  private:
-  bool ShowFrame(const station::LiveRoad::Frame& frame);
+  bool ShowFrame(ServerLink& link, const station::LiveRoad::Frame& frame);
+  // The limits file, and the fields' states as the archive's limit events left them.
+  void LoadLimits();
+  // The limit state changes of a live record: one log line each, archived with its frame.
+  void CheckLimits(ServerLink& link, const decoding::TelemetryRecord& record,
+                   const std::string& rx_stamp);
   void AfterLinkChanged(bool state_changed);
   // What the archive's thread has told since it was last asked: failures, and frames queued
   // for sharing.
@@ -70,6 +81,7 @@ class StationService : public QObject, public web::PageSource {
   void SendStatus();
   void LogSharingChanges();
   void LogSummary();
+  void LogReadToCommit(const std::string& name);
 
   ServicePaths paths_;
   Log& log_;
@@ -78,6 +90,8 @@ class StationService : public QObject, public web::PageSource {
   const settings::Configuration& configuration_;
   intake::SystemClock clock_;
 
+  // Told by the archive's thread, so declared before the archive.
+  ReadToCommit read_to_commit_;
   std::unique_ptr<station::ArchiveRoad> archive_;
   std::string archive_problem_;
   sharing::Sharing sharing_;
@@ -92,6 +106,9 @@ class StationService : public QObject, public web::PageSource {
   decoding::FrameBuffer frame_buffer_;
   decoding::FrameHistory decoded_;
   std::optional<decoding::TelemetryRecord> latest_;
+
+  presentation::LimitsMonitor limits_monitor_;
+  std::vector<presentation::LimitEvent> limit_events_;  // of the frame being shown
 
   bool ready_ = false;
   std::size_t connected_ = 0;  // servers connected as the status line last said

@@ -234,6 +234,7 @@ void ArchiveRoad::WriteWaitingLive() {
     if (!told.empty()) AddNews(std::move(told), false);
     return;
   }
+  if (on_live_commit_) ReportCommit(std::chrono::steady_clock::now());
   std::string told;
   {
     const std::lock_guard lock(mutex_);
@@ -250,6 +251,20 @@ void ArchiveRoad::WriteWaitingLive() {
     if (events_failure) told = FailedLocked(*events_failure);
   }
   if (queued || !told.empty()) AddNews(std::move(told), queued);
+}
+
+void ArchiveRoad::ReportCommit(std::chrono::steady_clock::time_point committed_at) {
+  // The frames of one read follow each other: one entry for each run of them.
+  committed_reads_.clear();
+  for (const LiveFrame& frame : unwritten_) {
+    if (frame.read_at == std::chrono::steady_clock::time_point{}) continue;
+    if (!committed_reads_.empty() && committed_reads_.back().read_at == frame.read_at &&
+        committed_reads_.back().server == frame.server) {
+      continue;
+    }
+    committed_reads_.push_back({frame.server, frame.read_at});
+  }
+  if (!committed_reads_.empty()) on_live_commit_(committed_reads_, committed_at);
 }
 
 void ArchiveRoad::CatchUpStep() {
@@ -387,7 +402,8 @@ ArchiveNews ArchiveRoad::TakeNews() {
 
 void ArchiveRoad::WriteLive(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
                             std::string_view server, bool to_outbox,
-                            std::span<const presentation::LimitEvent> limit_events) {
+                            std::span<const presentation::LimitEvent> limit_events,
+                            std::chrono::steady_clock::time_point read_at) {
   if (!writer_) return;
   // The import's frames before it go first, and are committed with it.
   if (!filling_.ends.empty()) SendChunk();
@@ -396,7 +412,7 @@ void ArchiveRoad::WriteLive(std::span<const std::uint8_t> octets, std::string_vi
     live_.push_back(
         {std::vector<std::uint8_t>(octets.begin(), octets.end()), std::string(rx_stamp),
          std::string(server), to_outbox,
-         std::vector<presentation::LimitEvent>(limit_events.begin(), limit_events.end())});
+         std::vector<presentation::LimitEvent>(limit_events.begin(), limit_events.end()), read_at});
   }
   changed_.notify_all();
 }

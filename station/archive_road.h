@@ -42,6 +42,13 @@ struct ArchiveNews {
   bool queued = false;  // live frames entered the sharing outbox
 };
 
+// A read of live bytes whose frames a transaction committed: the server and the moment the
+// read's bytes arrived (steady clock).
+struct CommittedRead {
+  std::string_view server;
+  std::chrono::steady_clock::time_point read_at;
+};
+
 // The program's use of the frame archive. A failing archive never stops the program: every
 // failure becomes a text for the status line, and the frames go on being decoded and
 // captured without it.
@@ -94,10 +101,19 @@ class ArchiveRoad {
 
   // A live frame, handed to the archive's thread and written there at once. With to_outbox,
   // a new reception also enters the sharing outbox in the same transaction, as do the limit
-  // state changes the frame brought.
+  // state changes the frame brought. read_at, when given, is when the read that held the
+  // frame arrived; the commit reports it (SetOnLiveCommit).
   void WriteLive(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
                  std::string_view server, bool to_outbox = false,
-                 std::span<const presentation::LimitEvent> limit_events = {});
+                 std::span<const presentation::LimitEvent> limit_events = {},
+                 std::chrono::steady_clock::time_point read_at = {});
+  // Called on the archive's thread right after each commit of live frames given a read_at:
+  // the reads they came from, in the order given (a read whose frames were split between
+  // two transactions is reported by both), and the moment of the commit. Set before the
+  // first live frame; it must be quick, and must not use this road.
+  using OnLiveCommit = std::function<void(std::span<const CommittedRead> reads,
+                                          std::chrono::steady_clock::time_point committed_at)>;
+  void SetOnLiveCommit(OnLiveCommit on_commit) { on_live_commit_ = std::move(on_commit); }
   // At start: the frames of these capture files (the day's and the day before's) that the
   // archive lacks are written on the archive's thread as live frames of server, and queued
   // for sharing with to_outbox; the news tells how many there were. A missing file is
@@ -167,6 +183,7 @@ class ArchiveRoad {
     std::string server;
     bool to_outbox = false;
     std::vector<presentation::LimitEvent> limit_events;
+    std::chrono::steady_clock::time_point read_at{};
   };
   // The start-up catch-up, read one block of a capture file at a time.
   struct CatchUpJob {
@@ -203,6 +220,8 @@ class ArchiveRoad {
   // The parts of the thread's work, each called without mutex_ held.
   void WriteChunk(const ImportChunk& chunk);
   void WriteWaitingLive();
+  // Tells on_live_commit_ of the reads of the live frames just committed.
+  void ReportCommit(std::chrono::steady_clock::time_point committed_at);
   void CatchUpStep();
   void ReadState();
   void AddNews(std::string status, bool queued);
@@ -218,6 +237,8 @@ class ArchiveRoad {
       limit_writer_;  // the thread's, made with the first event
 
   std::function<void()> while_waiting_;
+  OnLiveCommit on_live_commit_;
+  std::vector<CommittedRead> committed_reads_;  // the thread's, kept between commits
   bool in_while_waiting_ = false;
   ImportChunk filling_;  // the import's frames not yet handed to the thread
 

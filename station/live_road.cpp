@@ -1,6 +1,9 @@
 #include "station/live_road.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "decoding/beacon_decoder.h"
@@ -16,14 +19,43 @@ std::optional<long long> SecondsOfStamp(const std::string& stamp) {
   return static_cast<long long>(std::floor(*seconds));
 }
 
+// "yyyy-MM-dd" of the day before the one a stamp begins with.
+std::string PreviousDay(const std::string& stamp) {
+  int year = 0;
+  unsigned month = 0, day = 0;
+  if (std::sscanf(stamp.c_str(), "%d-%u-%u", &year, &month, &day) != 3) return stamp;
+  const std::chrono::year_month_day date{
+      std::chrono::sys_days(std::chrono::year_month_day(
+          std::chrono::year(year), std::chrono::month(month), std::chrono::day(day))) -
+      std::chrono::days(1)};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
 }  // namespace
 
 LiveRoad::LiveRoad(intake::Clock& clock) : clock_(clock) {
   counters_.started_second = SecondsOfStamp(intake::UtcStamp(clock_));
 }
 
-void LiveRoad::Feed(std::string_view bytes, const Show& show, const Tell& tell) {
+void LiveRoad::Feed(std::string_view bytes, const Show& show, const Tell& tell,
+                    std::chrono::steady_clock::time_point read_at) {
+  read_at_ = read_at;
   deframer_.Feed(bytes, [&](const intake::KissFrame& frame) { OnFrame(frame, show, tell); });
+}
+
+void LiveRoad::CatchUpFromCaptures() {
+  if (!archive_ || !archive_->available() || capture_folder_.empty()) return;
+  const std::string today = intake::UtcStamp(clock_);
+  std::vector<std::string> paths;
+  for (const std::string& day : {PreviousDay(today), today}) {
+    paths.push_back(
+        (std::filesystem::path(capture_folder_) / intake::CaptureFileName(day)).string());
+  }
+  archive_->CatchUp(std::move(paths), source_,
+                    sharing_ && sharing_->SharesLiveFrame(sharing::Sharing::kSharedFrameLength));
 }
 
 void LiveRoad::OnFrame(const intake::KissFrame& frame, const Show& show, const Tell& tell) {
@@ -54,8 +86,13 @@ void LiveRoad::OnFrame(const intake::KissFrame& frame, const Show& show, const T
   // Written on the archive's thread, which tells of failures and of frames queued for
   // sharing through the archive's news.
   if (archive_) {
+    // The capture file's stamp, read after the frame was shown, is the frame's in the
+    // archive: the limit events the frame brought take it too.
+    for (presentation::LimitEvent& event : limit_events_)
+      event.time = rx_stamp_;
     archive_->WriteLive(octets, rx_stamp_, source_,
-                        sharing_ && sharing_->SharesLiveFrame(frame.octets.size()), limit_events_);
+                        sharing_ && sharing_->SharesLiveFrame(frame.octets.size()), limit_events_,
+                        read_at_);
   }
 }
 

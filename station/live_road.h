@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -60,8 +61,15 @@ class LiveRoad {
   // The bytes of one read, whatever they hold: several frames, a part of one, or noise.
   // Each complete frame of more than kIgnoredUpTo octets is stamped, shown, appended with
   // its raw bytes to the day's capture file and then handed to the archive's thread, which
-  // writes it (and queues it for sharing).
-  void Feed(std::string_view bytes, const Show& show, const Tell& tell);
+  // writes it (and queues it for sharing). read_at, when given, is when the bytes arrived:
+  // the archive reports it with the commit of the read's frames.
+  void Feed(std::string_view bytes, const Show& show, const Tell& tell,
+            std::chrono::steady_clock::time_point read_at = {});
+  // At start: the frames of the day's and the day before's capture files in the capture
+  // folder that the archive lacks are written on the archive's thread as this road's frames
+  // (and beacons queued for sharing while sharing is on); the archive's news tells how many
+  // there were. Nothing without an archive or a capture folder.
+  void CatchUpFromCaptures();
   // A new connection begins: a frame cut off by the last one is not continued, but counted.
   // The capture file is opened again for the first frame of the connection.
   void ConnectionStarted() {
@@ -99,6 +107,7 @@ class LiveRoad {
   std::string source_;
   sharing::Sharing* sharing_ = nullptr;
   std::vector<presentation::LimitEvent> limit_events_;
+  std::chrono::steady_clock::time_point read_at_{};  // of the read being fed
 };
 
 }  // namespace orvante::station

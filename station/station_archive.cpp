@@ -12,21 +12,6 @@ namespace {
 
 constexpr const char* kNoArchive = "No frame archive (ARCHIVE=NO in conf.ini)";
 
-// "yyyy-MM-dd" of the day before the one a stamp begins with.
-std::string PreviousDay(const std::string& stamp) {
-  int year = 0;
-  unsigned month = 0, day = 0;
-  if (std::sscanf(stamp.c_str(), "%d-%u-%u", &year, &month, &day) != 3) return stamp;
-  const std::chrono::year_month_day date{
-      std::chrono::sys_days(std::chrono::year_month_day(
-          std::chrono::year(year), std::chrono::month(month), std::chrono::day(day))) -
-      std::chrono::days(1)};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return text;
-}
-
 std::string LoadedText(std::size_t loaded, std::int64_t in_range) {
   const std::string records = std::to_string(loaded) + " records from the archive";
   if (static_cast<std::int64_t>(loaded) >= in_range) return records;
@@ -70,15 +55,7 @@ void Station::SettleArchive() {
 }
 
 void Station::CatchUpFromCaptures() {
-  if (!archive_ || !archive_->available() || live_.capture_folder().empty()) return;
-  const std::string today = intake::UtcStamp(clock_);
-  std::vector<std::string> paths;
-  for (const std::string& day : {PreviousDay(today), today}) {
-    paths.push_back(
-        (std::filesystem::path(live_.capture_folder()) / intake::CaptureFileName(day)).string());
-  }
-  archive_->CatchUp(std::move(paths), live_source_,
-                    sharing_.SharesLiveFrame(sharing::Sharing::kSharedFrameLength));
+  live_.CatchUpFromCaptures();
 }
 
 std::string Station::archive_path() const {
@@ -86,22 +63,7 @@ std::string Station::archive_path() const {
 }
 
 ArchiveFacts Station::archive_facts() {
-  ArchiveFacts facts;
-  facts.problem = archive_problem();
-  if (!archive_ || !archive_->available()) return facts;
-  facts.path = archive_->path();
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(facts.path, error);
-  if (!error) facts.size = size;
-  const ArchiveState state = archive_->State();
-  facts.frames = state.frames;
-  facts.receptions = state.receptions;
-  facts.waiting = state.waiting;
-  facts.dropped = state.dropped;
-  facts.last_live_write = state.last_live_write;
-  facts.problem = state.problem;
-  facts.caught_up = state.caught_up;
-  return facts;
+  return ArchiveFactsOf(archive_.get());
 }
 
 std::unique_ptr<FetchSink> Station::MakeFetchSink() {

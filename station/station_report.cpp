@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "decoding/conversions.h"
+#include "station/archive_road.h"
 
 namespace orvante::station {
 namespace {
@@ -188,6 +191,26 @@ ReportSection LockSection(const std::string& refusal) {
     section.rows.push_back({"Not running here", "live road, archive writes, sharing"});
   }
   return section;
+}
+
+ArchiveFacts ArchiveFactsOf(ArchiveRoad* archive) {
+  ArchiveFacts facts;
+  if (archive == nullptr) return facts;
+  facts.problem = archive->problem();
+  if (!archive->available()) return facts;
+  facts.path = archive->path();
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(facts.path, error);
+  if (!error) facts.size = size;
+  const ArchiveState state = archive->State();
+  facts.frames = state.frames;
+  facts.receptions = state.receptions;
+  facts.waiting = state.waiting;
+  facts.dropped = state.dropped;
+  facts.last_live_write = state.last_live_write;
+  facts.problem = state.problem;
+  facts.caught_up = state.caught_up;
+  return facts;
 }
 
 ReportSection ArchiveSection(const ArchiveFacts& archive) {

@@ -12,6 +12,8 @@
 
 namespace orvante::station {
 
+class ArchiveRoad;
+
 // One line of the station window: a label and its value.
 struct ReportRow {
   std::string label;
@@ -82,6 +84,10 @@ struct ArchiveFacts {
   std::string problem;          // why frames are not archived now; empty while they are
   std::string caught_up;        // what the start-up catch-up from the capture files did
 };
+
+// The archive's facts now (null: no archive): its file and size, and what its thread last
+// read of it, which it is asked to read again.
+ArchiveFacts ArchiveFactsOf(ArchiveRoad* archive);
 
 // The section "Station lock": whether this program is the station of its folders or, with
 // the refusal, why not.

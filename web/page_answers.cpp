@@ -21,7 +21,11 @@ std::string AnswerHead(const Answer& answer, bool keep_alive) {
   head += "\r\nCache-Control: no-store";
   head += "\r\nX-Content-Type-Options: nosniff";
   head += "\r\nX-Frame-Options: DENY";
-  head += "\r\nContent-Security-Policy: default-src 'self'; frame-ancestors 'none'";
+  head += "\r\nContent-Security-Policy: default-src 'self'; script-src 'self' 'sha256-";
+  head += PageScriptDigest();
+  head += "'; style-src 'self' 'sha256-";
+  head += PageStyleDigest();
+  head += "'; frame-ancestors 'none'";
   if (answer.status == 405) head += "\r\nAllow: GET, HEAD";
   head += keep_alive ? "\r\nConnection: keep-alive" : "\r\nConnection: close";
   head += "\r\n\r\n";

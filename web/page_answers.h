@@ -29,9 +29,13 @@ std::string EventMessage(std::string_view name, const std::string& json);
 // through source (and may take a while); the event stream is the server's to answer.
 Answer Respond(const Routed& routed, PageSource& source);
 
-// The page, its script and its style, as built into the program.
+// The page, its script and its style, as built into the program. The page holds the script
+// and the style too, which the Content-Security-Policy allows by their digests: the base64
+// form of their SHA-256.
 std::string_view PageHtml();
 std::string_view PageScript();
 std::string_view PageStyle();
+std::string_view PageStyleDigest();
+std::string_view PageScriptDigest();
 
 }  // namespace orvante::web

@@ -49,13 +49,7 @@ StationStatus StationPageSource::Status() {
     status.out_of_range.emplace();
     const decoding::FrameHistory& history = station_.history();
     if (history.Count() > 0) {
-      const decoding::TelemetryRecord& newest = history.RecordAt(history.Count());
-      for (const decoding::FieldIndex field : limits_->LimitedFields()) {
-        const presentation::LimitState state =
-            limits_->RangeOf(field, newest.Values[static_cast<std::size_t>(field)]);
-        if (state != presentation::LimitState::Green)
-          status.out_of_range->push_back({field, state});
-      }
+      status.out_of_range = FieldsOutOfRange(*limits_, history.RecordAt(history.Count()));
     }
   }
   return status;
@@ -79,6 +73,17 @@ FieldSamples StationPageSource::Samples(decoding::FieldIndex field,
     path = archive_path_;
   }
   return ArchiveSamples(path, field, span);
+}
+
+std::vector<FieldOutOfRange> FieldsOutOfRange(const presentation::Limits& limits,
+                                              const decoding::TelemetryRecord& record) {
+  std::vector<FieldOutOfRange> out;
+  for (const decoding::FieldIndex field : limits.LimitedFields()) {
+    const presentation::LimitState state =
+        limits.RangeOf(field, record.Values[static_cast<std::size_t>(field)]);
+    if (state != presentation::LimitState::Green) out.push_back({field, state});
+  }
+  return out;
 }
 
 FieldSamples ArchiveSamples(const std::string& path, decoding::FieldIndex field,

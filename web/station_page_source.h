@@ -3,6 +3,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "sharing/sender.h"
 #include "station/station.h"
@@ -52,6 +53,11 @@ class StationPageSource : public PageSource {
   std::mutex archive_mutex_;
   std::string archive_path_;  // read by Samples on any thread
 };
+
+// The fields whose value in record lies outside its limits, in field order, as the page's
+// Limits section lists them.
+std::vector<FieldOutOfRange> FieldsOutOfRange(const presentation::Limits& limits,
+                                              const decoding::TelemetryRecord& record);
 
 // The samples of field within span (both ends included) from the archive file at path,
 // opened for this read alone; the problem says why none could be read.

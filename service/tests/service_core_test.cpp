@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "service/link_targets.h"
+#include "service/read_to_commit.h"
 #include "service/service_log.h"
 #include "service/service_options.h"
 #include "service/service_status.h"
@@ -123,6 +124,28 @@ TEST(ServiceStatus, LatencyQuantilesToTheStepWithLongOnesInTheLast) {
   EXPECT_EQ(latency.Quantile(0.99), 350);
   EXPECT_EQ(latency.Quantile(1), 100'000);
   EXPECT_EQ(latency.Text(), "median 0.35 ms, 99th percentile 0.35 ms over 100 reads");
+  latency.Add(7'000'000);
+  EXPECT_EQ(latency.Text(), "median 0.35 ms, 99th percentile at least 100.00 ms over 101 reads");
+}
+
+// A read counts from its arrival to the commit of its last frame: one whose frames two
+// commits share counts once, at the second, and the last read waits for the end.
+TEST(ReadToCommit, CountsEachReadAtTheCommitOfItsLastFrame) {
+  using std::chrono::milliseconds;
+  const ReadToCommit::Clock::time_point t0{};
+  const auto at = [&](int ms) { return t0 + milliseconds(ms); };
+  ReadToCommit latency;
+  const station::CommittedRead first[] = {{"x:1", at(100)}, {"x:1", at(105)}};
+  const station::CommittedRead second[] = {{"x:1", at(105)}, {"y:2", at(112)}};
+  const station::CommittedRead third[] = {{"y:2", at(125)}};
+  latency.Committed(first, at(110));
+  latency.Committed(second, at(120));
+  EXPECT_EQ(latency.Text("x:1"), "median 10.01 ms, 99th percentile 15.01 ms over 2 reads");
+  EXPECT_EQ(latency.Text("y:2"), "");
+  latency.Committed(third, at(130));
+  latency.Finish();
+  EXPECT_EQ(latency.Text("y:2"), "median 5.01 ms, 99th percentile 8.01 ms over 2 reads");
+  EXPECT_EQ(latency.Text("z:3"), "");
 }
 
 }  // namespace

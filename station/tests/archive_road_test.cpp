@@ -141,6 +141,48 @@ TEST(ArchiveRoad, StateIsReadOnTheArchivesThread) {
   EXPECT_EQ(state.last_live_write, Stamp(3));
 }
 
+// A commit of live frames names the reads they came from, once for each run of frames of one
+// read and server, after the frames are in the archive; frames without a read time are not
+// named.
+TEST(ArchiveRoad, ACommitNamesTheReadsOfItsLiveFrames) {
+  using Clock = std::chrono::steady_clock;
+  ArchiveFolder folder;
+  const std::string path = folder / "a.sqlite";
+  ArchiveRoad road(path);
+  std::vector<std::pair<std::string, Clock::time_point>> named;
+  std::vector<std::int64_t> archived_then;
+  std::vector<Clock::time_point> commits;
+  road.SetOnLiveCommit([&](std::span<const CommittedRead> reads, Clock::time_point at) {
+    for (const CommittedRead& read : reads)
+      named.emplace_back(std::string(read.server), read.read_at);
+    archived_then.push_back(archive::Archive(path).CountDecodable({}));
+    commits.push_back(at);
+  });
+  const Clock::time_point first = Clock::now();
+  const Clock::time_point second = first + std::chrono::milliseconds(1);
+  // Held, the thread takes all five frames into one transaction.
+  road.Read([&](archive::Archive&) {
+    road.WriteLive(Beacon(1), Stamp(1), "a:1", false, {}, first);
+    road.WriteLive(Beacon(2), Stamp(2), "a:1", false, {}, first);
+    road.WriteLive(Beacon(3), Stamp(3), "b:2", false, {}, first);
+    road.WriteLive(Beacon(4), Stamp(4), "b:2");
+    road.WriteLive(Beacon(5), Stamp(5), "a:1", false, {}, second);
+  });
+  road.Settle();
+  const std::vector<std::pair<std::string, Clock::time_point>> expected{
+      {"a:1", first}, {"b:2", first}, {"a:1", second}};
+  EXPECT_EQ(named, expected);
+  ASSERT_EQ(commits.size(), 1u);
+  EXPECT_EQ(archived_then.front(), 5);
+  EXPECT_GE(commits.front(), first);
+  EXPECT_LE(commits.front(), Clock::now());
+
+  // Frames without a read time make no report.
+  road.WriteLive(Beacon(6), Stamp(6), "a:1");
+  road.Settle();
+  EXPECT_EQ(commits.size(), 1u);
+}
+
 TEST(ArchiveRoad, AnImportIsWrittenInBatchesAndStopsAtAFailure) {
   ArchiveFolder folder;
   const std::string path = folder / "a.sqlite";

@@ -80,7 +80,11 @@ TEST_F(StationLimitsTest, LiveFramesChangeStatesOnceAndTheArchiveKeepsTheChanges
   station.SettleArchive();
   const auto events = ArchivedEvents();
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].time, "2022-02-17 12:00:00.250");
+  // Each event has the stamp its frame is captured and archived with.
+  const auto frames = archive::Archive(dir / "archive.sqlite").Newest({}, 3);
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(events[0].time, frames[0].rx_time);
+  EXPECT_EQ(events[1].time, frames[2].rx_time);
   EXPECT_EQ(events[0].new_state, LimitState::RedHigh);
   EXPECT_EQ(events[0].value, ValueIn(high_, kCipTemp1));
   EXPECT_EQ(events[1].old_state, LimitState::RedHigh);

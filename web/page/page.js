@@ -120,7 +120,7 @@ function drawPlot() {
   const chosen = Array.from($('plot-fields').selectedOptions).slice(0, plotColours.length)
     .map((o) => Number(o.value));
   const hours = Number($('plot-hours').value);
-  const canvas = $('plot-canvas');
+  const canvas = plotCanvas();
   const to = new Date(Date.now() + serverOffset * 1000);
   const from = new Date(to.getTime() - hours * 3600000);
   // The span ends at the server's now, which the clock here may be a little behind.
@@ -131,6 +131,20 @@ function drawPlot() {
     const note = series.find((s) => s.problem);
     $('plot-note').textContent = note ? note.problem : '';
   }).catch((e) => { $('plot-note').textContent = String(e); });
+}
+
+// The plot's canvas is made with the first plot, after the page's first paint, which it
+// would otherwise hold up.
+function plotCanvas() {
+  let canvas = $('plot-canvas');
+  if (!canvas) {
+    canvas = el('canvas');
+    canvas.id = 'plot-canvas';
+    canvas.width = 760;
+    canvas.height = 300;
+    $('plot-area').replaceWith(canvas);
+  }
+  return canvas;
 }
 
 function paintPlot(canvas, series, from, to) {
@@ -196,4 +210,5 @@ async function start() {
   setInterval(drawPlot, 30000);
 }
 
-start();
+// The page's frame is painted first; the report, the values and the plot follow it.
+requestAnimationFrame(() => setTimeout(start, 0));

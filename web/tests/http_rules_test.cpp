@@ -145,12 +145,18 @@ TEST(RespondTest, AnswersRefusalsAsJsonAndServesThePage) {
 
   const Answer page = Respond(Get("/"), source);
   EXPECT_EQ(page.content_type, "text/html; charset=utf-8");
-  EXPECT_NE(page.body.find("/page.js"), std::string::npos);
+  // The page holds its script and style, which the policy allows by their digests.
+  EXPECT_NE(page.body.find("<script>" + std::string(PageScript()) + "</script>"),
+            std::string::npos);
+  EXPECT_NE(page.body.find("<style>" + std::string(PageStyle()) + "</style>"), std::string::npos);
   const std::string head = AnswerHead(page, false);
   EXPECT_EQ(head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
   EXPECT_NE(head.find("Content-Length: " + std::to_string(page.body.size()) + "\r\n"),
             std::string::npos);
   EXPECT_EQ(head.substr(head.size() - 4), "\r\n\r\n");
+  EXPECT_NE(head.find("script-src 'self' 'sha256-" + std::string(PageScriptDigest()) +
+                      "'; style-src 'self' 'sha256-" + std::string(PageStyleDigest()) + "';"),
+            std::string::npos);
   EXPECT_EQ(Respond(Get("/api/latest"), source).body, "{\"record\":null}");
 }
 

@@ -124,6 +124,12 @@ TEST(WebBrowserTest, ThePageShowsALiveFrameInItsValueTable) {
                    .toString() == QStringLiteral("live");
       },
       20000));
+  // The style and the script the page holds are both allowed to run: the script made the
+  // stream live, and the style gives the page its background.
+  EXPECT_EQ(browser.Run(QStringLiteral("return getComputedStyle(document.body).backgroundColor"))
+                .toString()
+                .toStdString(),
+            "rgb(244, 245, 247)");
   // No frame yet: the table is empty until the live stream brings one.
   EXPECT_EQ(browser.Run(QStringLiteral("return document.querySelectorAll('#values .text').length"))
                 .toInt(),

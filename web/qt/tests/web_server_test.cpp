@@ -115,7 +115,8 @@ TEST_F(WebServerTest, ServesThePageJsonSeriesAndLiveEvents) {
 
   const QByteArray page = Exchange(station.port, "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_EQ(StatusOf(page), 200);
-  EXPECT_TRUE(Body(page).contains("<script src=\"/page.js\""));
+  EXPECT_TRUE(Body(page).contains(
+      QByteArray(PageScript().data(), static_cast<qsizetype>(PageScript().size()))));
   const QByteArray head = Exchange(station.port, "HEAD /page.js HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_EQ(StatusOf(head), 200);
   EXPECT_TRUE(
