@@ -4,6 +4,7 @@
 // unescaping against a plain rendering of the two passes.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
@@ -14,16 +15,22 @@ namespace {
 using orvante::fuzz::Check;
 using namespace orvante::intake;
 
-// The two passes spelled out with erase, one pair at a time.
+// The two passes spelled out, one pair at a time: each pass copies the bytes, putting the
+// replacement for a pair and going on after it.
 std::string ReferenceUnescape(std::string bytes) {
   for (const char second : {TFEND, TFESC}) {
     const char replacement = second == TFEND ? FEND : FESC;
-    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-      if (bytes[i] == FESC && bytes[i + 1] == second) {
-        bytes[i] = replacement;
-        bytes.erase(i + 1, 1);
+    std::string passed;
+    passed.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == FESC && i + 1 < bytes.size() && bytes[i + 1] == second) {
+        passed.push_back(replacement);
+        ++i;
+      } else {
+        passed.push_back(bytes[i]);
       }
     }
+    bytes = std::move(passed);
   }
   return bytes;
 }
