@@ -171,7 +171,12 @@ TEST_F(ServiceStation, LogsAndArchivesTheLimitStateChangesOfLiveFrames) {
     return answer;
   };
   EXPECT_NE(get("/api/station").find("\"limits\":["), std::string::npos);
-  const std::string latest = get("/api/latest");
+  // The page takes the newest record a moment after it changed.
+  std::string latest;
+  EXPECT_TRUE(WaitUntil([&] {
+    latest = get("/api/latest");
+    return latest.find("{\"record\":null}") == std::string::npos;
+  }));
   EXPECT_NE(latest.find("\"caption\":\"Seconds\",\"unit\":\"s\""), std::string::npos) << latest;
   EXPECT_NE(latest.find("\"state\":\"green\""), std::string::npos) << latest;
 
