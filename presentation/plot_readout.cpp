@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "presentation/number_text.h"
@@ -47,6 +49,13 @@ TraceStatistics VisibleStatistics(std::span<const double> times, std::span<const
 
 std::string LegendValueText(double value) {
   return std::isnan(value) ? std::string("-") : GeneralNumberText(value);
+}
+
+std::string LegendMeanText(double mean) {
+  if (std::isnan(mean)) return "-";
+  char rounded[32];
+  std::snprintf(rounded, sizeof rounded, "%.6g", mean);
+  return GeneralNumberText(std::strtod(rounded, nullptr));
 }
 
 }  // namespace orvante::presentation

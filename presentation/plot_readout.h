@@ -29,5 +29,7 @@ TraceStatistics VisibleStatistics(std::span<const double> times, std::span<const
 
 // The texts the legend table and the readout show: general number text, "-" for NaN.
 std::string LegendValueText(double value);
+// The mean is worked out, not received: six significant digits, "-" for NaN.
+std::string LegendMeanText(double mean);
 
 }  // namespace orvante::presentation

@@ -4,12 +4,11 @@
 #include <QStringDecoder>
 #include <string_view>
 
+#include "presentation/qt/latin1.h"
+
 namespace orvante::window {
 
-// A text of the program: 8-bit, one byte per character.
-inline QString Latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
+using presentation::Latin1;
 
 // A text that may hold file names, for the status line and message boxes. File names are
 // bytes, UTF-8 on a usual system: a text that is valid UTF-8 is shown as such (ASCII

@@ -4,14 +4,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "presentation/qt/latin1.h"
+
 namespace orvante::fetch {
-namespace {
-
-QString Latin1(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
+using presentation::Latin1;
 
 FetchDialog::FetchDialog(FetchRequest request, FrameSink& sink, Done on_done, QWidget* parent)
     : QDialog(parent),

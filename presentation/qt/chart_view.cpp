@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "presentation/qt/latin1.h"
 #include "presentation/qt/limit_bands.h"
 
 namespace orvante::presentation {
@@ -114,13 +115,13 @@ void ChartView::Show(const ChartModel& model) {
 
   row_times_.clear();
   for (const std::string& time : model.row_times) {
-    row_times_.push_back(QString::fromLatin1(time.data(), static_cast<qsizetype>(time.size())));
+    row_times_.push_back(Latin1(time));
   }
 
   std::vector<QString> labels;
   labels.reserve(model.row_labels.size());
   for (const std::string& label : model.row_labels) {
-    labels.push_back(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
+    labels.push_back(Latin1(label));
   }
 
   automatic_labels_ = model.label_spacing <= 0;

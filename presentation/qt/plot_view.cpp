@@ -13,6 +13,7 @@
 
 #include "decoding/field_catalogue.h"
 #include "presentation/browser.h"
+#include "presentation/qt/latin1.h"
 #include "presentation/qt/limit_bands.h"
 
 namespace orvante::presentation {
@@ -26,14 +27,10 @@ constexpr int kMaxTicks = 8;
 const QColor kTraceColours[] = {QColor(31, 119, 180),  QColor(214, 39, 40),  QColor(44, 160, 44),
                                 QColor(148, 103, 189), QColor(255, 127, 14), QColor(23, 190, 207)};
 
-QString Latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString LegendText(decoding::FieldIndex field, const TraceStatistics& statistics) {
   return Latin1(ChartTitle(field) + "   last " + LegendValueText(statistics.last) + "   min " +
                 LegendValueText(statistics.min) + "   max " + LegendValueText(statistics.max) +
-                "   mean " + LegendValueText(statistics.mean));
+                "   mean " + LegendMeanText(statistics.mean));
 }
 
 }  // namespace

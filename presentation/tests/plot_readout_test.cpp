@@ -52,6 +52,10 @@ TEST(PlotLegend, LastMinMaxMeanOfTheVisibleSpan) {
   EXPECT_TRUE(std::isnan(none.last) && std::isnan(none.min) && std::isnan(none.mean));
   EXPECT_EQ(LegendValueText(none.mean), "-");
   EXPECT_EQ(LegendValueText(visible.mean), "20.5");
+  EXPECT_EQ(LegendMeanText(none.mean), "-");
+  EXPECT_EQ(LegendMeanText(61.5 / 3), "20.5");
+  EXPECT_EQ(LegendMeanText(62.0 / 3), "20.6667");
+  EXPECT_EQ(LegendMeanText(-1234567.891), "-1234570");
 }
 
 TEST(PlotRange, PresetsEndAtTheClocksNow) {
