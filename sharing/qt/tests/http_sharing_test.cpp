@@ -136,7 +136,10 @@ TEST_F(HttpForwarding, ServerDownForAWhileThenUpGetsEveryFrameOnce) {
   // Still down at the first retry; frames keep arriving meanwhile.
   Receive(11, 30);
   now += seconds(30);
-  ASSERT_TRUE(WaitUntil([&] { return sender->Counts(now).next_retry == now + seconds(60); }));
+  // Both requests of the round have failed: none can reach the server once it is back.
+  ASSERT_TRUE(WaitUntil([&] {
+    return sender->Counts(now).next_retry == now + seconds(60) && sender->InFlight() == 0;
+  }));
   EXPECT_EQ(sender->Counts(now).queued, 30u);
 
   ASSERT_TRUE(server.Start(port));
