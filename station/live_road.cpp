@@ -46,6 +46,12 @@ void LiveRoad::Feed(std::string_view bytes, const Show& show, const Tell& tell,
   deframer_.Feed(bytes, [&](const intake::KissFrame& frame) { OnFrame(frame, show, tell); });
 }
 
+void LiveRoad::ConnectionStarted() {
+  if (deframer_.Reset()) ++counters_.cut_off;
+  capture_writer_.Close();
+  if (counters_.received == 0) counters_.started_second = SecondsOfStamp(intake::UtcStamp(clock_));
+}
+
 void LiveRoad::CatchUpFromCaptures() {
   if (!archive_ || !archive_->available() || capture_folder_.empty()) return;
   const std::string today = intake::UtcStamp(clock_);

@@ -71,11 +71,9 @@ class LiveRoad {
   // there were. Nothing without an archive or a capture folder.
   void CatchUpFromCaptures();
   // A new connection begins: a frame cut off by the last one is not continued, but counted.
-  // The capture file is opened again for the first frame of the connection.
-  void ConnectionStarted() {
-    if (deframer_.Reset()) ++counters_.cut_off;
-    capture_writer_.Close();
-  }
+  // The capture file is opened again for the first frame of the connection. Until the
+  // first frame arrives, the rate counts from the newest connection, not from start-up.
+  void ConnectionStarted();
 
   StationCounters counters() const {
     StationCounters counters = counters_;

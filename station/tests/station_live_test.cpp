@@ -181,6 +181,19 @@ TEST_F(LiveRoadTest, CountersTellEveryKindOfFrame) {
   EXPECT_EQ(station.capture_error(), "");
 }
 
+TEST_F(LiveRoadTest, TheRateOfAConnectionMadeLateCountsFromThatConnection) {
+  // The window started at noon; the server is first reached half an hour later.
+  clock.reading.local.minute = 30;
+  station.OnLiveConnectionStarted();
+  for (int n = 1; n <= 5; ++n)
+    station.OnLiveBytes(KissFrameOf(BeaconOctets(n)));
+  // 5 frames in the 30 s since the connection, not since start-up.
+  EXPECT_DOUBLE_EQ(station.counters().FramesPerMinute(1645101000 + 30), 10.0);
+  // A reconnect after frames came keeps counting from the first connection.
+  station.OnLiveConnectionStarted();
+  EXPECT_DOUBLE_EQ(station.counters().FramesPerMinute(1645101000 + 60), 5.0);
+}
+
 TEST_F(LiveRoadTest, AFullHistoryStaysVisibleBesideTheCaptureMessage) {
   const std::string beacon = KissFrameOf(BeaconOctets(1));
   for (int n = 0; n < decoding::FrameHistory::HistoryCapacity; ++n)
