@@ -28,7 +28,6 @@ constexpr int kFramesPerPass = 5400;
 constexpr double kFrameSpacing = 0.3;
 constexpr double kPassSpacing = 90 * 60;
 constexpr int kColumns = 1500;
-constexpr double kDay = 86400;
 
 double FirstTime() {
   return *presentation::StampSeconds("2026-11-01 00:00:00.000");
@@ -112,7 +111,8 @@ void ReadAndDraw(archive::Archive& archive, presentation::PlotSession& session) 
 
 void BM_PlotRange(benchmark::State& state) {
   PlotArchive& big = Big();
-  const presentation::TimeSpan span{big.end - static_cast<double>(state.range(1)) * kDay, big.end};
+  const presentation::TimeSpan span{
+      big.end - static_cast<double>(state.range(1)) * presentation::kDay, big.end};
   archive::Archive archive(big.path);
   std::size_t receptions = 0, bytes = 0, fields = 0;
   for (auto _ : state) {

@@ -18,6 +18,9 @@ function(orvante_add_test)
   # The test files of one executable are compiled in batches: each file alone would parse
   # and compile GoogleTest's headers again, most of its build time.
   set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  # The code under test is built as the program is; the tests' own code, mostly GoogleTest's
+  # expanded macros, at the debugging level, which compiles in half the time of -O3.
+  target_compile_options(${ARG_NAME} PRIVATE -Og)
   if(ARG_SIM)
     target_compile_definitions(${ARG_NAME} PRIVATE ORVANTE_SIM_PATH="$<TARGET_FILE:orvante-sim>")
     add_dependencies(${ARG_NAME} orvante-sim)
@@ -40,6 +43,9 @@ function(orvante_add_library)
   add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  # As the tests, a library's files are compiled in batches: most of a file's build time is
+  # parsing the standard and Qt headers it shares with its neighbours.
+  set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   if(ARG_QT)
     target_compile_definitions(${ARG_NAME} PUBLIC QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
     set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)

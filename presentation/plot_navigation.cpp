@@ -7,7 +7,6 @@
 namespace orvante::presentation {
 namespace {
 
-constexpr double kMinute = 60, kHour = 3600, kDay = 86400, kWeek = 7 * kDay;
 // 1970-01-05, a Monday: weeks start on Mondays.
 constexpr double kFirstMonday = 4 * kDay;
 

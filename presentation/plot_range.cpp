@@ -5,9 +5,6 @@
 namespace orvante::presentation {
 namespace {
 
-constexpr double kHour = 3600;
-constexpr double kDay = 24 * kHour;
-
 struct PresetRow {
   RangePreset preset;
   std::string_view text;

@@ -16,6 +16,9 @@
 // enough to give the stamp back), the gaps between passes, the visible part.
 namespace orvante::presentation {
 
+// Lengths of time in seconds, as the plots count times.
+inline constexpr double kMinute = 60, kHour = 3600, kDay = 86400, kWeek = 7 * kDay;
+
 // Samples of several fields from one set of receptions: every trace has a value for every
 // reception, so the receive times are kept once.
 struct PlotSeries {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "sharing/ascii.h"
 #include "sharing/web_address.h"
 
 namespace orvante::sharing {
@@ -10,11 +11,8 @@ namespace {
 
 constexpr std::size_t kShownValueLength = 40;
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 bool IsLetterOrDigit(char c) {
-  return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return IsDigit(c) || IsLetter(c);
 }
 
 std::string Quoted(std::string_view value) {
