@@ -80,6 +80,8 @@ PlotWindow::PlotWindow(PlotSource source, std::string data_folder, QWidget* pare
   BuildMenus();
   connect(view_, &presentation::PlotView::SpanChanged, this, [this] {
     follow_->setChecked(session_.following());
+    presets_->setCurrentIndex(session_.visible() == session_.chosen() ? chosen_preset_index_
+                                                                      : presets_->count() - 1);
     UpdateRangeLine();
     Read();
     CountSkipped();
@@ -364,6 +366,7 @@ void PlotWindow::ChoosePreset(RangePreset preset) {
   for (int k = 0; k < presets_->count(); ++k) {
     if (presets_->itemData(k).toInt() == static_cast<int>(preset)) presets_->setCurrentIndex(k);
   }
+  chosen_preset_index_ = presets_->currentIndex();
   const bool following = session_.following();
   const auto choose = [this, preset, following](const std::optional<TimeSpan>& kept) {
     session_.ChoosePreset(preset, NowSeconds(), kept);
@@ -398,6 +401,7 @@ void PlotWindow::ChooseSpan(const TimeSpan& span) {
   follow_->setChecked(false);
   follow_timer_.stop();
   presets_->setCurrentIndex(presets_->count() - 1);
+  chosen_preset_index_ = presets_->currentIndex();
   Redraw();
   UpdateRangeLine();
   Read();

@@ -147,6 +147,8 @@ class PlotWindow : public QMainWindow {
   QListWidget* fields_ = nullptr;
   QTreeWidget* graphs_ = nullptr;
   QComboBox* presets_ = nullptr;
+  // The range box's entry for the chosen span; a zoom or pan away from it shows "Typed range".
+  int chosen_preset_index_ = 0;
   QLineEdit* from_ = nullptr;
   QLineEdit* to_ = nullptr;
   QCheckBox* follow_ = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,6 +118,10 @@ TEST_F(PlotWindowTest, WheelZoomsAroundThePointerDragPansDoubleClickReturns) {
   ASSERT_NE(plot, nullptr);
   const TimeSpan chosen = window->session().visible();
   const QPointF middle(plot->width() / 2.0, plot->height() / 2.0);
+  auto* range = window->findChild<QComboBox*>(QStringLiteral("RangePreset"));
+  ASSERT_NE(range, nullptr);
+  const QString preset = range->currentText();
+  ASSERT_NE(preset, QStringLiteral("Typed range"));
 
   QWheelEvent wheel(middle, plot->mapToGlobal(middle), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
@@ -125,6 +130,7 @@ TEST_F(PlotWindowTest, WheelZoomsAroundThePointerDragPansDoubleClickReturns) {
   EXPECT_NEAR(zoomed.to - zoomed.from, 0.8 * (chosen.to - chosen.from), 1);
   EXPECT_GT(zoomed.from, chosen.from);
   EXPECT_LT(zoomed.to, chosen.to);
+  EXPECT_EQ(range->currentText(), QStringLiteral("Typed range"));  // no longer the preset's span
 
   QTest::mousePress(plot, Qt::LeftButton, {}, middle.toPoint());
   QTest::mouseMove(plot, middle.toPoint() + QPoint(100, 0));
@@ -136,6 +142,7 @@ TEST_F(PlotWindowTest, WheelZoomsAroundThePointerDragPansDoubleClickReturns) {
 
   QTest::mouseDClick(plot, Qt::LeftButton, {}, middle.toPoint());
   EXPECT_EQ(window->session().visible(), chosen);
+  EXPECT_EQ(range->currentText(), preset);
 }
 
 TEST_F(PlotWindowTest, EscapeDuringABoxZoomDropsTheBoxAndKeepsTheWindowOpen) {
