@@ -118,10 +118,6 @@ TEST_F(PlotWindowTest, WheelZoomsAroundThePointerDragPansDoubleClickReturns) {
   ASSERT_NE(plot, nullptr);
   const TimeSpan chosen = window->session().visible();
   const QPointF middle(plot->width() / 2.0, plot->height() / 2.0);
-  auto* range = window->findChild<QComboBox*>(QStringLiteral("RangePreset"));
-  ASSERT_NE(range, nullptr);
-  const QString preset = range->currentText();
-  ASSERT_NE(preset, QStringLiteral("Typed range"));
 
   QWheelEvent wheel(middle, plot->mapToGlobal(middle), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
@@ -130,7 +126,6 @@ TEST_F(PlotWindowTest, WheelZoomsAroundThePointerDragPansDoubleClickReturns) {
   EXPECT_NEAR(zoomed.to - zoomed.from, 0.8 * (chosen.to - chosen.from), 1);
   EXPECT_GT(zoomed.from, chosen.from);
   EXPECT_LT(zoomed.to, chosen.to);
-  EXPECT_EQ(range->currentText(), QStringLiteral("Typed range"));  // no longer the preset's span
 
   QTest::mousePress(plot, Qt::LeftButton, {}, middle.toPoint());
   QTest::mouseMove(plot, middle.toPoint() + QPoint(100, 0));
@@ -142,7 +137,26 @@ TEST_F(PlotWindowTest, WheelZoomsAroundThePointerDragPansDoubleClickReturns) {
 
   QTest::mouseDClick(plot, Qt::LeftButton, {}, middle.toPoint());
   EXPECT_EQ(window->session().visible(), chosen);
-  EXPECT_EQ(range->currentText(), preset);
+}
+
+TEST_F(PlotWindowTest, TheRangeBoxSaysWhenAZoomLeavesThePresetsSpanAndWhenItComesBack) {
+  auto window = Open();
+  window->AddField(kVolt);
+  window->ChoosePreset(presentation::RangePreset::Everything);
+  ASSERT_TRUE(
+      WaitUntil([&] { return !window->reading() && window->session().series().size() == 201; }));
+  auto* range = window->findChild<QComboBox*>(QStringLiteral("RangePreset"));
+  ASSERT_NE(range, nullptr);
+  EXPECT_EQ(range->currentText(), QStringLiteral("Everything"));
+
+  QWidget* plot = Plot(*window);
+  const QPointF middle(plot->width() / 2.0, plot->height() / 2.0);
+  QWheelEvent wheel(middle, plot->mapToGlobal(middle), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(plot, &wheel);
+  EXPECT_EQ(range->currentText(), QStringLiteral("Typed range"));
+  QTest::mouseDClick(plot, Qt::LeftButton, {}, middle.toPoint());
+  EXPECT_EQ(range->currentText(), QStringLiteral("Everything"));
 }
 
 TEST_F(PlotWindowTest, EscapeDuringABoxZoomDropsTheBoxAndKeepsTheWindowOpen) {

@@ -154,18 +154,20 @@ TEST(WebBrowserTest, ThePageShowsALiveFrameInItsValueTable) {
   const QString rx =
       browser.Run(QStringLiteral("return document.getElementById('rx-time').textContent"))
           .toString();
-  bool held = false;
+  // Frames close together may share a millisecond: the page shows one of those records.
+  std::vector<std::string> held;
   for (int i = 1; i <= station.station.history().Count(); ++i) {
     const decoding::TelemetryRecord& record = station.station.history().RecordAt(i);
-    if (QString::fromStdString(record.RxTimestamp) != rx) continue;
-    held = true;
-    const QString first =
-        browser
-            .Run(QStringLiteral("return document.querySelectorAll('#values .text')[0].textContent"))
-            .toString();
-    EXPECT_EQ(first.toStdString(), presentation::ValueText(0, record.Values[0]));
+    if (QString::fromStdString(record.RxTimestamp) == rx)
+      held.push_back(presentation::ValueText(0, record.Values[0]));
   }
-  EXPECT_TRUE(held) << rx.toStdString();
+  ASSERT_FALSE(held.empty()) << rx.toStdString();
+  const std::string first =
+      browser
+          .Run(QStringLiteral("return document.querySelectorAll('#values .text')[0].textContent"))
+          .toString()
+          .toStdString();
+  EXPECT_NE(std::find(held.begin(), held.end(), first), held.end()) << first;
   // The station report arrived with the connection and its frames.
   EXPECT_TRUE(WaitUntil(
       [&] {
