@@ -65,17 +65,25 @@ std::vector<std::string> StationFolders(const settings::StartupConfiguration& st
   return folders;
 }
 
-// Opening the archive reads its file and readies its statements: done meanwhile, the window's
-// thread only waits for what is left of it when the history is restored. Without the
-// station's lock the archive is only read.
-std::future<std::unique_ptr<station::ArchiveRoad>> OpenArchiveMeanwhile(
-    const settings::StartupConfiguration& startup, const settings::StationLock& lock) {
-  return std::async(std::launch::async, [path = settings::ArchivePath(startup.configuration.archive,
-                                                                      startup.data_folder),
-                                         writable = lock.held()] {
-    return std::make_unique<station::ArchiveRoad>(path, archive::Archive::kBusyTimeoutMs, writable);
+}  // namespace
+
+// Taking the lock writes its file through to the disk, and opening the archive reads its file
+// and readies its statements: done meanwhile, the window's thread only waits for what is left
+// of it when the history is restored. Without the station's lock the archive is only read.
+std::future<MainWindow::StationFiles> MainWindow::OpenStationMeanwhile(
+    const settings::StartupConfiguration& startup) {
+  return std::async(std::launch::async, [folders = StationFolders(startup),
+                                         path = settings::ArchivePath(startup.configuration.archive,
+                                                                      startup.data_folder)] {
+    StationFiles files;
+    files.lock = settings::TakeStationLock(folders);
+    files.archive = std::make_unique<station::ArchiveRoad>(path, archive::Archive::kBusyTimeoutMs,
+                                                           files.lock->held());
+    return files;
   });
 }
+
+namespace {
 
 template <typename T, typename Real>
 std::unique_ptr<T> OwnUnlessGiven(T* given, Real&& make) {
@@ -108,8 +116,7 @@ MainWindow::MainWindow(const settings::StartupConfiguration& startup, Platform p
       archive_dialog_(platform.archive_dialog != nullptr ? *platform.archive_dialog
                                                          : *own_archive_dialog_),
       token_prompt_(platform.token_prompt != nullptr ? *platform.token_prompt : *own_token_prompt_),
-      station_lock_(settings::TakeStationLock(StationFolders(startup))),
-      archive_opening_(OpenArchiveMeanwhile(startup, *station_lock_)),
+      station_opening_(OpenStationMeanwhile(startup)),
       form_(BuildForm1(*this)),
       station_(*this, keys_, event_pump_, clock_) {
   cell_backgrounds_.fill(presentation::kWhite);
@@ -217,6 +224,8 @@ void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
   // Which conf.ini was read, or why none was, and what the limits file did not set.
   const std::string status = startup.status + LoadLimits(startup);
   SetStatus(status);
+  StationFiles station_files = station_opening_.get();
+  station_lock_ = std::move(station_files.lock);
   if (!station_lock_->held()) station_.RefuseStationRoles(station_lock_->refusal());
   // The archive, named after the live server as the address line shows it.
   std::string live_source = configuration_.server.host.value_or(std::string());
@@ -227,7 +236,7 @@ void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
     QMetaObject::invokeMethod(
         this, [this] { station_.OnArchiveNews(); }, Qt::QueuedConnection);
   });
-  station_.SetArchive(archive_opening_.get(), std::move(live_source));
+  station_.SetArchive(std::move(station_files.archive), std::move(live_source));
   station_.SetSerialSource(configuration_.serial.port.value_or("serial"));
   station_.SetRollingHistory(configuration_.rolling_history);
   // Known before the restore, which then shows the newest record.

@@ -155,6 +155,9 @@ class MainWindow : public QMainWindow, public presentation::View {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  struct StationFiles;
+  static std::future<StationFiles> OpenStationMeanwhile(
+      const settings::StartupConfiguration& startup);
   // Applies what start-up found in conf.ini.
   void Form_Load(const settings::StartupConfiguration& startup);
   void ConnectControls();
@@ -209,8 +212,13 @@ class MainWindow : public QMainWindow, public presentation::View {
   // One program at a time is the station of its folders; a second one is told why not.
   // Held until the station has written its last frame.
   std::unique_ptr<settings::StationLock> station_lock_;
-  // The archive, opened on a thread of its own while the controls are made.
-  std::future<std::unique_ptr<station::ArchiveRoad>> archive_opening_;
+  struct StationFiles {
+    std::unique_ptr<settings::StationLock> lock;
+    std::unique_ptr<station::ArchiveRoad> archive;
+  };
+  // The lock taken (its file is written through to the disk) and the archive opened on a
+  // thread of their own while the controls are made.
+  std::future<StationFiles> station_opening_;
   Form1Controls form_;
   intake::SystemClock clock_;
   station::Station station_;
