@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
-#include <QTimer>
 #include <QWidget>
 #include <future>
 #include <string>
@@ -22,29 +21,26 @@
 
 namespace orvante::window {
 
-std::future<std::vector<QImage>> DrawApplicationIcon() {
-  return std::async(std::launch::async, [] {
-    std::vector<QImage> images;
-    QSvgRenderer drawing(QStringLiteral(":/icons/" ORVANTE_APP_ID ".svg"));
-    if (!drawing.isValid()) return images;
-    for (const int side : {16, 32, 64, 128}) {
-      QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-      image.fill(Qt::transparent);
-      QPainter painter(&image);
-      drawing.render(&painter);
-      painter.end();
-      images.push_back(std::move(image));
-    }
-    return images;
-  });
+std::vector<QImage> DrawApplicationIcon() {
+  std::vector<QImage> images;
+  QSvgRenderer drawing(QStringLiteral(":/icons/" ORVANTE_APP_ID ".svg"));
+  if (!drawing.isValid()) return images;
+  for (const int side : {16, 32, 64, 128}) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    drawing.render(&painter);
+    painter.end();
+    images.push_back(std::move(image));
+  }
+  return images;
 }
 
 namespace {
 
 class IconAfterFirstPaint : public QObject {
  public:
-  IconAfterFirstPaint(QWidget& window, std::future<std::vector<QImage>> images)
-      : QObject(&window), images_(std::move(images)) {
+  explicit IconAfterFirstPaint(QWidget& window) : QObject(&window) {
     window.installEventFilter(this);
   }
 
@@ -52,18 +48,27 @@ class IconAfterFirstPaint : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint) {
       watched->removeEventFilter(this);
-      QTimer::singleShot(0, this, [this] {
-        QIcon icon;
-        for (const QImage& image : images_.get())
-          icon.addPixmap(QPixmap::fromImage(image));
-        QGuiApplication::setWindowIcon(icon);
-        deleteLater();
+      // Drawn only from now on: a thread drawing it before would take time from the window's
+      // on a busy computer. The future waits for the thread if the window goes first.
+      images_ = std::async(std::launch::async, [this] {
+        std::vector<QImage> images = DrawApplicationIcon();
+        QMetaObject::invokeMethod(
+            this, [this] { GiveIcon(); }, Qt::QueuedConnection);
+        return images;
       });
     }
     return false;
   }
 
  private:
+  void GiveIcon() {
+    QIcon icon;
+    for (const QImage& image : images_.get())
+      icon.addPixmap(QPixmap::fromImage(image));
+    QGuiApplication::setWindowIcon(icon);
+    deleteLater();
+  }
+
   std::future<std::vector<QImage>> images_;
 };
 
@@ -79,13 +84,12 @@ void MakeDecoderTablesMeanwhile() {
 
 }  // namespace
 
-void SetIconAfterFirstPaint(QWidget& window, std::future<std::vector<QImage>> icon) {
-  new IconAfterFirstPaint(window, std::move(icon));
+void SetIconAfterFirstPaint(QWidget& window) {
+  new IconAfterFirstPaint(window);
 }
 
 std::unique_ptr<MainWindow> StartMainWindow() {
   MakeDecoderTablesMeanwhile();
-  std::future<std::vector<QImage>> icon = DrawApplicationIcon();
   QGuiApplication::setDesktopFileName(QStringLiteral(ORVANTE_APP_ID));
 
   // Portable beside a conf.ini, otherwise in the user's folders.
@@ -101,7 +105,7 @@ std::unique_ptr<MainWindow> StartMainWindow() {
       settings::FindProgramFolders(program_folder, environment), program_folder,
       std::string_view(default_text.constData(), static_cast<std::size_t>(default_text.size())));
   auto window = std::make_unique<MainWindow>(startup);
-  SetIconAfterFirstPaint(*window, std::move(icon));
+  SetIconAfterFirstPaint(*window);
   return window;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -15,11 +14,11 @@ namespace orvante::window {
 std::unique_ptr<MainWindow> StartMainWindow();
 
 // The application's icon drawn at the sizes the window system is given (16, 32, 64 and 128
-// pixels), on a thread of its own: started before the window is built, the drawing costs
-// the window's first sight nothing.
-std::future<std::vector<QImage>> DrawApplicationIcon();
+// pixels).
+std::vector<QImage> DrawApplicationIcon();
 
-// Gives the application the icon once window has been drawn the first time.
-void SetIconAfterFirstPaint(QWidget& window, std::future<std::vector<QImage>> icon);
+// Gives the application the icon once window has been drawn the first time, drawn meanwhile
+// on a thread of its own: the drawing costs the window's first sight nothing.
+void SetIconAfterFirstPaint(QWidget& window);
 
 }  // namespace orvante::window

@@ -37,13 +37,13 @@ TEST(InstalledWindow, IconAndDefaultSettingsAreResourcesOfTheProgram) {
   EXPECT_TRUE(defaults.readAll().contains("TCP_PORT=8001\r\n"));
 }
 
-// The icon is drawn meanwhile and given once the window has been drawn: the program's
+// The icon is drawn after the window's first paint and given then: the program's
 // drawing, as the icon engine draws it, at each size the window system takes.
 TEST(InstalledWindow, TheIconFollowsTheFirstPaintAsTheDrawingIs) {
   QGuiApplication::setWindowIcon(QIcon());
   QWidget window;
   window.resize(64, 64);
-  SetIconAfterFirstPaint(window, DrawApplicationIcon());
+  SetIconAfterFirstPaint(window);
   QCoreApplication::processEvents();
   EXPECT_TRUE(QGuiApplication::windowIcon().isNull());
   window.show();
