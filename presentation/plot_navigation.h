@@ -11,7 +11,7 @@ namespace orvante::presentation {
 
 // The narrowest and widest span the time axis shows, in seconds.
 inline constexpr double kNarrowestSpan = 1;
-inline constexpr double kWidestSpan = 200.0 * 365 * 86400;
+inline constexpr double kWidestSpan = 200.0 * 365 * kDay;
 
 // The span zoomed by factor (below 1 zooms in) around anchor, which stays where it is on
 // the screen: the mouse wheel's pointer, or the middle for "+" and "-".

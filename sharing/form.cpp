@@ -3,14 +3,15 @@
 #include <charconv>
 #include <cmath>
 
+#include "sharing/ascii.h"
+
 namespace orvante::sharing {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 bool StaysInForm(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '*' ||
-         c == '-' || c == '.' || c == '_';
+  return IsDigit(c) || IsLetter(c) || c == '*' || c == '-' || c == '.' || c == '_';
 }
 
 void AddField(std::string& body, std::string_view name, std::string_view value) {
