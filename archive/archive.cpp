@@ -41,8 +41,13 @@ std::string ManyRows(const char* head, const char* values, std::size_t rows) {
   return sql;
 }
 
-// The frames of up to `rows` hashes, bound as ?1 to ?rows, in table (recent_frame_hashes or
-// frame_hashes).
+// The frame of a hash in table (recent_frame_hashes, middle_frame_hashes or frame_hashes).
+std::string FindFrameSql(const char* table) {
+  return std::string("SELECT f.id, f.octets FROM ") + table +
+         " h JOIN frames f ON f.id = h.frame_id WHERE h.hash = ?1";
+}
+
+// The frames of up to `rows` hashes, bound as ?1 to ?rows, in table.
 std::string FindFramesSql(const char* table, std::size_t rows) {
   std::string sql = std::string("SELECT h.hash, f.id, f.octets FROM ") + table +
                     " h JOIN frames f ON f.id = h.frame_id WHERE h.hash IN (";
@@ -282,14 +287,11 @@ WriteCounts& WriteCounts::operator+=(const WriteCounts& other) {
 ArchiveWriter::ArchiveWriter(Archive& archive, int batch_size)
     : archive_(archive),
       batch_size_(std::max(batch_size, 1)),
-      find_frame_(archive.connection(),
-                  "SELECT f.id, f.octets FROM frame_hashes h JOIN frames f ON f.id = h.frame_id "
-                  "WHERE h.hash = ?1"),
+      find_frame_(archive.connection(), FindFrameSql("frame_hashes").c_str()),
       insert_frame_(archive.connection(),
                     "INSERT INTO frames (hash, octets, decodable) VALUES (?1, ?2, ?3)"),
-      find_recent_frame_(archive.connection(),
-                         "SELECT f.id, f.octets FROM recent_frame_hashes h JOIN frames f ON "
-                         "f.id = h.frame_id WHERE h.hash = ?1"),
+      find_recent_frame_(archive.connection(), FindFrameSql("recent_frame_hashes").c_str()),
+      find_middle_frame_(archive.connection(), FindFrameSql("middle_frame_hashes").c_str()),
       insert_frame_hash_(archive.connection(),
                          "INSERT INTO recent_frame_hashes (hash, frame_id) VALUES (?1, ?2)"),
       insert_source_(archive.connection(),
@@ -299,9 +301,12 @@ ArchiveWriter::ArchiveWriter(Archive& archive, int batch_size)
       insert_receptions_(archive.connection(), InsertReceptions(kReceptionRows).c_str()),
       find_recent_frames_(archive.connection(),
                           FindFramesSql("recent_frame_hashes", kLookupRows).c_str()),
+      find_middle_frames_(archive.connection(),
+                          FindFramesSql("middle_frame_hashes", kLookupRows).c_str()),
       find_folded_frames_(archive.connection(), FindFramesSql("frame_hashes", kLookupRows).c_str()),
-      read_folded_total_(archive.connection(),
-                         "SELECT value FROM totals WHERE name = 'frame_hashes'"),
+      read_moved_total_(archive.connection(),
+                        "SELECT coalesce(sum(value), 0) FROM totals WHERE name IN "
+                        "('frame_hashes', 'middle_frame_hashes')"),
       insert_frames_(archive.connection(), InsertFramesSql(kInsertRows).c_str()),
       insert_frame_hashes_(archive.connection(), InsertFrameHashesSql(kInsertRows).c_str()),
       insert_outbox_(archive.connection(),
@@ -412,7 +417,7 @@ void ArchiveWriter::AddInTransaction(std::span<const std::uint8_t> octets,
 
 std::int64_t ArchiveWriter::FindFrame(std::span<const std::uint8_t> octets, std::uint64_t hash) {
   std::int64_t id = 0;
-  for (Statement* find : {&find_recent_frame_, &find_frame_}) {
+  for (Statement* find : {&find_recent_frame_, &find_middle_frame_, &find_frame_}) {
     find->Reset().Bind(1, std::bit_cast<std::int64_t>(hash));
     while (id == 0 && find->Step()) {
       const auto stored = find->Blob(1);
@@ -478,19 +483,18 @@ void ArchiveWriter::WriteGroup() {
     group_order_[distinct++] = k;
   }
   group_order_.resize(distinct);
-  for (std::size_t begin = 0; begin < distinct; begin += kLookupRows)
-    FindGroupFrames(group_order_, begin, std::min(distinct, begin + kLookupRows), false);
-  // Those not among the recent hashes are looked up among the others only when the filter
-  // cannot rule them out.
-  const std::int64_t folded = read_folded_total_.Reset().Step() ? read_folded_total_.Integer(0) : 0;
-  read_folded_total_.Reset();
-  if (!filter_.LoadedFor(folded)) filter_.Load(archive_.connection(), folded);
+  FindGroupFrames(group_order_, HashTable::Recent);
+  // Those not among the recent hashes are looked up among the moved ones only when the
+  // filter cannot rule them out.
+  const std::int64_t moved = read_moved_total_.Reset().Step() ? read_moved_total_.Integer(0) : 0;
+  read_moved_total_.Reset();
+  if (!filter_.LoadedFor(moved)) filter_.Load(archive_.connection(), moved);
   probe_.clear();
   for (const std::size_t k : group_order_) {
     if (group_[k].frame_id == 0 && filter_.MayHold(group_[k].hash)) probe_.push_back(k);
   }
-  for (std::size_t begin = 0; begin < probe_.size(); begin += kLookupRows)
-    FindGroupFrames(probe_, begin, std::min(probe_.size(), begin + kLookupRows), true);
+  FindGroupFrames(probe_, HashTable::Middle);
+  FindGroupFrames(probe_, HashTable::Folded);
   // New frames take the ids after the last one, in the order they came, so that those of
   // one receive time keep it; their hashes are stored in hash order.
   std::int64_t next_id = archive_.connection().QueryInteger("SELECT max(id) FROM frames") + 1;
@@ -552,13 +556,28 @@ void ArchiveWriter::HashGroupFrames() {
   }
 }
 
+void ArchiveWriter::FindGroupFrames(const std::vector<std::size_t>& frames, HashTable table) {
+  // Those found in an earlier table drop out, in place; the order of hashes stays.
+  std::vector<std::size_t> wanted;
+  for (const std::size_t k : frames) {
+    if (group_[k].frame_id == 0) wanted.push_back(k);
+  }
+  for (std::size_t begin = 0; begin < wanted.size(); begin += kLookupRows)
+    FindGroupFrames(wanted, begin, std::min(wanted.size(), begin + kLookupRows), table);
+}
+
 void ArchiveWriter::FindGroupFrames(const std::vector<std::size_t>& frames, std::size_t begin,
-                                    std::size_t end, bool folded) {
+                                    std::size_t end, HashTable table) {
   const std::size_t rows = end - begin;
-  const char* table = folded ? "frame_hashes" : "recent_frame_hashes";
+  const char* name = table == HashTable::Recent   ? "recent_frame_hashes"
+                     : table == HashTable::Middle ? "middle_frame_hashes"
+                                                  : "frame_hashes";
   std::optional<Statement> fewer;
-  if (rows != kLookupRows) fewer.emplace(archive_.connection(), FindFramesSql(table, rows).c_str());
-  Statement& find = fewer ? *fewer : folded ? find_folded_frames_ : find_recent_frames_;
+  if (rows != kLookupRows) fewer.emplace(archive_.connection(), FindFramesSql(name, rows).c_str());
+  Statement& full = table == HashTable::Recent   ? find_recent_frames_
+                    : table == HashTable::Middle ? find_middle_frames_
+                                                 : find_folded_frames_;
+  Statement& find = fewer ? *fewer : full;
   find.Reset();
   for (std::size_t k = begin; k < end; ++k)
     find.Bind(static_cast<int>(k - begin + 1), StoredHash(group_[frames[k]].hash));
@@ -704,19 +723,33 @@ void ArchiveWriter::FoldRecentHashes() {
   Connection& connection = archive_.connection();
   const std::int64_t recent =
       connection.QueryInteger("SELECT value FROM totals WHERE name = 'recent_frame_hashes'");
+  const std::int64_t middle =
+      connection.QueryInteger("SELECT value FROM totals WHERE name = 'middle_frame_hashes'");
   const std::int64_t folded =
       connection.QueryInteger("SELECT value FROM totals WHERE name = 'frame_hashes'");
-  if (recent < kFoldAtLeast || recent * kFoldShare < folded + recent) return;
-  if (!filter_.LoadedFor(folded)) filter_.Load(connection, folded);
-  const bool filtered = filter_.AddRecent(connection, folded + recent);
+  const std::int64_t all = recent + middle + folded;
+  if (recent < kFoldAtLeast || recent * kFoldShare < all) return;
+  if (!filter_.LoadedFor(middle + folded)) filter_.Load(connection, middle + folded);
+  const bool filtered = filter_.AddRecent(connection, all);
+  // Each move walks its target in key order; the large table is walked once per quarter of
+  // its size, not once per 32nd.
   connection.Execute(
-      "INSERT OR IGNORE INTO frame_hashes (hash, frame_id) "
+      "INSERT OR IGNORE INTO middle_frame_hashes (hash, frame_id) "
       "SELECT hash, frame_id FROM recent_frame_hashes ORDER BY hash, frame_id; "
       "DELETE FROM recent_frame_hashes; "
       "UPDATE totals SET value = value + (SELECT value FROM totals WHERE name = "
-      "'recent_frame_hashes') WHERE name = 'frame_hashes'; "
+      "'recent_frame_hashes') WHERE name = 'middle_frame_hashes'; "
       "UPDATE totals SET value = 0 WHERE name = 'recent_frame_hashes'");
-  if (!filtered) filter_.Rebuild(connection, folded + recent);
+  if ((middle + recent) * kMiddleShare >= all) {
+    connection.Execute(
+        "INSERT OR IGNORE INTO frame_hashes (hash, frame_id) "
+        "SELECT hash, frame_id FROM middle_frame_hashes ORDER BY hash, frame_id; "
+        "DELETE FROM middle_frame_hashes; "
+        "UPDATE totals SET value = value + (SELECT value FROM totals WHERE name = "
+        "'middle_frame_hashes') WHERE name = 'frame_hashes'; "
+        "UPDATE totals SET value = 0 WHERE name = 'middle_frame_hashes'");
+  }
+  if (!filtered) filter_.Rebuild(connection, all);
 }
 
 std::int64_t ArchiveWriter::SourceId(Road road, std::string_view source) {
@@ -771,9 +804,11 @@ void ArchiveWriter::RollBack() {
   Connection& connection = archive_.connection();
   find_frame_.Reset();
   find_recent_frame_.Reset();
+  find_middle_frame_.Reset();
   find_recent_frames_.Reset();
+  find_middle_frames_.Reset();
   find_folded_frames_.Reset();
-  read_folded_total_.Reset();
+  read_moved_total_.Reset();
   insert_frames_.Reset();
   insert_frame_hashes_.Reset();
   find_source_.Reset();

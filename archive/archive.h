@@ -136,9 +136,11 @@ class ArchiveWriter {
 
   static constexpr std::size_t kGroupFrames = 4096;
   static constexpr std::size_t kGroupBytes = 1u << 20;
-  // The recent frame hashes are moved once they are this many and a 32nd of all.
+  // The recent frame hashes are moved into the middle ones once they are this many and a
+  // 32nd of all; the middle ones into frame_hashes once they are a quarter of all.
   static constexpr std::int64_t kFoldAtLeast = 65536;
   static constexpr std::int64_t kFoldShare = 32;
+  static constexpr std::int64_t kMiddleShare = 4;
   // Frames of a group looked up, and new frames and hashes stored, per statement.
   static constexpr std::size_t kLookupRows = 256;
   static constexpr std::size_t kInsertRows = 64;
@@ -151,7 +153,8 @@ class ArchiveWriter {
   void AddInTransaction(std::span<const std::uint8_t> octets, std::string_view rx_stamp, Road road,
                         std::string_view source, bool to_outbox);
   std::int64_t SourceId(Road road, std::string_view source);
-  // Moves the recent frame hashes into frame_hashes once there are enough of them.
+  // Moves the recent frame hashes into middle_frame_hashes once there are enough of them,
+  // and those into frame_hashes once there are enough of them.
   void FoldRecentHashes();
   // The id of the frame with these octets and hash; 0 when the archive lacks it.
   std::int64_t FindFrame(std::span<const std::uint8_t> octets, std::uint64_t hash);
@@ -164,10 +167,14 @@ class ArchiveWriter {
   void WriteGroup();
   // Sets the hash of each frame in group_order_.
   void HashGroupFrames();
+  // The tables of frame hashes, in the order a frame is looked up in them.
+  enum class HashTable { Recent, Middle, Folded };
   // Sets the ids of the frames frames[begin, end) (indexes into group_, in hash order) that
-  // recent_frame_hashes (or, when folded, frame_hashes) holds, in one statement.
+  // the table holds, in one statement.
   void FindGroupFrames(const std::vector<std::size_t>& frames, std::size_t begin, std::size_t end,
-                       bool folded);
+                       HashTable table);
+  // Looks up, kLookupRows at a time, the frames of `frames` without an id.
+  void FindGroupFrames(const std::vector<std::size_t>& frames, HashTable table);
   // Stores the frames of the group listed in new_frames_, and their hashes.
   void InsertGroupFrames();
   void InsertGroupFrameHashes();
@@ -196,14 +203,16 @@ class ArchiveWriter {
   Statement find_frame_;
   Statement insert_frame_;
   Statement find_recent_frame_;
+  Statement find_middle_frame_;
   Statement insert_frame_hash_;
   Statement insert_source_;
   Statement find_source_;
   Statement insert_reception_;
   Statement insert_receptions_;   // kReceptionRows rows at once
   Statement find_recent_frames_;  // kLookupRows hashes at once
+  Statement find_middle_frames_;  // kLookupRows hashes at once
   Statement find_folded_frames_;  // kLookupRows hashes at once
-  Statement read_folded_total_;
+  Statement read_moved_total_;
   Statement insert_frames_;        // kInsertRows rows at once
   Statement insert_frame_hashes_;  // kInsertRows rows at once
   Statement insert_outbox_;
@@ -251,7 +260,7 @@ class ArchiveWriter {
   std::vector<std::uint8_t> group_octets_;
   std::vector<std::size_t> group_order_;
   std::vector<std::size_t> new_frames_;
-  std::vector<std::size_t> probe_;  // frames of the group that frame_hashes may hold
+  std::vector<std::size_t> probe_;  // frames of the group that the moved hashes may hold
   FrameFilter filter_;
   WriteCounts pending_;
   WriteCounts committed_;

@@ -25,6 +25,12 @@ Place PlaceOf(std::uint64_t hash, std::size_t words) {
 
 }  // namespace
 
+std::int64_t MovedHashes(Connection& connection) {
+  return connection.QueryInteger(
+      "SELECT coalesce(sum(value), 0) FROM totals WHERE name IN ('frame_hashes', "
+      "'middle_frame_hashes')");
+}
+
 void FrameFilter::Load(Connection& connection, std::int64_t hashes) {
   words_.clear();
   hashes_ = -1;
@@ -98,7 +104,8 @@ void FrameFilter::Rebuild(Connection& connection, std::int64_t hashes) {
   if (hashes >= kFilterFrom) {
     const auto wanted = static_cast<std::size_t>(hashes * kBuildBits / 64);
     words_.assign((wanted / kBlockWords + 1) * kBlockWords, 0);
-    Statement rows(connection, "SELECT hash FROM frame_hashes");
+    Statement rows(connection,
+                   "SELECT hash FROM frame_hashes UNION ALL SELECT hash FROM middle_frame_hashes");
     while (rows.Step())
       Set(std::bit_cast<std::uint64_t>(rows.Integer(0)));
     Statement insert(connection, "INSERT INTO frame_filter (block, bits) VALUES (?1, ?2)");

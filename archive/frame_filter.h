@@ -7,11 +7,15 @@
 
 namespace orvante::archive {
 
-// A filter over the hashes in frame_hashes, kept in the archive's table frame_filter. It
-// tells for sure that a hash is not there, so that a new frame is not looked up in a table
-// far larger than the page cache (a page read for nearly every frame); a hash that may be
-// there is looked up as before. Every hash in frame_hashes has its bits set: whoever moves
-// hashes into that table sets theirs in the same transaction.
+// The rows of middle_frame_hashes and frame_hashes: the hashes moved out of
+// recent_frame_hashes. Their count tells which filter belongs to the archive.
+std::int64_t MovedHashes(Connection& connection);
+
+// A filter over the moved hashes (those in middle_frame_hashes and frame_hashes), kept in the
+// archive's table frame_filter. It tells for sure that a hash is not there, so that a new
+// frame is not looked up in tables far larger than the page cache (a page read for nearly
+// every frame); a hash that may be there is looked up as before. Every moved hash has its
+// bits set: whoever moves recent hashes sets theirs in the same transaction.
 //
 // The filter is an array of 64-bit words, stored in blocks of kBlockWords words (block n
 // holds words n * kBlockWords on, each little-endian). Of x = hash * kMix (mod 2^64), the
@@ -26,24 +30,24 @@ class FrameFilter {
   // one in 2.5 of the new frames is looked up in vain.
   static constexpr std::int64_t kBuildBits = 4;
   static constexpr std::int64_t kLeastBits = 2;
-  // Below this many hashes there is no filter: frame_hashes stays in the page cache.
+  // Below this many moved hashes there is no filter: their tables stay in the page cache.
   static constexpr std::int64_t kFilterFrom = 1 << 18;
 
-  // Whether the filter in memory is the archive's for frame_hashes of `hashes` rows.
+  // Whether the filter in memory is the archive's for `hashes` moved hashes.
   bool LoadedFor(std::int64_t hashes) const { return hashes_ == hashes; }
-  // Reads the archive's filter; `hashes` is the frame_hashes total it belongs to.
+  // Reads the archive's filter; `hashes` is the count of moved hashes it belongs to.
   void Load(Connection& connection, std::int64_t hashes);
   // Drops the filter in memory, so that the next use reads it again.
   void Forget();
   bool MayHold(std::uint64_t hash) const;
 
-  // Before the rows of recent_frame_hashes move into frame_hashes, which will then hold
-  // `hashes` rows: sets their bits and writes the blocks they changed. False, with nothing
+  // Before the rows of recent_frame_hashes move, when `hashes` hashes will have been moved:
+  // sets their bits and writes the blocks they changed. False, with nothing
   // done, when the filter is to be built afresh after the move instead (it would be left with
   // too few bits per hash, or there is none). The filter in memory must be the archive's.
   bool AddRecent(Connection& connection, std::int64_t hashes);
-  // Builds the filter from the rows of frame_hashes and writes it; below kFilterFrom hashes,
-  // removes it.
+  // Builds the filter from the moved hashes and writes it; below kFilterFrom hashes, removes
+  // it.
   void Rebuild(Connection& connection, std::int64_t hashes);
 
  private:

@@ -106,7 +106,8 @@ CREATE TABLE limit_events (
 CREATE INDEX limit_events_time ON limit_events (time);
 )sql"},
     // Version 5.
-    // frame_filter: a filter that tells which hashes frame_hashes surely lacks (FrameFilter
+    // frame_filter: a filter that tells which hashes frame_hashes (and, from version 6 on,
+    // middle_frame_hashes) surely lacks (FrameFilter
     // says how its blocks are read). The step builds it from frame_hashes; the writer that
     // moves recent hashes into frame_hashes sets their bits in that transaction.
     {5, R"sql(
@@ -114,6 +115,20 @@ CREATE TABLE frame_filter (
   block INTEGER PRIMARY KEY,
   bits BLOB NOT NULL
 );
+)sql"},
+    // Version 6.
+    // middle_frame_hashes: a level between the two others. A move takes the recent hashes
+    // into it, and once it holds a quarter of all hashes, a move takes its rows into
+    // frame_hashes: the large table is rewritten once per quarter of its size, the middle
+    // one once per 32nd of all. Its rows are in the filter as frame_hashes' are; its total
+    // is kept as 'middle_frame_hashes'.
+    {6, R"sql(
+CREATE TABLE middle_frame_hashes (
+  hash INTEGER NOT NULL,
+  frame_id INTEGER NOT NULL REFERENCES frames (id),
+  PRIMARY KEY (hash, frame_id)
+) WITHOUT ROWID;
+INSERT INTO totals (name, value) VALUES ('middle_frame_hashes', 0);
 )sql"},
 };
 
@@ -135,11 +150,7 @@ void MigrateSchema(Connection& connection) {
       for (const SchemaStep& step : SchemaSteps()) {
         if (step.version > version) connection.Execute(step.sql);
       }
-      if (version < 5) {
-        FrameFilter().Rebuild(
-            connection,
-            connection.QueryInteger("SELECT value FROM totals WHERE name = 'frame_hashes'"));
-      }
+      if (version < 5) FrameFilter().Rebuild(connection, MovedHashes(connection));
       // Pragmas take no bound parameters; both values are our own constants.
       connection.Execute(("PRAGMA user_version = " + std::to_string(CurrentSchemaVersion()) +
                           "; PRAGMA application_id = " + std::to_string(kApplicationId))

@@ -8,6 +8,11 @@
 //   archive_scale week ARCHIVE              counts and reads the archive's last week as
 //                                           "Open Archive..." does, and the whole archive as
 //                                           start-up with the history restored does
+//   archive_scale floor ARCHIVE N           the rows N new frames need (frame, hash and
+//                                           reception, many rows a statement, in batches as a
+//                                           load's) written straight into a new archive, with
+//                                           nothing looked up and nothing read from a file:
+//                                           the least a new frame can cost in SQLite
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -18,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "archive/archive.h"
 #include "archive/archive_loader.h"
@@ -143,6 +149,81 @@ int Load(const std::string& path, const std::string& capture, int batch) {
   return 0;
 }
 
+// Many-row inserts of `rows` rows of `values`.
+std::string Rows(const char* head, const char* values, int rows) {
+  std::string sql(head);
+  for (int row = 0; row < rows; ++row)
+    sql.append(row == 0 ? " " : ", ").append(values);
+  return sql;
+}
+
+int Floor(const std::string& path, long long count) {
+  constexpr int kRows = 64;
+  constexpr long long kBatch = 50000;
+  count -= count % kRows;
+  std::vector<std::array<std::uint8_t, orvante::decoding::BeaconLength>> beacons;
+  std::vector<std::string> stamps;
+  std::vector<std::int64_t> hashes;
+  for (long long n = 1; n <= count; ++n) {
+    beacons.push_back(Beacon(static_cast<int>(n)));
+    stamps.push_back(ScaleStamp(n));
+    hashes.push_back(std::bit_cast<std::int64_t>(Fnv1a64(beacons.back())));
+  }
+  Archive archive(path);
+  Connection& db = archive.connection();
+  db.Execute("INSERT INTO sources (id, road, name) VALUES (1, 4, 'floor.kss')");
+  Statement frames(db, Rows("INSERT OR IGNORE INTO frames (id, hash, octets, decodable) VALUES",
+                            "(?, ?, ?, 1)", kRows)
+                           .c_str());
+  Statement frame_hashes(
+      db, Rows("INSERT OR IGNORE INTO recent_frame_hashes (hash, frame_id) VALUES", "(?, ?)", kRows)
+              .c_str());
+  Statement receptions(db, Rows("INSERT OR IGNORE INTO receptions (rx_time, frame_id, source_id, "
+                                "decodable) VALUES",
+                                "(?, ?, 1, 1)", kRows)
+                               .c_str());
+  std::vector<std::size_t> by_hash(kRows);
+  // The first pass stores every row; the second finds every one of them there already, as
+  // the receptions of known frames are.
+  for (const char* pass : {"new", "again"}) {
+    const auto wall = std::chrono::steady_clock::now();
+    const long long cpu = CpuMicroseconds();
+    const long long written = WriteBytes();
+    for (long long first = 0; first < count; first += kRows) {
+      if (first % kBatch == 0)
+        db.Execute(first == 0 ? "BEGIN IMMEDIATE" : "COMMIT; BEGIN IMMEDIATE");
+      frames.Reset();
+      frame_hashes.Reset();
+      receptions.Reset();
+      for (int row = 0; row < kRows; ++row) {
+        const std::size_t n = static_cast<std::size_t>(first + row);
+        const std::int64_t id = first + row + 1;
+        frames.Bind(3 * row + 1, id)
+            .Bind(3 * row + 2, hashes[n])
+            .Bind(3 * row + 3, std::span<const std::uint8_t>(beacons[n]));
+        receptions.Bind(2 * row + 1, stamps[n]).Bind(2 * row + 2, id);
+        by_hash[static_cast<std::size_t>(row)] = n;
+      }
+      std::sort(by_hash.begin(), by_hash.end(),
+                [&](std::size_t a, std::size_t b) { return hashes[a] < hashes[b]; });
+      for (int row = 0; row < kRows; ++row) {
+        const std::size_t n = by_hash[static_cast<std::size_t>(row)];
+        frame_hashes.Bind(2 * row + 1, hashes[n])
+            .Bind(2 * row + 2, static_cast<std::int64_t>(n + 1));
+      }
+      frames.Step();
+      frame_hashes.Step();
+      receptions.Step();
+    }
+    db.Execute("COMMIT");
+    std::printf(
+        "%s frames %lld cpu_us_per_frame %.2f write_bytes_per_frame %.0f wall_s %.2f\n", pass,
+        count, static_cast<double>(CpuMicroseconds() - cpu) / static_cast<double>(count),
+        static_cast<double>(WriteBytes() - written) / static_cast<double>(count), Seconds(wall));
+  }
+  return 0;
+}
+
 int Week(const std::string& path) {
   Archive archive(path);
   TimeRange week;
@@ -195,6 +276,7 @@ int main(int argc, char* argv[]) {
       return MakeCapture(argv[2], std::atoll(argv[3]), std::atoll(argv[4]));
     if (command == "load" && argc == 5) return Load(argv[2], argv[3], std::atoi(argv[4]));
     if (command == "week" && argc == 3) return Week(argv[2]);
+    if (command == "floor" && argc == 4) return Floor(argv[2], std::atoll(argv[3]));
   } catch (const ArchiveError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;

@@ -2,17 +2,21 @@
 # The archive's costs at 100 k, 1 M and 10 M frames, two builds side by side in one run:
 #   bench/archive_scale_figures.sh BEFORE_BUILD AFTER_BUILD [SIZES, default "100000 1000000
 #                                  10000000"]
-# BEFORE_BUILD is made by bench/build_before.sh style (any build with bench/archive_scale,
-# bench/window_startup and tools/orvante-archive), AFTER_BUILD a Release build of this tree.
+# BEFORE_BUILD is any Release build with bench/archive_scale, bench/window_startup and
+# tools/orvante-archive: for the archive as it was before its scale work, commit b763dcd with
+# this tree's bench/archive_scale.cpp added (its harness uses only the archive's long-standing
+# interface). AFTER_BUILD is a Release build of this tree.
 # Archives and input files live in $BENCH_DATA (default /work/bench-data), made once and kept:
 # an archive of N beacons (base_N.sqlite) is written by the before build's harness, and
 # copied for each build; the after build brings its copy to its own schema on first opening
-# (timed). Every run adds 100,000 new frames to each archive, so that the files grow slowly
-# from one run to the next. Figures per row: CPU per frame of the load (the harness's
-# LoadCaptureFile, the tool's batch: 50000, or BEFORE_BATCH for the before build), bytes written per frame
-# (/proc/self/io), the window's import of 100 k new frames (wall, CPU, peak memory), start-up
-# with and without RESTORE_HISTORY=YES, and counting and reading the last week. The machine's
-# load is printed with each size. WINDOW_1M=1 adds the window's import of 1,000,000 new frames.
+# (timed). Every run adds a few hundred thousand new frames to each archive, and a long load
+# to the largest, so that the files grow from one run to the next. Figures per row: CPU per
+# frame of the load (the harness's LoadCaptureFile, the tool's batch: 50000, or BEFORE_BATCH
+# for the before build), bytes written per frame (/proc/self/io), the window's import of
+# 100 k new frames (wall, CPU, peak memory), start-up with and without RESTORE_HISTORY=YES,
+# and counting and reading the last week. The machine's load is printed with each size.
+# WINDOW_1M=1 adds the window's import of 1,000,000 new frames; LONG_LOAD sets the length of
+# the long load (default 4,000,000 frames).
 set -u
 before=$(cd "$1" && pwd)
 after=$(cd "$2" && pwd)
@@ -88,7 +92,7 @@ for size in $sizes; do
   echo
   echo "== $size frames ($(load))"
   # New beacons of this run, above every number used before.
-  first=$(( 200000000 + run * 3000000 ))
+  first=$(( 200000000 + run * 10000000 ))
   new=$(capture "$first" 100000)
   window=$(capture $(( first + 1000000 )) 100000)
   for side in before after; do
@@ -114,14 +118,25 @@ for size in $sizes; do
     fi
   done
 done
-# A load long enough to hold one move of the recent frame hashes at the largest size: the
-# figure per frame with that move's share in it (after only; the before build has no such
-# move, its cost per frame is the same in any long load).
+# A load long enough to hold every kind of move of the frame hashes at the largest size
+# (the recent ones into the middle ones many times, and those into the large table once):
+# the figure per frame with the moves' share in it.
 largest=$(echo $sizes | awk '{ print $NF }')
-long=$(capture $(( 200000000 + run * 3000000 + 2200000 )) 400000)
+long_count=${LONG_LOAD:-4000000}
+long=$(capture $(( 200000000 + run * 10000000 + 2200000 )) "$long_count")
 echo
-echo "== after, $largest frames: load of 400,000 new frames, one move of the recent hashes in it ($(load))"
-"$after/bench/archive_scale" load "$data/after_$largest.sqlite" "$long" 50000
+echo "== $largest frames: a load of $long_count new frames, every move of the hashes in it ($(load))"
+for side in before after; do
+  eval build=\$$side
+  echo "$side $("$build/bench/archive_scale" load "$data/${side}_$largest.sqlite" "$long" 50000)"
+done
+
+# What SQLite alone takes to write a new frame's rows, and to find them there again.
+echo
+echo "== the rows of 100,000 new frames written straight into a new archive, after build ($(load))"
+rm -f "$data/floor.sqlite"*
+"$after/bench/archive_scale" floor "$data/floor.sqlite" 100000
+rm -f "$data/floor.sqlite"*
 
 echo
 echo "== orvante-archive load of 1,000,000 new frames into an empty archive ($(load))"

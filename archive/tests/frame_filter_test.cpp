@@ -97,7 +97,8 @@ TEST(FrameFilter, KnownFramesStayKnownThroughTheStepAndAnotherWritersMove) {
     EXPECT_EQ(other.committed().new_frames, moved);
   }
   EXPECT_EQ(Total(archive, "recent_frame_hashes"), 0);
-  EXPECT_EQ(Total(archive, "frame_hashes"), kFolded + 200 + moved);
+  EXPECT_EQ(Total(archive, "middle_frame_hashes"), 100 + moved);
+  EXPECT_EQ(Total(archive, "frame_hashes"), kFolded + 100);
   for (int n = moved_first; n < moved_first + moved; n += 997)
     writer.Add(Beacon(n), "2023-01-01 00:00:00.000", Road::Batch, "c.kss");
   writer.Add(Beacon(150), "2023-01-01 00:00:00.000", Road::Batch, "c.kss");
@@ -107,6 +108,53 @@ TEST(FrameFilter, KnownFramesStayKnownThroughTheStepAndAnotherWritersMove) {
   EXPECT_EQ(writer.committed().new_frames, 101);
   EXPECT_EQ(archive.connection().QueryInteger("SELECT count(*) FROM frames"),
             kFolded + 201 + moved);
+}
+
+// A move takes the recent hashes to the middle table while it is small beside frame_hashes,
+// and all of them on to frame_hashes once it would hold a quarter of all; a frame is found
+// wherever its hash is, by a group and by a single frame bound for the outbox.
+TEST(FrameFilter, MovedHashesPassThroughTheMiddleTableAndStayFound) {
+  ArchiveFolder folder;
+  const std::string path = folder / "v4.sqlite";
+  WriteFourthVersion(path);
+  Archive archive(path);
+  const int moved = static_cast<int>(ArchiveWriter::kFoldAtLeast);
+  const int first = 1000000;
+  ArchiveWriter writer(archive, 1000000);
+  const auto add_new = [&](int from) {
+    for (int n = from; n < from + moved; ++n)
+      writer.Add(Beacon(n), Stamp(n - first), Road::Batch, "new.kss");
+    writer.Commit();
+  };
+  // Both ways of looking a frame up, each with a frame of its own; a new receive time, so
+  // that every reception is new.
+  int heard = 0;
+  const auto hear = [&](int n) {
+    const std::string stamp = "2024-01-01 00:00:" + std::to_string(10 + heard++) + ".000";
+    writer.Add(Beacon(n), stamp, Road::Batch, "again.kss");
+    writer.Add(Beacon(n + 1), stamp, Road::Live, "server:8001", true);
+    writer.Commit();
+  };
+
+  add_new(first);
+  EXPECT_EQ(Total(archive, "recent_frame_hashes"), 0);
+  EXPECT_EQ(Total(archive, "middle_frame_hashes"), moved);
+  EXPECT_EQ(Total(archive, "frame_hashes"), kFolded + 100);
+  hear(first + 10);
+  hear(50);
+  EXPECT_EQ(writer.committed().known_frames, 4);
+
+  add_new(first + moved);
+  EXPECT_EQ(Total(archive, "recent_frame_hashes"), 0);
+  EXPECT_EQ(Total(archive, "middle_frame_hashes"), 0);
+  EXPECT_EQ(Total(archive, "frame_hashes"), kFolded + 100 + 2 * moved);
+  hear(first + 20);
+  hear(first + moved + 20);
+  EXPECT_EQ(writer.committed().known_frames, 8);
+  EXPECT_EQ(writer.committed().new_frames, 2 * moved);
+  EXPECT_EQ(archive.connection().QueryInteger("SELECT count(*) FROM frames"),
+            kFolded + 100 + 2 * moved);
+  EXPECT_EQ(archive.connection().QueryInteger("SELECT count(*) FROM outbox"), 4);
 }
 
 }  // namespace
