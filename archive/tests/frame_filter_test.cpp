@@ -110,6 +110,38 @@ TEST(FrameFilter, KnownFramesStayKnownThroughTheStepAndAnotherWritersMove) {
             kFolded + 201 + moved);
 }
 
+// An archive written before the middle table: its hashes, recent and moved, are found
+// after the step, and its totals stay right.
+TEST(FrameFilter, AnArchiveOfTheFifthVersionGainsTheMiddleTableAndKeepsItsFrames) {
+  ArchiveFolder folder;
+  const std::string path = folder / "v5.sqlite";
+  {
+    Archive archive(path);
+    ArchiveWriter writer(archive, 1000);
+    for (int n = 1; n <= 50; ++n)
+      writer.Add(Beacon(n), Stamp(n), Road::Batch, "a.kss");
+    writer.Commit();
+    // Half of them moved, as a fifth-version writer moves them; then the sixth step undone.
+    archive.connection().Execute(
+        "BEGIN; INSERT INTO frame_hashes SELECT hash, frame_id FROM recent_frame_hashes "
+        "WHERE frame_id <= 25; DELETE FROM recent_frame_hashes WHERE frame_id <= 25; "
+        "UPDATE totals SET value = 25 WHERE name = 'frame_hashes'; "
+        "UPDATE totals SET value = 25 WHERE name = 'recent_frame_hashes'; "
+        "DROP TABLE middle_frame_hashes; DELETE FROM totals WHERE name = 'middle_frame_hashes'; "
+        "PRAGMA user_version = 5; COMMIT");
+  }
+  Archive archive(path);
+  EXPECT_EQ(archive.connection().QueryInteger("PRAGMA user_version"), CurrentSchemaVersion());
+  EXPECT_EQ(Total(archive, "middle_frame_hashes"), 0);
+  ArchiveWriter writer(archive, 1000);
+  for (int n = 1; n <= 60; ++n)
+    writer.Add(Beacon(n), "2024-01-01 00:00:00.000", Road::Batch, "b.kss");
+  writer.Commit();
+  EXPECT_EQ(writer.committed().known_frames, 50);
+  EXPECT_EQ(writer.committed().new_frames, 10);
+  EXPECT_EQ(Total(archive, "recent_frame_hashes") + Total(archive, "frame_hashes"), 60);
+}
+
 // A move takes the recent hashes to the middle table while it is small beside frame_hashes,
 // and all of them on to frame_hashes once it would hold a quarter of all; a frame is found
 // wherever its hash is, by a group and by a single frame bound for the outbox.
