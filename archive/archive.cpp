@@ -557,7 +557,7 @@ void ArchiveWriter::HashGroupFrames() {
 }
 
 void ArchiveWriter::FindGroupFrames(const std::vector<std::size_t>& frames, HashTable table) {
-  // Those found in an earlier table drop out, in place; the order of hashes stays.
+  // Those an earlier table gave an id drop out; the order of hashes stays.
   std::vector<std::size_t> wanted;
   for (const std::size_t k : frames) {
     if (group_[k].frame_id == 0) wanted.push_back(k);
