@@ -120,16 +120,14 @@ for size in $sizes; do
 done
 # A load long enough to hold every kind of move of the frame hashes at the largest size
 # (the recent ones into the middle ones many times, and those into the large table once):
-# the figure per frame with the moves' share in it.
+# the figure per frame with the moves' share in it (after only; the before build moves no
+# hashes, its cost per frame is the same in any long load).
 largest=$(echo $sizes | awk '{ print $NF }')
 long_count=${LONG_LOAD:-4000000}
 long=$(capture $(( 200000000 + run * 10000000 + 2200000 )) "$long_count")
 echo
-echo "== $largest frames: a load of $long_count new frames, every move of the hashes in it ($(load))"
-for side in before after; do
-  eval build=\$$side
-  echo "$side $("$build/bench/archive_scale" load "$data/${side}_$largest.sqlite" "$long" 50000)"
-done
+echo "== after, $largest frames: a load of $long_count new frames, every move of the hashes in it ($(load))"
+"$after/bench/archive_scale" load "$data/after_$largest.sqlite" "$long" 50000
 
 # What SQLite alone takes to write a new frame's rows, and to find them there again.
 echo
