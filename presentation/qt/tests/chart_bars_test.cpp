@@ -15,7 +15,8 @@ struct BarsCase {
   int series;
   int pen_pixels;
   QSize size;
-  bool fill_left_out;  // expected of the chart's bars
+  bool fill_left_out;      // expected of the chart's bars
+  double highest = 160.0;  // values from -40 to this; near 0, bars less than a pixel tall
 };
 
 // The chart drawn by a plot: bars of `series` values per row, grouped side by side, as the
@@ -34,7 +35,7 @@ Drawn Draw(const BarsCase& c) {
   group->setSpacingType(QCPBarsGroup::stAbsolute);
   group->setSpacing(0);
   std::mt19937 random(static_cast<unsigned>(c.rows * 7 + c.series));
-  std::uniform_real_distribution<double> value(-40.0, 160.0);
+  std::uniform_real_distribution<double> value(-40.0, c.highest);
   QVector<double> keys(c.rows);
   for (int i = 0; i < c.rows; ++i)
     keys[i] = i + 1;
@@ -64,14 +65,16 @@ Drawn Draw(const BarsCase& c) {
 }
 
 // Every case is compared pixel for pixel with the plot's own bars, fill and all: left out
-// only where the outline hides it, drawn where it shows.
+// only where the outline hides it, drawn where it shows (wide bars, a thick outline, bars
+// less than a pixel tall).
 TEST(ChartBarsTest, DrawsTheSamePixelsAsBarsWithTheirFill) {
   const BarsCase cases[] = {
-      {1000, 1, 1, {705, 305}, true},  {1000, 2, 1, {705, 305}, true},
-      {700, 1, 1, {705, 305}, true},   {877, 3, 1, {640, 300}, true},
-      {1000, 1, 1, {1200, 400}, true}, {2000, 1, 1, {705, 305}, true},
-      {500, 1, 1, {705, 305}, false},  {40, 2, 1, {705, 305}, false},
-      {1000, 1, 3, {705, 305}, false},
+      {1000, 1, 1, {705, 305}, true},      {1000, 2, 1, {705, 305}, true},
+      {700, 1, 1, {705, 305}, true},       {877, 3, 1, {640, 300}, true},
+      {1000, 1, 1, {1200, 400}, true},     {2000, 1, 1, {705, 305}, true},
+      {500, 1, 1, {705, 305}, false},      {40, 2, 1, {705, 305}, false},
+      {1000, 1, 3, {705, 305}, false},     {1000, 1, 1, {705, 305}, true, 1.5},
+      {1000, 2, 1, {705, 305}, true, 0.5},
   };
   for (const BarsCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.series << " series, pen "
