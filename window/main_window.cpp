@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "decoding/frame_history.h"
 #include "orvante/version.h"
 #include "presentation/qt/chart_view.h"
 #include "settings/station_lock.h"
@@ -74,11 +75,14 @@ std::future<MainWindow::StationFiles> MainWindow::OpenStationMeanwhile(
     const settings::StartupConfiguration& startup) {
   return std::async(std::launch::async, [folders = StationFolders(startup),
                                          path = settings::ArchivePath(startup.configuration.archive,
-                                                                      startup.data_folder)] {
+                                                                      startup.data_folder),
+                                         restore = startup.configuration.restore_history] {
     StationFiles files;
     files.lock = settings::TakeStationLock(folders);
     files.archive = std::make_unique<station::ArchiveRoad>(path, archive::Archive::kBusyTimeoutMs,
                                                            files.lock->held());
+    // The history to restore is read here too, ready when the window restores it.
+    if (restore) files.archive->ReadNewestAhead(decoding::FrameHistory::HistoryCapacity);
     return files;
   });
 }
