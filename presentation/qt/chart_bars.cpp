@@ -7,7 +7,8 @@ namespace orvante::presentation {
 
 bool ChartBars::OutlineHidesFill(QCPPainter& painter) const {
   // An opaque solid line of at most a pixel, not smoothed: the outline of a bar less than a
-  // pixel wide covers the one or two pixel columns between its edges from top to bottom.
+  // pixel wide (and at least one tall) covers the one or two pixel columns between its edges
+  // from top to bottom.
   if (mPen.style() != Qt::SolidLine || mPen.color().alpha() != 255 || mPen.widthF() > 1.0)
     return false;
   applyDefaultAntialiasingHint(&painter);
