@@ -158,6 +158,7 @@ void ArchiveRoad::WriteLive(std::span<const std::uint8_t> octets, std::string_vi
                             std::string_view server, bool to_outbox,
                             std::span<const presentation::LimitEvent> limit_events,
                             std::chrono::steady_clock::time_point read_at) {
+  newest_ahead_.reset();
   if (!writer_) return;
   // The import's frames before it go first, and are committed with it.
   if (!filling_.ends.empty()) SendChunk();
@@ -173,6 +174,7 @@ void ArchiveRoad::WriteLive(std::span<const std::uint8_t> octets, std::string_vi
 
 void ArchiveRoad::CatchUp(std::vector<std::string> capture_paths, std::string server,
                           bool to_outbox) {
+  newest_ahead_.reset();
   if (!writer_) return;
   {
     const std::lock_guard lock(mutex_);
@@ -196,6 +198,7 @@ void ArchiveRoad::Settle() {
 
 void ArchiveRoad::AddImported(std::span<const std::uint8_t> octets, std::string_view rx_stamp,
                               archive::Road road, std::string_view path) {
+  newest_ahead_.reset();
   if (!writer_ || octets.empty()) return;
   {
     const std::lock_guard lock(mutex_);
@@ -229,6 +232,7 @@ archive::WriteCounts ArchiveRoad::Committed() {
 }
 
 sharing::ArchiveOutbox* ArchiveRoad::Outbox(std::function<void(const std::string&)> tell) {
+  newest_ahead_.reset();
   if (!archive_) return nullptr;
   if (!outbox_) {
     outbox_ = std::make_unique<sharing::ArchiveOutbox>(
@@ -284,8 +288,18 @@ void ArchiveRoad::Read(const std::function<void(archive::Archive& archive)>& rea
   read(*archive_);
 }
 
+namespace {
+
+bool WholeArchive(const archive::TimeRange& range) {
+  const archive::TimeRange whole;
+  return range.from == whole.from && range.to == whole.to;
+}
+
+}  // namespace
+
 std::int64_t ArchiveRoad::Count(const archive::TimeRange& range) {
   if (!archive_) return 0;
+  if (newest_ahead_ && WholeArchive(range)) return newest_ahead_->count;
   const Hold hold(*this);
   try {
     return archive_->CountDecodable(range);
@@ -298,6 +312,7 @@ std::int64_t ArchiveRoad::Count(const archive::TimeRange& range) {
 
 bool ArchiveRoad::HasDecodable() {
   if (!archive_) return false;
+  if (newest_ahead_) return newest_ahead_->has_decodable;
   const Hold hold(*this);
   try {
     return archive_->HasDecodable();
@@ -311,6 +326,11 @@ bool ArchiveRoad::HasDecodable() {
 std::vector<archive::StoredReception> ArchiveRoad::Newest(const archive::TimeRange& range,
                                                           std::int64_t limit) {
   if (!archive_) return {};
+  if (newest_ahead_ && WholeArchive(range) && newest_ahead_->limit == limit) {
+    std::vector<archive::StoredReception> newest = std::move(newest_ahead_->newest);
+    newest_ahead_.reset();
+    return newest;
+  }
   const Hold hold(*this);
   try {
     return archive_->Newest(range, limit);
@@ -318,6 +338,24 @@ std::vector<archive::StoredReception> ArchiveRoad::Newest(const archive::TimeRan
     const std::lock_guard lock(mutex_);
     problem_ = std::string("Archive not readable: ") + error.what();
     return {};
+  }
+}
+
+void ArchiveRoad::ReadNewestAhead(std::int64_t limit) {
+  newest_ahead_.reset();
+  if (!archive_) return;
+  const Hold hold(*this);
+  try {
+    NewestAhead ahead;
+    ahead.limit = limit;
+    ahead.has_decodable = archive_->HasDecodable();
+    if (ahead.has_decodable) {
+      ahead.count = archive_->CountDecodable({});
+      ahead.newest = archive_->Newest({}, limit);
+    }
+    newest_ahead_ = std::move(ahead);
+  } catch (const archive::ArchiveError&) {
+    // Read again when asked, and told then.
   }
 }
 

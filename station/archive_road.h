@@ -165,6 +165,13 @@ class ArchiveRoad {
   bool HasDecodable();
   // The newest receptions of the range, oldest first; none when the archive cannot be read.
   std::vector<archive::StoredReception> Newest(const archive::TimeRange& range, std::int64_t limit);
+  // Reads now, on the calling thread, what a restore of the history asks of the whole archive:
+  // whether it holds a decodable reception, how many, and the newest limit of them. Until
+  // anything is given to the archive to write, HasDecodable, Count and the first Newest of
+  // the whole archive with this limit give what was read here instead of reading again. A reading
+  // that fails is forgotten: the restore meets the failure itself. At start the archive is opened
+  // on a thread of its own, which so reads ahead too.
+  void ReadNewestAhead(std::int64_t limit);
 
  private:
   // Frames of an import handed to the thread together: their octets one after another,
@@ -270,6 +277,15 @@ class ArchiveRoad {
   std::chrono::steady_clock::time_point next_retry_{};
 
   int holds_ = 0;  // the window's holds, nested
+
+  // What ReadNewestAhead read, while still true of the archive.
+  struct NewestAhead {
+    std::int64_t limit = 0;
+    bool has_decodable = false;
+    std::int64_t count = 0;
+    std::vector<archive::StoredReception> newest;
+  };
+  std::optional<NewestAhead> newest_ahead_;
 
   std::thread thread_;
 };

@@ -67,7 +67,7 @@ void Station::DecodeCurrentFrame() {
 
 void Station::RefreshBrowser() {
   view_.SetCounter(presentation::CounterText(browser_position_, browser_maximum_));
-  if (browser_maximum_ > 0) ShowRecord(browser_position_);
+  if (browser_maximum_ > 0 && !records_held_) ShowRecord(browser_position_);
 }
 
 void Station::SetBrowserMaximum(int maximum) {
@@ -115,7 +115,7 @@ void Station::DrawChart(std::initializer_list<FieldIndex> fields) {
     chart.limit_bands = presentation::LimitBands(limits().Of(*fields.begin()));
   view_.ShowChart(chart);
   // An empty history has no first record to show.
-  if (history_.Count() > 0) ShowRecord(1);
+  if (history_.Count() > 0 && !records_held_) ShowRecord(1);
 }
 
 void Station::DrawFieldChart(FieldIndex field) {

@@ -345,6 +345,8 @@ class Station {
   // The road of the last live read.
   LiveRoad* last_road_ = &live_;  // the road of the frame being shown, or of the last one
   bool follow_newest_ = false;
+  // While a restore that ends on the newest record fills the history: no record is shown.
+  bool records_held_ = false;
   bool rolling_history_ = false;
   // A live frame changed the history since the grid and chart were last drawn.
   bool live_records_changed_ = false;

@@ -98,8 +98,17 @@ void Station::OpenArchive(ArchiveRangeDialog& dialog) {
 
 void Station::RestoreHistory(const std::string& startup_status) {
   if (!archive_ || !archive_->available() || !archive_->HasDecodable()) return;
-  LoadFromArchive({}, startup_status);
   // A restart goes on where the station left off: the newest record, when following it.
+  // The records the browser passes while the history fills are then not written to the
+  // grid: only the newest is, once, at the end.
+  records_held_ = follow_newest_;
+  try {
+    LoadFromArchive({}, startup_status);
+  } catch (...) {
+    records_held_ = false;
+    throw;
+  }
+  records_held_ = false;
   if (follow_newest_ && history_.Count() > 0) MoveBrowser(history_.Count());
 }
 

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "decoding/beacon_decoder.h"
@@ -75,16 +77,31 @@ std::string Station::StationRefusalText() const {
          "sharing";
 }
 
+namespace {
+
+// The two hex digits of every octet, side by side: a line is written two characters at a
+// time.
+constexpr std::array<char, 512> kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<char, 512> pairs{};
+  for (std::size_t octet = 0; octet < 256; ++octet) {
+    pairs[2 * octet] = kDigits[octet >> 4];
+    pairs[2 * octet + 1] = kDigits[octet & 0x0F];
+  }
+  return pairs;
+}();
+
+}  // namespace
+
 void Station::AppendFrameLine(std::string_view stamp, std::span<const std::uint8_t> octets) {
-  static constexpr char kHexDigits[] = "0123456789ABCDEF";
   static constexpr std::string_view kBar = " | ";
   // Written in place: a restored history makes a thousand of these lines at start.
   live_line_.resize(stamp.size() + kBar.size() + 2 * octets.size());
   char* out = std::copy(stamp.begin(), stamp.end(), live_line_.data());
   out = std::copy(kBar.begin(), kBar.end(), out);
   for (const std::uint8_t octet : octets) {
-    *out++ = kHexDigits[octet >> 4];
-    *out++ = kHexDigits[octet & 0x0F];
+    std::memcpy(out, &kHexPairs[2 * std::size_t{octet}], 2);
+    out += 2;
   }
   view_.Append(live_line_).EndLine();
 }

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "decoding/frame_history.h"
 #include "orvante/version.h"
 #include "presentation/qt/chart_view.h"
 #include "settings/station_lock.h"
@@ -74,11 +75,20 @@ std::future<MainWindow::StationFiles> MainWindow::OpenStationMeanwhile(
     const settings::StartupConfiguration& startup) {
   return std::async(std::launch::async, [folders = StationFolders(startup),
                                          path = settings::ArchivePath(startup.configuration.archive,
-                                                                      startup.data_folder)] {
+                                                                      startup.data_folder),
+                                         restore = startup.configuration.restore_history,
+                                         limits_setting = startup.configuration.limits_file,
+                                         configuration_folder = startup.configuration_folder] {
     StationFiles files;
     files.lock = settings::TakeStationLock(folders);
     files.archive = std::make_unique<station::ArchiveRoad>(path, archive::Archive::kBusyTimeoutMs,
                                                            files.lock->held());
+    // The history to restore is read here too, ready when the window restores it, and the
+    // limits file (written first at the first start). Without the folder of conf.ini there
+    // is no limits file to look for.
+    if (restore) files.archive->ReadNewestAhead(decoding::FrameHistory::HistoryCapacity);
+    if (!configuration_folder.empty())
+      files.limits = settings::LoadStartupLimits(limits_setting, configuration_folder);
     return files;
   });
 }
@@ -221,10 +231,10 @@ void MainWindow::Form_Load(const settings::StartupConfiguration& startup) {
   if (configuration_.address_label)
     form_.connection_line->setText(Latin1(*configuration_.address_label));
   form_.snapshot_button->setVisible(configuration_.show_snapshot_button);
-  // Which conf.ini was read, or why none was, and what the limits file did not set.
-  const std::string status = startup.status + LoadLimits(startup);
-  SetStatus(status);
   StationFiles station_files = station_opening_.get();
+  // Which conf.ini was read, or why none was, and what the limits file did not set.
+  const std::string status = startup.status + TakeLimits(std::move(station_files.limits));
+  SetStatus(status);
   station_lock_ = std::move(station_files.lock);
   if (!station_lock_->held()) station_.RefuseStationRoles(station_lock_->refusal());
   // The archive, named after the live server as the address line shows it.

@@ -169,9 +169,9 @@ class MainWindow : public QMainWindow, public presentation::View {
   void UpdateLampTooltip();
   // "Follow newest frame" as the window state file keeps it (on when never set).
   bool FollowNewestSaved() const;
-  // Reads the limits file (written with the defaults at the first start) and gives the
+  // Runs with the limits read at start (none without a folder of conf.ini) and gives the
   // problems for the first status line.
-  std::string LoadLimits(const settings::StartupConfiguration& startup);
+  std::string TakeLimits(std::optional<settings::LimitsInForce> limits);
   // The limit events the archive kept since the list was last cleared.
   void RestoreLimitEvents();
   station::LimitsFacts LimitsFactsNow() const;
@@ -215,9 +215,11 @@ class MainWindow : public QMainWindow, public presentation::View {
   struct StationFiles {
     std::unique_ptr<settings::StationLock> lock;
     std::unique_ptr<station::ArchiveRoad> archive;
+    std::optional<settings::LimitsInForce> limits;
   };
-  // The lock taken (its file is written through to the disk) and the archive opened on a
-  // thread of their own while the controls are made.
+  // The lock taken (its file is written through to the disk), the archive opened and the
+  // history to restore read from it, and the limits file read, on a thread of their own while
+  // the controls are made.
   std::future<StationFiles> station_opening_;
   Form1Controls form_;
   intake::SystemClock clock_;

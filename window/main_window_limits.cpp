@@ -36,10 +36,9 @@ QColor MarkColour(presentation::Severity severity) {
 
 }  // namespace
 
-std::string MainWindow::LoadLimits(const settings::StartupConfiguration& startup) {
-  // Without the folder of conf.ini there is no limits file to look for.
-  if (startup.configuration_folder.empty()) return {};
-  limits_ = settings::LoadStartupLimits(configuration_.limits_file, startup.configuration_folder);
+std::string MainWindow::TakeLimits(std::optional<settings::LimitsInForce> limits) {
+  if (!limits) return {};
+  limits_ = std::move(*limits);
   station_.SetLimits(presentation::Limits(limits_.table));
   return settings::LimitsProblemsStatus(limits_.problems);
 }

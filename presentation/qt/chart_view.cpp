@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "presentation/qt/chart_bars.h"
 #include "presentation/qt/latin1.h"
 #include "presentation/qt/limit_bands.h"
 
@@ -154,7 +155,7 @@ void ChartView::Show(const ChartModel& model) {
     // Only the first series carries the chosen line width.
     const int pen_pixels = k == 0 ? PenPixels(model.line_width) : 1;
     if (model.type == ChartModel::Type::Bars) {
-      auto* bars = new QCPBars(plot_->xAxis, plot_->yAxis);
+      auto* bars = new ChartBars(plot_->xAxis, plot_->yAxis);
       bars->setWidth(bar_width);
       bars->setPen(QPen(colour.darker(130), pen_pixels));
       bars->setBrush(colour);

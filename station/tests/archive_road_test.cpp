@@ -41,6 +41,45 @@ TEST(ArchiveRoad, AFileItCannotUseLeavesTheProgramWithoutArchiveAndSaysWhy) {
   EXPECT_EQ(none.problem(), "");
 }
 
+// Read ahead while the window is made, the restore's questions about the whole archive are
+// answered from that reading, the newest once, until a frame is given to the archive to
+// write; another limit or range is read anew.
+TEST(ArchiveRoad, TheRestoresReadingAheadAnswersUntilAFrameIsWritten) {
+  ArchiveFolder folder;
+  const std::string path = folder / "a.sqlite";
+  const auto archive_beacons = [&path](int first, int last) {
+    archive::Archive archive(path);
+    archive::ArchiveWriter writer(archive, 1000);
+    for (int n = first; n <= last; ++n)
+      writer.Add(Beacon(n), Stamp(n), archive::Road::Batch, "x.kss");
+  };
+  const auto stamps = [](const std::vector<archive::StoredReception>& receptions) {
+    std::vector<std::string> times;
+    for (const archive::StoredReception& reception : receptions)
+      times.push_back(reception.rx_time);
+    return times;
+  };
+  ArchiveRoad road(path);
+  road.ReadNewestAhead(3);
+  EXPECT_FALSE(road.HasDecodable()) << "an empty archive, as read ahead";
+
+  archive_beacons(1, 5);
+  road.ReadNewestAhead(3);
+  archive_beacons(6, 6);  // by another program: not in the reading
+  EXPECT_TRUE(road.HasDecodable());
+  EXPECT_EQ(road.Count({}), 5);
+  EXPECT_EQ(road.Count({Stamp(2), Stamp(4)}), 2) << "another range is read";
+  EXPECT_EQ(stamps(road.Newest({}, 3)), (std::vector{Stamp(3), Stamp(4), Stamp(5)}));
+  EXPECT_EQ(stamps(road.Newest({}, 3)), (std::vector{Stamp(4), Stamp(5), Stamp(6)})) << "read anew";
+  EXPECT_EQ(road.Count({}), 6);
+
+  road.ReadNewestAhead(3);
+  EXPECT_EQ(stamps(road.Newest({}, 2)), (std::vector{Stamp(5), Stamp(6)})) << "another limit";
+  road.WriteLive(Beacon(7), Stamp(7), "127.0.0.1:8001");
+  EXPECT_EQ(road.Count({}), 7) << "a frame given to the archive ends the reading";
+  EXPECT_EQ(stamps(road.Newest({}, 3)), (std::vector{Stamp(5), Stamp(6), Stamp(7)}));
+}
+
 // Another program holds the archive's lock: the live frames wait on the archive's thread,
 // the failure is told once, and once the lock is gone they are written and queued for
 // sharing, in the order they came.

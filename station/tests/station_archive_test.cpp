@@ -171,6 +171,31 @@ TEST_F(StationArchiveTest, WithoutAnArchiveTheStationDecodesAndCapturesAndSaysWh
   EXPECT_EQ(view.status, "No frame archive (ARCHIVE=NO in conf.ini)");
 }
 
+// Restored while following the newest record, the grid shows that record, written only at
+// the end of the restore; not following, the first record. Either is what showing the
+// record again writes.
+TEST_F(StationArchiveTest, ARestoreShowsTheNewestRecordWhenFollowingItAndTheFirstOtherwise) {
+  Archive(1, 30);
+  for (const bool follow : {true, false}) {
+    SCOPED_TRACE(follow ? "following" : "not following");
+    view.cells = {};
+    station.SetFollowNewest(follow);
+    station.RestoreHistory();
+    const int position = follow ? 30 : 1;
+    EXPECT_EQ(station.browser_position(), position);
+    EXPECT_NE(view.rx_line.find(archive::Stamp(position).substr(0, 19)), std::string::npos)
+        << view.rx_line;
+    const auto cells = view.cells;
+    const std::string obc_line = view.obc_line;
+    const std::string counter = view.counter;
+    EXPECT_NE(cells[1], "");
+    station.MoveBrowser(position);
+    EXPECT_EQ(view.cells, cells);
+    EXPECT_EQ(view.obc_line, obc_line);
+    EXPECT_EQ(view.counter, counter);
+  }
+}
+
 // A restart with a full archive and a rolling history: the newest record is shown while
 // following it, and every live frame after it is decoded into the history and shown.
 TEST_F(StationArchiveTest, ARestoredFullHistoryRollsOnWithLiveFrames) {
