@@ -312,7 +312,13 @@ std::int64_t ArchiveRoad::Count(const archive::TimeRange& range) {
 
 bool ArchiveRoad::HasDecodable() {
   if (!archive_) return false;
-  if (newest_ahead_) return newest_ahead_->has_decodable;
+  if (newest_ahead_) {
+    // Without a decodable reception there is nothing to restore: the reading has done its
+    // work, and the next question reads the archive again.
+    const bool has_decodable = newest_ahead_->has_decodable;
+    if (!has_decodable) newest_ahead_.reset();
+    return has_decodable;
+  }
   const Hold hold(*this);
   try {
     return archive_->HasDecodable();

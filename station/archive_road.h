@@ -168,8 +168,9 @@ class ArchiveRoad {
   // Reads now, on the calling thread, what a restore of the history asks of the whole archive:
   // whether it holds a decodable reception, how many, and the newest limit of them. Until
   // anything is given to the archive to write, HasDecodable, Count and the first Newest of
-  // the whole archive with this limit give what was read here instead of reading again. A reading
-  // that fails is forgotten: the restore meets the failure itself. At start the archive is opened
+  // the whole archive with this limit give what was read here instead of reading again; the
+  // reading ends with that Newest, or with a HasDecodable that answers no. A reading that
+  // fails is forgotten: the restore meets the failure itself. At start the archive is opened
   // on a thread of its own, which so reads ahead too.
   void ReadNewestAhead(std::int64_t limit);
 

@@ -64,6 +64,7 @@ TEST(ArchiveRoad, TheRestoresReadingAheadAnswersUntilAFrameIsWritten) {
   EXPECT_FALSE(road.HasDecodable()) << "an empty archive, as read ahead";
 
   archive_beacons(1, 5);
+  EXPECT_TRUE(road.HasDecodable()) << "an empty reading answers once";
   road.ReadNewestAhead(3);
   archive_beacons(6, 6);  // by another program: not in the reading
   EXPECT_TRUE(road.HasDecodable());
