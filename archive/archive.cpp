@@ -71,6 +71,17 @@ std::string InsertFrameHashesSql(std::size_t rows) {
                   rows);
 }
 
+// Moves every row of the frame hash table `from` into the table `to`, in key order, and
+// their count in the kept totals. Both names are this file's own.
+void MoveHashes(Connection& connection, const std::string& from, const std::string& to) {
+  connection.Execute(
+      ("INSERT OR IGNORE INTO " + to + " (hash, frame_id) SELECT hash, frame_id FROM " + from +
+       " ORDER BY hash, frame_id; DELETE FROM " + from +
+       "; UPDATE totals SET value = value + (SELECT value FROM totals WHERE name = '" + from +
+       "') WHERE name = '" + to + "'; UPDATE totals SET value = 0 WHERE name = '" + from + "'")
+          .c_str());
+}
+
 // Picks the slot of a frame among those met lately: eight octets a step, where the
 // archive's hash takes one.
 std::size_t SlotHash(std::span<const std::uint8_t> octets) {
@@ -304,9 +315,7 @@ ArchiveWriter::ArchiveWriter(Archive& archive, int batch_size)
       find_middle_frames_(archive.connection(),
                           FindFramesSql("middle_frame_hashes", kLookupRows).c_str()),
       find_folded_frames_(archive.connection(), FindFramesSql("frame_hashes", kLookupRows).c_str()),
-      read_moved_total_(archive.connection(),
-                        "SELECT coalesce(sum(value), 0) FROM totals WHERE name IN "
-                        "('frame_hashes', 'middle_frame_hashes')"),
+      read_moved_total_(archive.connection(), kMovedHashesSql),
       insert_frames_(archive.connection(), InsertFramesSql(kInsertRows).c_str()),
       insert_frame_hashes_(archive.connection(), InsertFrameHashesSql(kInsertRows).c_str()),
       insert_outbox_(archive.connection(),
@@ -733,22 +742,9 @@ void ArchiveWriter::FoldRecentHashes() {
   const bool filtered = filter_.AddRecent(connection, all);
   // Each move walks its target in key order; the large table is walked once per quarter of
   // its size, not once per 32nd.
-  connection.Execute(
-      "INSERT OR IGNORE INTO middle_frame_hashes (hash, frame_id) "
-      "SELECT hash, frame_id FROM recent_frame_hashes ORDER BY hash, frame_id; "
-      "DELETE FROM recent_frame_hashes; "
-      "UPDATE totals SET value = value + (SELECT value FROM totals WHERE name = "
-      "'recent_frame_hashes') WHERE name = 'middle_frame_hashes'; "
-      "UPDATE totals SET value = 0 WHERE name = 'recent_frame_hashes'");
-  if ((middle + recent) * kMiddleShare >= all) {
-    connection.Execute(
-        "INSERT OR IGNORE INTO frame_hashes (hash, frame_id) "
-        "SELECT hash, frame_id FROM middle_frame_hashes ORDER BY hash, frame_id; "
-        "DELETE FROM middle_frame_hashes; "
-        "UPDATE totals SET value = value + (SELECT value FROM totals WHERE name = "
-        "'middle_frame_hashes') WHERE name = 'frame_hashes'; "
-        "UPDATE totals SET value = 0 WHERE name = 'middle_frame_hashes'");
-  }
+  MoveHashes(connection, "recent_frame_hashes", "middle_frame_hashes");
+  if ((middle + recent) * kMiddleShare >= all)
+    MoveHashes(connection, "middle_frame_hashes", "frame_hashes");
   if (!filtered) filter_.Rebuild(connection, all);
 }
 

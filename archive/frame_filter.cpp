@@ -26,9 +26,7 @@ Place PlaceOf(std::uint64_t hash, std::size_t words) {
 }  // namespace
 
 std::int64_t MovedHashes(Connection& connection) {
-  return connection.QueryInteger(
-      "SELECT coalesce(sum(value), 0) FROM totals WHERE name IN ('frame_hashes', "
-      "'middle_frame_hashes')");
+  return connection.QueryInteger(kMovedHashesSql);
 }
 
 void FrameFilter::Load(Connection& connection, std::int64_t hashes) {

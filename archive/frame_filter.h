@@ -9,6 +9,9 @@ namespace orvante::archive {
 
 // The rows of middle_frame_hashes and frame_hashes: the hashes moved out of
 // recent_frame_hashes. Their count tells which filter belongs to the archive.
+inline constexpr const char* kMovedHashesSql =
+    "SELECT coalesce(sum(value), 0) FROM totals WHERE name IN ('frame_hashes', "
+    "'middle_frame_hashes')";
 std::int64_t MovedHashes(Connection& connection);
 
 // A filter over the moved hashes (those in middle_frame_hashes and frame_hashes), kept in the

@@ -315,7 +315,7 @@ bool ArchiveRoad::HasDecodable() {
   if (newest_ahead_) {
     // Without a decodable reception there is nothing to restore: the reading has done its
     // work, and the next question reads the archive again.
-    const bool has_decodable = newest_ahead_->has_decodable;
+    const bool has_decodable = !newest_ahead_->newest.empty();
     if (!has_decodable) newest_ahead_.reset();
     return has_decodable;
   }
@@ -349,13 +349,13 @@ std::vector<archive::StoredReception> ArchiveRoad::Newest(const archive::TimeRan
 
 void ArchiveRoad::ReadNewestAhead(std::int64_t limit) {
   newest_ahead_.reset();
-  if (!archive_) return;
+  // With no reception to read, the reading could not tell whether there is any.
+  if (!archive_ || limit < 1) return;
   const Hold hold(*this);
   try {
     NewestAhead ahead;
     ahead.limit = limit;
-    ahead.has_decodable = archive_->HasDecodable();
-    if (ahead.has_decodable) {
+    if (archive_->HasDecodable()) {
       ahead.count = archive_->CountDecodable({});
       ahead.newest = archive_->Newest({}, limit);
     }

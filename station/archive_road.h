@@ -282,9 +282,8 @@ class ArchiveRoad {
   // What ReadNewestAhead read, while still true of the archive.
   struct NewestAhead {
     std::int64_t limit = 0;
-    bool has_decodable = false;
     std::int64_t count = 0;
-    std::vector<archive::StoredReception> newest;
+    std::vector<archive::StoredReception> newest;  // none: no decodable reception
   };
   std::optional<NewestAhead> newest_ahead_;
 
