@@ -7,14 +7,12 @@
 namespace orvante::decoding {
 
 // The decoded records since start-up or the last reset, at positions 1 to Count().
-// The table of HistoryCapacity records is allocated once, as a ring: a reset only sets
-// Count() to 0, so slots above Count() keep what they held before, and dropping the oldest
-// record moves no record.
+// The table of HistoryCapacity records is allocated once, with the first record, as a ring:
+// a reset only sets Count() to 0, so slots above Count() keep what they held before (a slot
+// never written holds a record of zeros), and dropping the oldest record moves no record.
 class FrameHistory {
  public:
   static constexpr int HistoryCapacity = 1000;
-
-  FrameHistory() : records_(HistoryCapacity) {}
 
   void ResetHistory() { count_ = 0; }
 
@@ -22,6 +20,9 @@ class FrameHistory {
   // already holds HistoryCapacity records (nothing changes then).
   TelemetryRecord* AppendRecord() {
     if (count_ >= HistoryCapacity) return nullptr;
+    // More than a megabyte, written only once there is a record to keep: a start-up
+    // without one never touches it.
+    if (records_.empty()) records_.resize(HistoryCapacity);
     ++count_;
     return &records_[Index(count_)];
   }
@@ -38,7 +39,13 @@ class FrameHistory {
   const TelemetryRecord& RecordAt(int position) const { return SlotAt(position); }
 
   // Any slot 1 to HistoryCapacity, valid or left over from before a reset.
-  const TelemetryRecord& SlotAt(int position) const { return records_[Index(position)]; }
+  const TelemetryRecord& SlotAt(int position) const {
+    static const TelemetryRecord kNeverWritten;
+    return records_.empty() ? kNeverWritten : records_[Index(position)];
+  }
+
+  // Whether a record was ever kept (the table is allocated).
+  bool EverFilled() const { return !records_.empty(); }
 
   int Count() const { return count_; }
   bool Full() const { return count_ >= HistoryCapacity; }

@@ -1,6 +1,47 @@
 #include "presentation/dump_lines.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
 namespace orvante::presentation {
+namespace {
+
+// The two hex digits of every octet, side by side: a line is written two characters at a
+// time.
+constexpr std::array<char, 512> kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<char, 512> pairs{};
+  for (std::size_t octet = 0; octet < 256; ++octet) {
+    pairs[2 * octet] = kDigits[octet >> 4];
+    pairs[2 * octet + 1] = kDigits[octet & 0x0F];
+  }
+  return pairs;
+}();
+
+}  // namespace
+
+void WriteFrameLine(std::string& line, std::string_view stamp,
+                    std::span<const std::uint8_t> octets) {
+  static constexpr std::string_view kBar = " | ";
+  line.resize(stamp.size() + kBar.size() + 2 * octets.size());
+  char* out = std::copy(stamp.begin(), stamp.end(), line.data());
+  out = std::copy(kBar.begin(), kBar.end(), out);
+  for (const std::uint8_t octet : octets) {
+    std::memcpy(out, &kHexPairs[2 * std::size_t{octet}], 2);
+    out += 2;
+  }
+}
+
+template <typename Line>
+void DumpLines::Push(Line&& line) {
+  if (pending_.size() == max_lines_) {
+    pending_.pop_front();
+    ++dropped_;
+  }
+  pending_.emplace_back(std::forward<Line>(line));
+}
 
 void DumpLines::Append(std::string_view text) {
   while (!text.empty()) {
@@ -9,12 +50,13 @@ void DumpLines::Append(std::string_view text) {
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end < text.size() ? end + 1 : end);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (pending_.size() == max_lines_) {
-      pending_.pop_front();
-      ++dropped_;
-    }
-    pending_.emplace_back(line);
+    Push(line);
   }
+}
+
+void DumpLines::AppendLines(std::vector<std::string> lines) {
+  for (std::string& line : lines)
+    Push(std::move(line));
 }
 
 void DumpLines::Clear(Origin origin) {

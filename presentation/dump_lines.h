@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvante::presentation {
 
@@ -12,6 +14,11 @@ namespace orvante::presentation {
 // place of the first line says how many are no longer shown and where every frame still
 // is. The box itself holds the lines shown; this keeps only the count of those and the
 // lines not yet handed to it, so that the box can be fed in batches.
+// The dump line of a frame, without its ending: the stamp, " | " and the octets in hex
+// (two upper-case digits each), written over `line`.
+void WriteFrameLine(std::string& line, std::string_view stamp,
+                    std::span<const std::uint8_t> octets);
+
 class DumpLines {
  public:
   // Where the frames behind the lines are kept, for the note.
@@ -41,6 +48,8 @@ class DumpLines {
   void SetMaxLines(std::size_t max_lines) { max_lines_ = max_lines < 1 ? 1 : max_lines; }
   // Appends one or more whole lines, each ending in CR LF (or LF).
   void Append(std::string_view text);
+  // Appends whole lines, each without its ending, taking them over as they are.
+  void AppendLines(std::vector<std::string> lines);
   // Forgets every line and the note; the next update empties the box.
   void Clear(Origin origin);
   // The changes since the last Take(), for the box.
@@ -60,6 +69,10 @@ class DumpLines {
  private:
   std::size_t max_lines_;
   std::size_t shown_ = 0;
+  // Appends one line, dropping the oldest pending one beyond the bound.
+  template <typename Line>
+  void Push(Line&& line);
+
   std::deque<std::string> pending_;
   std::uint64_t dropped_ = 0;
   Origin origin_ = Origin::CaptureFile;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "decoding/telemetry_record.h"
 #include "presentation/limits.h"
@@ -58,6 +60,13 @@ class View {
 
   // Dump tab: text is one or more whole lines, each ending in CR LF.
   virtual void AppendDump(std::string_view text) = 0;
+  // Whole lines without their endings, handed over to be kept as they are.
+  virtual void AppendDumpLines(std::vector<std::string> lines) {
+    std::string text;
+    for (const std::string& line : lines)
+      text.append(line).append("\r\n");
+    AppendDump(text);
+  }
   virtual void ClearDump() = 0;
 
   // Connection state line and the colour of its lamp.

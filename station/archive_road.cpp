@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "decoding/beacon_decoder.h"
+#include "presentation/dump_lines.h"
 #include "settings/folders.h"
 #include "sharing/sharing.h"
 
@@ -315,7 +317,7 @@ bool ArchiveRoad::HasDecodable() {
   if (newest_ahead_) {
     // Without a decodable reception there is nothing to restore: the reading has done its
     // work, and the next question reads the archive again.
-    const bool has_decodable = !newest_ahead_->newest.empty();
+    const bool has_decodable = !newest_ahead_->decoded.receptions.empty();
     if (!has_decodable) newest_ahead_.reset();
     return has_decodable;
   }
@@ -332,8 +334,8 @@ bool ArchiveRoad::HasDecodable() {
 std::vector<archive::StoredReception> ArchiveRoad::Newest(const archive::TimeRange& range,
                                                           std::int64_t limit) {
   if (!archive_) return {};
-  if (newest_ahead_ && WholeArchive(range) && newest_ahead_->limit == limit) {
-    std::vector<archive::StoredReception> newest = std::move(newest_ahead_->newest);
+  if (AheadAnswers(range, limit)) {
+    std::vector<archive::StoredReception> newest = std::move(newest_ahead_->decoded.receptions);
     newest_ahead_.reset();
     return newest;
   }
@@ -347,22 +349,57 @@ std::vector<archive::StoredReception> ArchiveRoad::Newest(const archive::TimeRan
   }
 }
 
+std::optional<ArchiveRoad::DecodedNewest> ArchiveRoad::TakeDecodedNewest(
+    const archive::TimeRange& range, std::int64_t limit) {
+  if (!AheadAnswers(range, limit)) return std::nullopt;
+  DecodedNewest decoded = std::move(newest_ahead_->decoded);
+  newest_ahead_.reset();
+  return decoded;
+}
+
+bool ArchiveRoad::AheadAnswers(const archive::TimeRange& range, std::int64_t limit) const {
+  return newest_ahead_ && WholeArchive(range) && newest_ahead_->limit == limit;
+}
+
+namespace {
+
+ArchiveRoad::DecodedNewest Decode(std::vector<archive::StoredReception> receptions) {
+  ArchiveRoad::DecodedNewest decoded;
+  decoding::FrameBuffer frame;
+  decoded.dump_lines.resize(receptions.size());
+  for (std::size_t i = 0; i < receptions.size(); ++i) {
+    const archive::StoredReception& reception = receptions[i];
+    frame.StoreRun(reception.octets, 1);
+    presentation::WriteFrameLine(decoded.dump_lines[i], reception.rx_time, reception.octets);
+    decoded.address_line =
+        decoding::DecodeBeacon(frame, reception.rx_time, decoded.history).address_line;
+  }
+  decoded.receptions = std::move(receptions);
+  return decoded;
+}
+
+}  // namespace
+
 void ArchiveRoad::ReadNewestAhead(std::int64_t limit) {
   newest_ahead_.reset();
   // With no reception to read, the reading could not tell whether there is any.
   if (!archive_ || limit < 1) return;
-  const Hold hold(*this);
-  try {
-    NewestAhead ahead;
-    ahead.limit = limit;
-    if (archive_->HasDecodable()) {
-      ahead.count = archive_->CountDecodable({});
-      ahead.newest = archive_->Newest({}, limit);
+  NewestAhead ahead;
+  ahead.limit = limit;
+  {
+    const Hold hold(*this);
+    try {
+      if (archive_->HasDecodable()) {
+        ahead.count = archive_->CountDecodable({});
+        ahead.decoded.receptions = archive_->Newest({}, limit);
+      }
+    } catch (const archive::ArchiveError&) {
+      return;  // read again when asked, and told then
     }
-    newest_ahead_ = std::move(ahead);
-  } catch (const archive::ArchiveError&) {
-    // Read again when asked, and told then.
   }
+  // Decoded after the archive is let go: its thread may write meanwhile.
+  ahead.decoded = Decode(std::move(ahead.decoded.receptions));
+  newest_ahead_ = std::move(ahead);
 }
 
 }  // namespace orvante::station

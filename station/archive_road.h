@@ -16,6 +16,7 @@
 
 #include "archive/archive.h"
 #include "archive/limit_events.h"
+#include "decoding/frame_history.h"
 #include "intake/capture_file.h"
 #include "sharing/archive_outbox.h"
 
@@ -166,13 +167,28 @@ class ArchiveRoad {
   // The newest receptions of the range, oldest first; none when the archive cannot be read.
   std::vector<archive::StoredReception> Newest(const archive::TimeRange& range, std::int64_t limit);
   // Reads now, on the calling thread, what a restore of the history asks of the whole archive:
-  // whether it holds a decodable reception, how many, and the newest limit of them. Until
-  // anything is given to the archive to write, HasDecodable, Count and the first Newest of
-  // the whole archive with this limit give what was read here instead of reading again; the
-  // reading ends with that Newest, or with a HasDecodable that answers no. A reading that
-  // fails is forgotten: the restore meets the failure itself. At start the archive is opened
-  // on a thread of its own, which so reads ahead too.
+  // whether it holds a decodable reception, how many, and the newest limit of them, and
+  // decodes those (DecodedNewest). Until anything is given to the archive to write,
+  // HasDecodable, Count and the first Newest or TakeDecodedNewest of the whole archive with
+  // this limit give what was read here instead of reading again; the reading ends with that
+  // Newest or TakeDecodedNewest, or with a HasDecodable that answers no. A reading that fails
+  // is forgotten: the restore meets the failure itself. At start the archive is opened on a
+  // thread of its own, which so reads and decodes ahead too.
   void ReadNewestAhead(std::int64_t limit);
+
+  // The newest receptions as a restore shows them: decoded one after another into a history
+  // of their own, as a station decodes them into its empty history, with the dump line of
+  // each, oldest first.
+  struct DecodedNewest {
+    std::vector<archive::StoredReception> receptions;
+    decoding::FrameHistory history;
+    std::vector<std::string> dump_lines;
+    std::string address_line;  // the newest reception's
+  };
+  // What ReadNewestAhead read and decoded, while its reading stands for this range and limit
+  // (and ends it); nothing otherwise, and the restore reads and decodes itself.
+  std::optional<DecodedNewest> TakeDecodedNewest(const archive::TimeRange& range,
+                                                 std::int64_t limit);
 
  private:
   // Frames of an import handed to the thread together: their octets one after another,
@@ -283,8 +299,10 @@ class ArchiveRoad {
   struct NewestAhead {
     std::int64_t limit = 0;
     std::int64_t count = 0;
-    std::vector<archive::StoredReception> newest;  // none: no decodable reception
+    DecodedNewest decoded;  // no reception: no decodable one
   };
+  // The reading ahead for a question about the whole archive with this limit, if it stands.
+  bool AheadAnswers(const archive::TimeRange& range, std::int64_t limit) const;
   std::optional<NewestAhead> newest_ahead_;
 
   std::thread thread_;

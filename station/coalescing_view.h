@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "presentation/view.h"
 
@@ -123,6 +125,10 @@ class CoalescingView : public presentation::View {
   void AppendDump(std::string_view text) override {
     Flush();
     view_.AppendDump(text);
+  }
+  void AppendDumpLines(std::vector<std::string> lines) override {
+    Flush();
+    view_.AppendDumpLines(std::move(lines));
   }
   void ClearDump() override {
     DiscardDump();

@@ -112,6 +112,22 @@ void Station::RestoreHistory(const std::string& startup_status) {
   if (follow_newest_ && history_.Count() > 0) MoveBrowser(history_.Count());
 }
 
+// Leaves the station as decoding the receptions one after another would: the history, the
+// frame buffer and receive time of the newest, its address line, the dump lines and the
+// browser's range (which the first record sets).
+void Station::TakeDecoded(const std::vector<archive::StoredReception>& receptions,
+                          ArchiveRoad::DecodedNewest decoded) {
+  if (receptions.empty()) return;
+  for (const archive::StoredReception& reception : receptions)
+    frame_buffer_.StoreRun(reception.octets, 1);
+  CurrentRxTimestamp = receptions.back().rx_time;
+  history_ = std::move(decoded.history);
+  view_.AppendDumpLines(std::move(decoded.dump_lines));
+  view_.ShowFrameAddress(decoded.address_line);
+  SetBrowserMaximum(1);
+  SetBrowserMaximum(history_.Count());
+}
+
 void Station::LoadFromArchive(const archive::TimeRange& range, const std::string& status_before) {
   FillCatalogue();
   ClearCells();
@@ -121,12 +137,21 @@ void Station::LoadFromArchive(const archive::TimeRange& range, const std::string
   view_.SetBusy(true);
   const std::string problem_before = archive_->problem();
   const std::int64_t in_range = archive_->Count(range);
-  const auto receptions = archive_->Newest(range, decoding::FrameHistory::HistoryCapacity);
-  for (const archive::StoredReception& reception : receptions) {
-    CurrentRxTimestamp = reception.rx_time;
-    frame_buffer_.StoreRun(reception.octets, 1);
-    AppendFrameLine(CurrentRxTimestamp, reception.octets);
-    DecodeCurrentFrame();
+  constexpr int kLimit = decoding::FrameHistory::HistoryCapacity;
+  // Decoded ahead (at start-up, while the window was made) as they would be decoded here,
+  // into an empty history that never held a record; otherwise read and decoded now.
+  auto decoded = history_.EverFilled() ? std::nullopt : archive_->TakeDecodedNewest(range, kLimit);
+  const auto receptions =
+      decoded ? std::move(decoded->receptions) : archive_->Newest(range, kLimit);
+  if (decoded) {
+    TakeDecoded(receptions, std::move(*decoded));
+  } else {
+    for (const archive::StoredReception& reception : receptions) {
+      CurrentRxTimestamp = reception.rx_time;
+      frame_buffer_.StoreRun(reception.octets, 1);
+      AppendFrameLine(CurrentRxTimestamp, reception.octets);
+      DecodeCurrentFrame();
+    }
   }
   view_.Flush();
   CloseImportedFile();

@@ -1,11 +1,10 @@
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 #include "decoding/beacon_decoder.h"
 #include "presentation/browser.h"
+#include "presentation/dump_lines.h"
 #include "station/station.h"
 
 namespace orvante::station {
@@ -77,32 +76,9 @@ std::string Station::StationRefusalText() const {
          "sharing";
 }
 
-namespace {
-
-// The two hex digits of every octet, side by side: a line is written two characters at a
-// time.
-constexpr std::array<char, 512> kHexPairs = [] {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  std::array<char, 512> pairs{};
-  for (std::size_t octet = 0; octet < 256; ++octet) {
-    pairs[2 * octet] = kDigits[octet >> 4];
-    pairs[2 * octet + 1] = kDigits[octet & 0x0F];
-  }
-  return pairs;
-}();
-
-}  // namespace
-
 void Station::AppendFrameLine(std::string_view stamp, std::span<const std::uint8_t> octets) {
-  static constexpr std::string_view kBar = " | ";
   // Written in place: a restored history makes a thousand of these lines at start.
-  live_line_.resize(stamp.size() + kBar.size() + 2 * octets.size());
-  char* out = std::copy(stamp.begin(), stamp.end(), live_line_.data());
-  out = std::copy(kBar.begin(), kBar.end(), out);
-  for (const std::uint8_t octet : octets) {
-    std::memcpy(out, &kHexPairs[2 * std::size_t{octet}], 2);
-    out += 2;
-  }
+  presentation::WriteFrameLine(live_line_, stamp, octets);
   view_.Append(live_line_).EndLine();
 }
 

@@ -412,6 +412,11 @@ void MainWindow::AppendDump(std::string_view text) {
   ShowDumpIfSeen();
 }
 
+void MainWindow::AppendDumpLines(std::vector<std::string> lines) {
+  dump_lines_.AppendLines(std::move(lines));
+  ShowDumpIfSeen();
+}
+
 void MainWindow::ClearDump() {
   // Frames of an import are all in its input files; live frames in the capture file.
   dump_lines_.Clear(importing_ ? presentation::DumpLines::Origin::InputFile

@@ -98,6 +98,7 @@ class MainWindow : public QMainWindow, public presentation::View {
   void SetStatus(const std::string& text) override;
   void SetAddressLine(const std::string& text) override;
   void AppendDump(std::string_view text) override;
+  void AppendDumpLines(std::vector<std::string> lines) override;
   void ClearDump() override;
   // Hands the dump lines not yet shown to the box when the dump tab is open.
   void ShowDumpIfSeen();

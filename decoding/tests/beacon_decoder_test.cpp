@@ -123,6 +123,8 @@ TEST(DecodeBeacon, PlaceholderFieldsStayZero) {
 
 TEST(DecodeBeacon, AppendsInOrderUntilTheHistoryIsFull) {
   FrameHistory history;
+  EXPECT_FALSE(history.EverFilled());
+  EXPECT_EQ(history.SlotAt(7).Values[2], 0) << "a slot never written holds zeros";
   FrameBuffer frame;
   for (int i = 1; i <= FrameHistory::HistoryCapacity; ++i) {
     frame.Store(29, static_cast<std::uint8_t>(i));
@@ -145,6 +147,7 @@ TEST(DecodeBeacon, AppendsInOrderUntilTheHistoryIsFull) {
   EXPECT_EQ(history.Count(), 3);
   EXPECT_EQ(history.RecordAt(3).Values[2], 0);
   EXPECT_EQ(history.SlotAt(4).Values[2], 4);
+  EXPECT_TRUE(history.EverFilled());
 }
 
 TEST(DecodeValue, EachFieldAsTheWholeDecodeGivesIt) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvante::presentation {
@@ -72,15 +73,25 @@ TEST(DumpLines, OldestLinesGoAndTheNoteCountsThem) {
        {"3 earlier lines are not shown; every frame is in the capture file", "line 4", "line 5",
         "line 6"}},
   };
-  for (const auto& c : cases) {
-    DumpLines dump(3);
-    FakeBox box;
-    for (const auto& [from, to] : c.batches) {
-      dump.Append(Lines(from, to));
-      box.Apply(dump.Take());
+  // The same lines as text or handed over one by one (as lines made ahead are).
+  for (const bool as_lines : {false, true}) {
+    for (const auto& c : cases) {
+      DumpLines dump(3);
+      FakeBox box;
+      for (const auto& [from, to] : c.batches) {
+        if (as_lines) {
+          std::vector<std::string> lines;
+          for (int n = from; n <= to; ++n)
+            lines.push_back("line " + std::to_string(n));
+          dump.AppendLines(std::move(lines));
+        } else {
+          dump.Append(Lines(from, to));
+        }
+        box.Apply(dump.Take());
+      }
+      EXPECT_EQ(box.lines, c.shown) << (as_lines ? "lines" : "text");
+      EXPECT_EQ(dump.shown(), 3u);
     }
-    EXPECT_EQ(box.lines, c.shown);
-    EXPECT_EQ(dump.shown(), 3u);
   }
 }
 

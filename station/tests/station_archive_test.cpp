@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <memory>
 
 #include "archive/tests/archive_fixture.h"
 #include "station/tests/station_fixture.h"
@@ -193,6 +195,74 @@ TEST_F(StationArchiveTest, ARestoreShowsTheNewestRecordWhenFollowingItAndTheFirs
     EXPECT_EQ(view.cells, cells);
     EXPECT_EQ(view.obc_line, obc_line);
     EXPECT_EQ(view.counter, counter);
+  }
+}
+
+// Read and decoded ahead while the window is made, a restore leaves the station and the
+// window as a restore that reads and decodes the archive itself: history, frame buffer,
+// grid, browser, chart, address line, dump and status. Beacons written after the reading
+// ahead are not in it.
+TEST_F(StationArchiveTest, ARestoreDecodedAheadLeavesWhatDecodingAtTheRestoreLeaves) {
+  Archive(1, 1200);
+  for (const bool follow : {true, false}) {
+    SCOPED_TRACE(follow ? "following" : "not following");
+    struct Restored {
+      CountingView view;
+      FakePump pump{view};
+      std::unique_ptr<Station> station;
+    };
+    const auto restore = [&](Restored& restored, std::unique_ptr<ArchiveRoad> road) {
+      restored.station = std::make_unique<Station>(restored.view, keys, restored.pump, clock);
+      restored.station->SetArchive(std::move(road), "127.0.0.1:8001");
+      restored.station->SetFollowNewest(follow);
+      restored.station->RestoreHistory("Settings read from /x/conf.ini");
+    };
+    Restored read_then;
+    restore(read_then, std::make_unique<ArchiveRoad>(path));
+    auto road = std::make_unique<ArchiveRoad>(path);
+    road->ReadNewestAhead(decoding::FrameHistory::HistoryCapacity);
+    Archive(1201 + (follow ? 0 : 10), 1210 + (follow ? 0 : 10));  // by another program
+    Restored ahead;
+    restore(ahead, std::move(road));
+
+    EXPECT_EQ(ahead.view.dump_line_batches, 1) << "the dump lines made ahead";
+    EXPECT_EQ(read_then.view.dump_line_batches, 0);
+    const Station& a = *ahead.station;
+    const Station& b = *read_then.station;
+    ASSERT_EQ(a.history().Count(), 1000);
+    ASSERT_EQ(b.history().Count(), 1000);
+    for (int position = 1; position <= 1000; ++position) {
+      const decoding::TelemetryRecord& x = a.history().RecordAt(position);
+      const decoding::TelemetryRecord& y = b.history().RecordAt(position);
+      for (std::size_t field = 0; field < x.Values.size(); ++field) {
+        const double u = x.Values[field];
+        const double t = y.Values[field];
+        ASSERT_TRUE(u == t || (std::isnan(u) && std::isnan(t))) << position << ", field " << field;
+      }
+      ASSERT_EQ(x.RxTimestamp, y.RxTimestamp) << position;
+      ASSERT_EQ(x.ObcTimestamp, y.ObcTimestamp) << position;
+    }
+    for (int cell = 0; cell <= decoding::FrameBuffer::LastPosition; ++cell) {
+      ASSERT_EQ(a.frame_buffer().At(cell), b.frame_buffer().At(cell)) << cell;
+    }
+    EXPECT_EQ(a.browser_position(), b.browser_position());
+    const CountingView& v = ahead.view;
+    const CountingView& w = read_then.view;
+    EXPECT_EQ(v.cells, w.cells);
+    EXPECT_EQ(v.backgrounds, w.backgrounds);
+    EXPECT_EQ(v.limit_marks, w.limit_marks);
+    EXPECT_EQ(v.options, w.options);
+    EXPECT_EQ(v.obc_line, w.obc_line);
+    EXPECT_EQ(v.rx_line, w.rx_line);
+    EXPECT_EQ(v.counter, w.counter);
+    EXPECT_EQ(v.scroll_position, w.scroll_position);
+    EXPECT_EQ(v.scroll_maximum, w.scroll_maximum);
+    EXPECT_EQ(v.chart_title, w.chart_title);
+    EXPECT_EQ(v.chart.series, w.chart.series);
+    EXPECT_EQ(v.chart.row_times, w.chart.row_times);
+    EXPECT_EQ(v.address_line, w.address_line);
+    EXPECT_EQ(v.dump, w.dump);
+    EXPECT_EQ(v.status, w.status);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "intake/kiss.h"
@@ -12,14 +13,20 @@
 
 namespace orvante::station {
 
-// A recording view that also counts how often the dump grows.
+// A recording view that also counts how often the dump grows, and how often by lines made
+// ahead.
 class CountingView : public presentation::RecordingView {
  public:
   void AppendDump(std::string_view text) override {
     ++dump_appends;
     RecordingView::AppendDump(text);
   }
+  void AppendDumpLines(std::vector<std::string> lines) override {
+    ++dump_line_batches;
+    RecordingView::AppendDumpLines(std::move(lines));
+  }
   int dump_appends = 0;
+  int dump_line_batches = 0;
 };
 
 // An event loop whose turns a test can watch and use to deliver live bytes.
