@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -50,10 +51,15 @@ bool ReadSmallFile(const std::string& path, std::size_t max_bytes, std::string& 
   bool read_all = fstat(fd, &info) == 0 ? IsSmallRegularFile(info, max_bytes, error)
                                         : (error = ErrorText(errno), false);
   if (read_all) {
-    // One byte more than allowed tells a file that grew since it was looked at.
-    content.resize(max_bytes + 1);
+    // Room for the size looked at and one byte more, which tells a file that grew since; a
+    // file that grew is read on, until one byte more than allowed.
+    content.resize(std::min(static_cast<std::size_t>(info.st_size), max_bytes) + 1);
     std::size_t size = 0;
-    while (size < content.size()) {
+    while (true) {
+      if (size == content.size()) {
+        if (size > max_bytes) break;
+        content.resize(std::min(2 * size, max_bytes + 1));
+      }
       const ssize_t got = read(fd, content.data() + size, content.size() - size);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {

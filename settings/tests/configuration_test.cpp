@@ -1,4 +1,5 @@
 #include "settings/configuration.h"
+#include "settings/small_file.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,18 @@ TEST(Configuration, OnlyASmallRegularFileIsRead) {
     EXPECT_EQ(read.image_path, folder.string() + "/") << c.name;
     fs::remove_all(folder);
   }
+}
+
+// A file longer than the size it gave when looked at (a file of /proc gives 0, a file that
+// grew since gives less) is read to its end, or refused once it is larger than allowed.
+TEST(Configuration, AFileLongerThanItsSizeSaidIsReadToItsEndOrRefused) {
+  std::string content;
+  std::string error;
+  ASSERT_TRUE(ReadSmallFile("/proc/self/status", kConfigurationMaxBytes, content, error)) << error;
+  EXPECT_NE(content.find("\nVmRSS:"), std::string::npos);
+  EXPECT_EQ(content.back(), '\n');
+  EXPECT_FALSE(ReadSmallFile("/proc/self/status", 100, content, error));
+  EXPECT_EQ(error, "larger than 100 bytes");
 }
 
 TEST(Configuration, DatabaseAndSerialKeysKeepTheirCaseAndHaveDefaults) {
