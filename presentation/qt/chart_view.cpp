@@ -164,18 +164,23 @@ void ChartView::changeEvent(QEvent* event) {
 
 void ChartView::resizeEvent(QResizeEvent* event) {
   plot_->setGeometry(0, 0, event->size().width(), event->size().height());
-  plot_->setViewport(QRect(QPoint(0, 0), event->size()));
   layout_owed_ = true;
   QWidget::resizeEvent(event);
 }
 
 void ChartView::paintEvent(QPaintEvent*) {
+  plot_->setViewport(rect());
   QCPPainter painter(this);
   plot_->DrawOnto(painter, devicePixelRatioF());
   layout_owed_ = false;
 }
 
 void ChartView::LayOut() const {
+  // The chart's size, even before its resize event (a window not shown yet).
+  if (plot_->viewport() != rect()) {
+    plot_->setViewport(rect());
+    layout_owed_ = true;
+  }
   if (!layout_owed_) return;
   layout_owed_ = false;
   plot_->LayOut();
