@@ -116,8 +116,9 @@ ChartView::ChartView(QWidget* parent)
   plot_->setPlottingHint(QCP::phCacheLabels, true);
   plot_->setBackground(QBrush(QColor(240, 240, 240)));
   // The chart draws nothing on the plot's overlay layer (a buffered one by default, for
-  // drawing over a plot without redrawing it): as a logical layer it shares the one paint
-  // buffer of the layers under it, and the chart's first drawing fills half the memory.
+  // drawing over a plot without redrawing it): as a logical layer it shares the paint buffer
+  // of the layers under it, should the plot ever draw into its own buffers (a replot, or a
+  // grab of the plot widget itself).
   plot_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
   bars_group_->setSpacingType(QCPBarsGroup::stAbsolute);
   bars_group_->setSpacing(0);
