@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "decoding/beacon_decoder.h"
+#include "presentation/qt/chart_view.h"
 #include "presentation/tests/recording_view.h"
 #include "station/tests/station_test_access.h"
 #include "window/main_window.h"
@@ -90,6 +91,21 @@ BENCHMARK(BM_SelectField_Single)
     ->Repetitions(60)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SelectField_GroupOfThree)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(60)
+    ->ReportAggregatesOnly(true);
+
+// A paint of the chart alone, the chart unchanged: as when a control over it or beside it
+// is repainted.
+void BM_RepaintChart(benchmark::State& run) {
+  Window w;
+  QWidget* chart = w.window.controls().chart;
+  for (auto _ : run)
+    chart->repaint();
+  run.counters["records"] = w.window.station().history().Count();
+}
+BENCHMARK(BM_RepaintChart)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(60)

@@ -6,6 +6,11 @@
 //   window_startup --bare       a bare window of the same size, for comparison
 //   window_startup --program-all-cells  as --program, with the cells of every tab made
 //                               before the window is shown, as the window once did
+//   window_startup --grab FILE [bars|lines|group [FIELD]]  as --program, then, once the
+//                               window is on screen (the chart as lines, of FIELD, or of the
+//                               group of three fields from FIELD), saves the window as drawn into
+//                               FILE and as on the screen into FILE.screen.png, to compare
+//                               two builds' pixels
 // prints the wall-clock time (ns since the epoch) when the window is first on screen
 // (--program and --bare also print when main began and when the application object and the
 // window were made: built_at_ns, app_at_ns, main_at_ns), then,
@@ -17,14 +22,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -92,11 +102,39 @@ int StartOnly(int argc, char* argv[], bool bare, bool all_cells = false) {
   return 0;
 }
 
+// The started window, drawn and on screen, for a pixel comparison of two builds.
+int Grab(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  const QString file = QString::fromLocal8Bit(argv[2]);
+  const std::string chart = argc > 3 ? argv[3] : "bars";
+  std::unique_ptr<orvante::window::MainWindow> window = orvante::window::StartMainWindow();
+  PrintWhenShown(*window);
+  const int field = argc > 4 ? std::atoi(argv[4]) : -1;
+  if (chart == "lines") window->controls().bar_chart->setChecked(false);
+  if (chart == "group") {
+    const auto start = static_cast<orvante::decoding::FieldIndex>(field);
+    window->station().DrawGroupChart(start, start + 1, start + 2);
+  } else if (field >= 0) {
+    window->station().SelectField(static_cast<orvante::decoding::FieldIndex>(field));
+  }
+  // Every paint and every replot queued by the change, done.
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(20);
+  }
+  const bool drawn = window->grab().save(file);
+  const bool screen =
+      window->screen()->grabWindow(window->winId()).save(file + QStringLiteral(".screen.png"));
+  std::printf("saved %d %d\n", drawn ? 1 : 0, screen ? 1 : 0);
+  return drawn && screen ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   if (argc > 1 && std::strcmp(argv[1], "--program") == 0) return StartOnly(argc, argv, false);
   if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return StartOnly(argc, argv, true);
+  if (argc > 2 && std::strcmp(argv[1], "--grab") == 0) return Grab(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "--program-all-cells") == 0) {
     return StartOnly(argc, argv, false, true);
   }

@@ -22,7 +22,8 @@ void BrowserKeys::WatchKeys(QWidget* widget) {
 }
 
 void BrowserKeys::WatchKeysAndWheel(QWidget* widget) {
-  // The wheel reaches the innermost widget under the mouse first: the plot inside the chart.
+  // The wheel reaches the innermost widget under the mouse first: one inside the chart, if it
+  // shows one.
   QList<QWidget*> widgets = widget->findChildren<QWidget*>();
   widgets.prepend(widget);
   for (QWidget* each : widgets) {

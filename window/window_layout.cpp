@@ -123,7 +123,11 @@ void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field,
   option->setAutoExclusive(false);
   option->setChecked(field == 0);
   if (own_font) option->setFont(cell_font);
-  SetColours(option, kFormGrey, Qt::black);
+  // The button and the unit label take the client area's colours from it (as the frame and
+  // its page around them do): a palette of their own with the same colours would only cost
+  // start-up time. The button still fills its background, in its background role's colour:
+  // the application palette's button colour, a shade darker than the grey of the page.
+  option->setAutoFillBackground(true);
 
   auto* text = new QLineEdit(parent);
   text->setObjectName(Name("Text1") + index);
@@ -140,7 +144,6 @@ void BuildCell(Form1Controls& form, QWidget* parent, decoding::FieldIndex field,
   unit->setObjectName(Name("Label1") + index);
   unit->setGeometry(Twips(left_twips + 2760, top_twips, 495, 255));
   if (own_font) unit->setFont(cell_font);
-  SetColours(unit, kFormGrey, Qt::black);
 
   form.field_buttons[i] = option;
   form.value_cells[i] = text;
@@ -163,7 +166,6 @@ void BuildGrid(Form1Controls& form) {
     form.tabs->addTab(page, Name(kTabCaptions[tab]));
     auto* frame = Place(new QFrame(page), kFrameNames[tab], QRect(6, 0, 705, 273));
     placement->Keep(frame, Twips(120, 360, 0, 0).topLeft());
-    if (tab == 0) frame->setFont(SansFont(11, true));
     form.grid_frames[tab] = frame;
   }
   form.dump_page = new QWidget;

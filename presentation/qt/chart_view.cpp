@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QHelpEvent>
+#include <QImage>
+#include <QPaintEvent>
 #include <QResizeEvent>
 #include <QToolTip>
 #include <algorithm>
@@ -53,13 +55,71 @@ class RowLabelTicker : public QCPAxisTicker {
   std::vector<QString> labels_;
 };
 
+// Draws one layer of a plot: the plot's own step of its replot, reached through a class
+// derived from the layer's.
+class LayerDrawing : public QCPLayer {
+ public:
+  static void Draw(QCPLayer& layer, QCPPainter& painter) { (layer.*&LayerDrawing::draw)(&painter); }
+};
+
 }  // namespace
 
+// The plot, drawn by the chart straight onto the window at each paint of the chart: the plot
+// widget itself is never shown, and its paint buffer (a pixmap of the chart's size, filled at
+// each replot and copied onto the window at each paint) is never made.
+class ChartPlot : public QCustomPlot {
+ public:
+  explicit ChartPlot(QWidget* parent) : QCustomPlot(parent) {}
+
+  // Draws the plot with painter, pixel for pixel as its paint event shows its buffer: the
+  // background, then every layer. The legend's box is see-through: drawn straight onto the
+  // background, its text would blend a shade differently than when the box and its text
+  // are first drawn onto nothing and then laid over the background, as from the buffer; so
+  // the legend's layer is drawn so, through an image of the legend's size.
+  void DrawOnto(QCPPainter& painter, qreal pixel_ratio) {
+    updateLayout();
+    if (mBackgroundBrush.style() != Qt::NoBrush) painter.fillRect(mViewport, mBackgroundBrush);
+    drawBackground(&painter);
+    for (int i = 0; i < layerCount(); ++i) {
+      QCPLayer& each = *layer(i);
+      if (!each.visible()) continue;
+      if (&each != legend->layer()) {
+        LayerDrawing::Draw(each, painter);
+        continue;
+      }
+      if (!legend->realVisibility()) continue;
+      // The box's outline lies on its right and bottom edges, a pixel out of its rectangle.
+      const QRect box = legend->outerRect().adjusted(-1, -1, 1, 1) & mViewport;
+      QImage image(box.size() * pixel_ratio, QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(pixel_ratio);
+      image.fill(Qt::transparent);
+      {
+        QCPPainter legend_painter(&image);
+        legend_painter.translate(-box.topLeft());
+        LayerDrawing::Draw(each, legend_painter);
+      }
+      painter.drawImage(box.topLeft(), image);
+    }
+  }
+
+  void LayOut() { updateLayout(); }
+};
+
 ChartView::ChartView(QWidget* parent)
-    : QWidget(parent), plot_(new QCustomPlot(this)), bars_group_(new QCPBarsGroup(plot_)) {
+    : QWidget(parent), plot_(new ChartPlot(this)), bars_group_(new QCPBarsGroup(plot_)) {
+  plot_->hide();
+  // The plot's background covers the whole chart. The mouse stays with the chart, as it
+  // stayed with the plot when it was shown.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoMousePropagation);
   plot_->setNotAntialiasedElements(QCP::aeAll);
   plot_->setPlottingHint(QCP::phCacheLabels, true);
   plot_->setBackground(QBrush(QColor(240, 240, 240)));
+  // The chart draws nothing on the plot's overlay layer (a buffered one by default, for
+  // drawing over a plot without redrawing it): as a logical layer it shares the paint buffer
+  // of the layers under it, should the plot ever draw into its own buffers (a replot, or a
+  // grab of the plot widget itself).
+  plot_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
   bars_group_->setSpacingType(QCPBarsGroup::stAbsolute);
   bars_group_->setSpacing(0);
   plot_->legend->setVisible(false);  // until a chart has series to name
@@ -83,9 +143,7 @@ ChartView::ChartView(QWidget* parent)
   plot_->yAxis->setNumberPrecision(10);
   plot_->xAxis->setSubTicks(false);
   plot_->xAxis->grid()->setVisible(false);
-  // The plot queues a replot of itself when made; its first resize, when the chart is first
-  // shown or grabbed, draws it anyway, so that replot would only draw the chart twice before
-  // the window's first paint.
+  // The plot queues a replot of itself when made, into a buffer the chart never shows.
   QCoreApplication::removePostedEvents(plot_, QEvent::MetaCall);
 }
 
@@ -99,13 +157,34 @@ void ChartView::changeEvent(QEvent* event) {
       axis->setLabelFont(font());
     }
     plot_->legend->setFont(font());
+    layout_owed_ = true;
+    update();
   }
   QWidget::changeEvent(event);
 }
 
 void ChartView::resizeEvent(QResizeEvent* event) {
   plot_->setGeometry(0, 0, event->size().width(), event->size().height());
+  layout_owed_ = true;
   QWidget::resizeEvent(event);
+}
+
+void ChartView::paintEvent(QPaintEvent*) {
+  plot_->setViewport(rect());
+  QCPPainter painter(this);
+  plot_->DrawOnto(painter, devicePixelRatioF());
+  layout_owed_ = false;
+}
+
+void ChartView::LayOut() const {
+  // The chart's size, even before its resize event (a window not shown yet).
+  if (plot_->viewport() != rect()) {
+    plot_->setViewport(rect());
+    layout_owed_ = true;
+  }
+  if (!layout_owed_) return;
+  layout_owed_ = false;
+  plot_->LayOut();
 }
 
 void ChartView::Show(const ChartModel& model) {
@@ -182,22 +261,13 @@ void ChartView::Show(const ChartModel& model) {
   // An empty history gives no series, and an empty legend box would only look broken.
   plot_->legend->setVisible(plot_->legend->itemCount() > 0);
   plot_->plotLayout()->element(1, 0)->setVisible(plot_->legend->visible());
-  // Before the plot's first resize (a window not shown yet) the drawing waits for it: the
-  // resize draws the chart at its real size, and a drawing now would be thrown away. What
-  // the chart reports is drawn first (DrawOwed).
-  replot_owed_ = plot_->testAttribute(Qt::WA_PendingResizeEvent);
-  if (!replot_owed_) plot_->replot(QCustomPlot::rpQueuedRefresh);
-}
-
-void ChartView::DrawOwed() const {
-  if (!replot_owed_) return;
-  replot_owed_ = false;
-  if (!plot_->testAttribute(Qt::WA_PendingResizeEvent)) return;  // drawn by its resize
-  plot_->replot(QCustomPlot::rpQueuedRefresh);
+  // What the chart reports is laid out first (LayOut).
+  layout_owed_ = true;
+  update();
 }
 
 ChartSettings ChartView::Settings() const {
-  DrawOwed();
+  LayOut();
   ChartSettings settings;
   settings.automatic_labels = automatic_labels_;
   settings.limit_bands = limit_bands_;
@@ -243,7 +313,7 @@ bool ChartView::event(QEvent* event) {
 }
 
 QString ChartView::ReadoutAt(QPoint pos) const {
-  DrawOwed();
+  LayOut();
   if (!plot_->axisRect()->rect().contains(pos)) return {};
   for (int k = 0; k < plot_->plottableCount(); ++k) {
     QCPAbstractPlottable* plottable = plot_->plottable(k);

@@ -8,10 +8,11 @@
 
 #include "presentation/chart_model.h"
 
-class QCustomPlot;
 class QCPBarsGroup;
 
 namespace orvante::presentation {
+
+class ChartPlot;
 
 // What the chart draws now, read back from the plot for tests and benchmarks.
 struct ChartSettings {
@@ -46,9 +47,8 @@ class ChartView : public QWidget {
   explicit ChartView(QWidget* parent = nullptr);
   ~ChartView() override;
 
-  // Rebuilds the whole chart from the model and draws it into the chart's buffer now (before
-  // the chart is first shown: when it is, or when it is first read); an empty model clears
-  // it.
+  // Rebuilds the whole chart from the model, drawn at the chart's next paint; an empty model
+  // clears it.
   void Show(const ChartModel& model);
 
   ChartSettings Settings() const;
@@ -60,16 +60,18 @@ class ChartView : public QWidget {
  protected:
   bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // Draws a chart whose drawing waits for the plot's first resize, now.
-  void DrawOwed() const;
+  // Places the plot's parts (axes, ticks, legend) for the present chart and size, if a
+  // change since they were last placed moved them.
+  void LayOut() const;
 
-  QCustomPlot* plot_;
+  ChartPlot* plot_;
   QCPBarsGroup* bars_group_;
   bool automatic_labels_ = true;
-  mutable bool replot_owed_ = false;
+  mutable bool layout_owed_ = true;
   int limit_bands_ = 0;
   std::vector<double> limit_lines_;
   std::vector<QString> row_times_;

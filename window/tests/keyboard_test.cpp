@@ -168,7 +168,7 @@ TEST_F(WindowKeyboard, PlaceTabFieldAndChartKindComeBackAtTheNextStart) {
   EXPECT_TRUE(window_->screen()->availableGeometry().contains(window_->geometry().center()));
 }
 
-TEST_F(WindowKeyboard, EveryCellHasTheWindowsRegularFontWhetherSetOrInherited) {
+TEST_F(WindowKeyboard, EveryCellHasTheWindowsRegularFontAndColoursWhetherSetOrInherited) {
   const QFont regular = window_->font();
   EXPECT_FALSE(regular.bold());
   for (std::size_t i = 0; i < Form1Controls::kFields; ++i) {
@@ -176,6 +176,14 @@ TEST_F(WindowKeyboard, EveryCellHasTheWindowsRegularFontWhetherSetOrInherited) {
                                   static_cast<QWidget*>(form().value_cells[i]),
                                   static_cast<QWidget*>(form().unit_labels[i])}) {
       EXPECT_EQ(widget->font(), regular) << i;
+    }
+    // The button and the unit label show the client area's grey and black, inherited.
+    for (const QWidget* widget : {static_cast<QWidget*>(form().field_buttons[i]),
+                                  static_cast<QWidget*>(form().unit_labels[i])}) {
+      EXPECT_EQ(widget->palette().color(QPalette::Window), QColor(240, 240, 240)) << i;
+      EXPECT_EQ(widget->palette().color(QPalette::Base), QColor(240, 240, 240)) << i;
+      EXPECT_EQ(widget->palette().color(QPalette::WindowText), QColor(Qt::black)) << i;
+      EXPECT_EQ(widget->palette().color(QPalette::Text), QColor(Qt::black)) << i;
     }
   }
 }
