@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "presentation/qt/tests/differing_pixels.h"
+
 namespace orvante::presentation {
 namespace {
 
@@ -83,12 +85,7 @@ TEST(ChartBarsTest, DrawsTheSamePixelsAsBarsWithTheirFill) {
     const QImage& drawn = chart.image;
     const QImage reference = Draw<QCPBars>(c).image;
     ASSERT_EQ(drawn.size(), reference.size());
-    int differing = 0;
-    for (int y = 0; y < drawn.height(); ++y) {
-      for (int x = 0; x < drawn.width(); ++x)
-        differing += drawn.pixel(x, y) != reference.pixel(x, y);
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DifferingPixels(drawn, reference), 0);
     EXPECT_EQ(chart.fill_left_out, std::vector<bool>(c.series, c.fill_left_out));
   }
 }

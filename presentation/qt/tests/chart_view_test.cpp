@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "presentation/qt/tests/differing_pixels.h"
+
 namespace orvante::presentation {
 namespace {
 
@@ -70,12 +72,7 @@ TEST(ChartViewTest, DrawsTheSamePixelsAsThePlotThroughItsBuffer) {
     ASSERT_NE(plot, nullptr);
     const QImage buffered = plot->grab().toImage();
     ASSERT_EQ(drawn.size(), buffered.size());
-    int differing = 0;
-    for (int y = 0; y < drawn.height(); ++y) {
-      for (int x = 0; x < drawn.width(); ++x)
-        differing += drawn.pixel(x, y) != buffered.pixel(x, y);
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DifferingPixels(drawn, buffered), 0);
     EXPECT_EQ(chart.Settings().legend_visible, !c.model.series.empty());
   }
 }
