@@ -578,15 +578,14 @@ void ArchiveWriter::FindGroupFrames(const std::vector<std::size_t>& frames, Hash
 void ArchiveWriter::FindGroupFrames(const std::vector<std::size_t>& frames, std::size_t begin,
                                     std::size_t end, HashTable table) {
   const std::size_t rows = end - begin;
-  const char* name = table == HashTable::Recent   ? "recent_frame_hashes"
-                     : table == HashTable::Middle ? "middle_frame_hashes"
-                                                  : "frame_hashes";
+  static constexpr const char* kNames[] = {"recent_frame_hashes", "middle_frame_hashes",
+                                           "frame_hashes"};
+  Statement* const full[] = {&find_recent_frames_, &find_middle_frames_, &find_folded_frames_};
+  const auto which = static_cast<std::size_t>(table);
   std::optional<Statement> fewer;
-  if (rows != kLookupRows) fewer.emplace(archive_.connection(), FindFramesSql(name, rows).c_str());
-  Statement& full = table == HashTable::Recent   ? find_recent_frames_
-                    : table == HashTable::Middle ? find_middle_frames_
-                                                 : find_folded_frames_;
-  Statement& find = fewer ? *fewer : full;
+  if (rows != kLookupRows)
+    fewer.emplace(archive_.connection(), FindFramesSql(kNames[which], rows).c_str());
+  Statement& find = fewer ? *fewer : *full[which];
   find.Reset();
   for (std::size_t k = begin; k < end; ++k)
     find.Bind(static_cast<int>(k - begin + 1), StoredHash(group_[frames[k]].hash));

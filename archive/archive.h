@@ -167,7 +167,8 @@ class ArchiveWriter {
   void WriteGroup();
   // Sets the hash of each frame in group_order_.
   void HashGroupFrames();
-  // The tables of frame hashes, in the order a frame is looked up in them.
+  // The tables of frame hashes, in the order a frame is looked up in them (and the order of
+  // the statements kept for each).
   enum class HashTable { Recent, Middle, Folded };
   // Sets the ids of the frames frames[begin, end) (indexes into group_, in hash order) that
   // the table holds, in one statement.

@@ -386,19 +386,20 @@ void ArchiveRoad::ReadNewestAhead(std::int64_t limit) {
   if (!archive_ || limit < 1) return;
   NewestAhead ahead;
   ahead.limit = limit;
+  std::vector<archive::StoredReception> newest;
   {
     const Hold hold(*this);
     try {
       if (archive_->HasDecodable()) {
         ahead.count = archive_->CountDecodable({});
-        ahead.decoded.receptions = archive_->Newest({}, limit);
+        newest = archive_->Newest({}, limit);
       }
     } catch (const archive::ArchiveError&) {
       return;  // read again when asked, and told then
     }
   }
   // Decoded after the archive is let go: its thread may write meanwhile.
-  ahead.decoded = Decode(std::move(ahead.decoded.receptions));
+  ahead.decoded = Decode(std::move(newest));
   newest_ahead_ = std::move(ahead);
 }
 

@@ -316,8 +316,7 @@ class Station {
   void DrawLiveState();
   // The dump line "<stamp> | <HEX>" of a live or archived frame.
   void AppendFrameLine(std::string_view stamp, std::span<const std::uint8_t> octets);
-  void TakeDecoded(const std::vector<archive::StoredReception>& receptions,
-                   ArchiveRoad::DecodedNewest decoded);
+  std::size_t TakeDecoded(ArchiveRoad::DecodedNewest decoded);
   exports::OutputName SnapshotName();
 
   // The real view, behind the one place that decides when the screen is drawn.

@@ -114,10 +114,10 @@ void Station::RestoreHistory(const std::string& startup_status) {
 
 // Leaves the station as decoding the receptions one after another would: the history, the
 // frame buffer and receive time of the newest, its address line, the dump lines and the
-// browser's range (which the first record sets).
-void Station::TakeDecoded(const std::vector<archive::StoredReception>& receptions,
-                          ArchiveRoad::DecodedNewest decoded) {
-  if (receptions.empty()) return;
+// browser's range (which the first record sets). Gives the count of receptions.
+std::size_t Station::TakeDecoded(ArchiveRoad::DecodedNewest decoded) {
+  const std::vector<archive::StoredReception>& receptions = decoded.receptions;
+  if (receptions.empty()) return 0;
   for (const archive::StoredReception& reception : receptions)
     frame_buffer_.StoreRun(reception.octets, 1);
   CurrentRxTimestamp = receptions.back().rx_time;
@@ -126,6 +126,7 @@ void Station::TakeDecoded(const std::vector<archive::StoredReception>& reception
   view_.ShowFrameAddress(decoded.address_line);
   SetBrowserMaximum(1);
   SetBrowserMaximum(history_.Count());
+  return receptions.size();
 }
 
 void Station::LoadFromArchive(const archive::TimeRange& range, const std::string& status_before) {
@@ -141,24 +142,25 @@ void Station::LoadFromArchive(const archive::TimeRange& range, const std::string
   // Decoded ahead (at start-up, while the window was made) as they would be decoded here,
   // into an empty history that never held a record; otherwise read and decoded now.
   auto decoded = history_.EverFilled() ? std::nullopt : archive_->TakeDecodedNewest(range, kLimit);
-  const auto receptions =
-      decoded ? std::move(decoded->receptions) : archive_->Newest(range, kLimit);
+  std::size_t loaded = 0;
   if (decoded) {
-    TakeDecoded(receptions, std::move(*decoded));
+    loaded = TakeDecoded(std::move(*decoded));
   } else {
+    const auto receptions = archive_->Newest(range, kLimit);
     for (const archive::StoredReception& reception : receptions) {
       CurrentRxTimestamp = reception.rx_time;
       frame_buffer_.StoreRun(reception.octets, 1);
       AppendFrameLine(CurrentRxTimestamp, reception.octets);
       DecodeCurrentFrame();
     }
+    loaded = receptions.size();
   }
   view_.Flush();
   CloseImportedFile();
   // A read that failed says so; an older write failure does not hide what was loaded.
   const std::string told = archive_->problem() != problem_before && !archive_->problem().empty()
                                ? archive_->problem()
-                               : LoadedText(receptions.size(), in_range);
+                               : LoadedText(loaded, in_range);
   view_.SetStatus(status_before.empty() ? told : status_before + "; " + told);
 }
 
