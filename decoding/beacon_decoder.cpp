@@ -1,6 +1,7 @@
 #include "decoding/beacon_decoder.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -103,14 +104,36 @@ const CurveTable& BatteryCurve() {
 
 }  // namespace beacon_layout
 
+namespace {
+
+// Making the thermistor tables (1 MB, 393,216 pow() calls, about 7 ms) costs as much as
+// computing the curves of about 30,000 beacons (0.23 us a beacon more than a lookup): the
+// decoder computes them until this process has decoded that many, then makes the tables.
+// A start that restores a history of 1000 never pays for them, and a long import pays at
+// most twice what it would with the tables made before it.
+constexpr long kDecodesBeforeTables = 32768;
+
+// The tables to decode with now: none until kDecodesBeforeTables decodes.
+Curves DecodingCurves() {
+  static std::atomic<const Curves*> tables{nullptr};
+  static std::atomic<long> decoded_without{0};
+  if (const Curves* made = tables.load(std::memory_order_acquire)) return *made;
+  if (decoded_without.fetch_add(1, std::memory_order_relaxed) < kDecodesBeforeTables) return {};
+  static const Curves made{&BoardCurve(), &BatteryCurve()};
+  tables.store(&made, std::memory_order_release);
+  return made;
+}
+
+}  // namespace
+
 void DecodeValues(const FrameBuffer& frame, TelemetryRecord& record) {
-  static const Curves curves{BoardCurve(), BatteryCurve()};
-  DecodeFields(frame, record, curves, std::make_index_sequence<std::size(kBeaconLayout)>());
+  DecodeFields(frame, record, DecodingCurves(),
+               std::make_index_sequence<std::size(kBeaconLayout)>());
 }
 
 double DecodeValue(const FrameBuffer& frame, FieldIndex field) {
-  static const Curves curves{BoardCurve(), BatteryCurve()};
   if (field < 0 || field >= FieldCount) return 0;
+  const Curves curves = DecodingCurves();
   const FieldDecoder decoder = kFieldDecoders[static_cast<std::size_t>(field)];
   return decoder == nullptr ? 0 : decoder(frame, curves);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "decoding/conversions.h"
 #include "decoding/frame_buffer.h"
 #include "decoding/frame_readers.h"
 #include "decoding/telemetry_record.h"
@@ -206,15 +207,17 @@ constexpr bool OwnsOctets(const FieldLayout& layout) {
 }
 
 // The thermistor curves tabulated for every count a UInt16 field can hold, with the very
-// same arithmetic as BoardTemperature and BatteryTemperature: a lookup instead of four
-// pow() calls per field.
+// same arithmetic as BoardTemperature and BatteryTemperature: a lookup instead of three
+// pow() calls per field. Made at the first call.
 using CurveTable = std::array<double, 65536>;
 const CurveTable& BoardCurve();
 const CurveTable& BatteryCurve();
 
+// The tables a calibration looks up; without a table, the curve is computed, to the same
+// value.
 struct Curves {
-  const CurveTable& board;
-  const CurveTable& battery;
+  const CurveTable* board = nullptr;
+  const CurveTable* battery = nullptr;
 };
 
 // The raw number of the field L in the frame at positions 1 to 272.
@@ -244,8 +247,14 @@ double Calibrate(double raw, const Curves& curves) {
   if constexpr (L.calibration == MaskDivide) {
     return static_cast<double>(static_cast<int>(raw) & L.bit_or_mask) / L.k1;
   }
-  if constexpr (L.calibration == Board) return curves.board[static_cast<std::size_t>(raw)];
-  if constexpr (L.calibration == Battery) return curves.battery[static_cast<std::size_t>(raw)];
+  if constexpr (L.calibration == Board) {
+    return curves.board != nullptr ? (*curves.board)[static_cast<std::size_t>(raw)]
+                                   : BoardTemperature(raw);
+  }
+  if constexpr (L.calibration == Battery) {
+    return curves.battery != nullptr ? (*curves.battery)[static_cast<std::size_t>(raw)]
+                                     : BatteryTemperature(raw);
+  }
 }
 
 }  // namespace orvante::decoding::beacon_layout

@@ -81,7 +81,7 @@ long long NearestRaw(double value) {
     constexpr int bits = 8 * Width(L.reader);
     constexpr long long low = IsSigned(L.reader) ? -(1LL << (bits - 1)) : 0;
     constexpr long long high = IsSigned(L.reader) ? (1LL << (bits - 1)) - 1 : (1LL << bits) - 1;
-    static const Curves curves{BoardCurve(), BatteryCurve()};
+    static const Curves curves{&BoardCurve(), &BatteryCurve()};
     const auto distance = [&value](long long raw) {
       return std::abs(Calibrate<L>(static_cast<double>(raw), curves) - value);
     };

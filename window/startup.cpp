@@ -15,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "decoding/beacon_layout.h"
 #include "orvante/version.h"
 #include "settings/folders.h"
 
@@ -72,16 +71,6 @@ class IconAfterFirstPaint : public QObject {
   std::future<std::vector<QImage>> images_;
 };
 
-// The decoder's two temperature tables cost about as much as building the window: made on a
-// thread of their own meanwhile, the first beacon of a restored history finds them ready (or
-// waits only for the rest). The thread is waited for at exit.
-void MakeDecoderTablesMeanwhile() {
-  static const std::future<void> made = std::async(std::launch::async, [] {
-    decoding::beacon_layout::BoardCurve();
-    decoding::beacon_layout::BatteryCurve();
-  });
-}
-
 }  // namespace
 
 void SetIconAfterFirstPaint(QWidget& window) {
@@ -89,7 +78,6 @@ void SetIconAfterFirstPaint(QWidget& window) {
 }
 
 std::unique_ptr<MainWindow> StartMainWindow() {
-  MakeDecoderTablesMeanwhile();
   QGuiApplication::setDesktopFileName(QStringLiteral(ORVANTE_APP_ID));
 
   // Portable beside a conf.ini, otherwise in the user's folders.

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
+#include "decoding/beacon_layout.h"
 #include "tests/support/hex.h"
 
 namespace orvante::decoding {
@@ -172,6 +174,43 @@ TEST(DecodeValue, EachFieldAsTheWholeDecodeGivesIt) {
   }
   EXPECT_EQ(DecodeValue(frame, -1), 0);
   EXPECT_EQ(DecodeValue(frame, FieldCount), 0);
+}
+
+// The decoder computes the thermistor curves until it has decoded many beacons, and then
+// looks them up: every count gives the same value both ways, and a beacon decodes the same
+// before and after the change.
+TEST(DecodeValues, TheThermistorTablesGiveWhatTheCurvesGive) {
+  using namespace beacon_layout;
+  constexpr auto first_with = [](Calibration calibration) {
+    std::size_t i = 0;
+    while (kBeaconLayout[i].calibration != calibration)
+      ++i;
+    return i;
+  };
+  constexpr FieldLayout kBoardField = kBeaconLayout[first_with(Board)];
+  constexpr FieldLayout kBatteryField = kBeaconLayout[first_with(Battery)];
+  const Curves computed;
+  const Curves tables{&BoardCurve(), &BatteryCurve()};
+  int differing = 0;
+  for (int raw = 0; raw < 65536; ++raw) {
+    const auto count = static_cast<double>(raw);
+    differing += Calibrate<kBoardField>(count, computed) != Calibrate<kBoardField>(count, tables);
+    differing +=
+        Calibrate<kBatteryField>(count, computed) != Calibrate<kBatteryField>(count, tables);
+  }
+  EXPECT_EQ(differing, 0);
+
+  FrameBuffer frame;
+  for (int p = 1; p <= BeaconLength; ++p)
+    frame.Store(p, static_cast<std::uint8_t>(p * 37 + 11));
+  TelemetryRecord first;
+  DecodeValues(frame, first);
+  TelemetryRecord other;
+  for (int i = 0; i < 40000; ++i)
+    DecodeValues(frame, other);
+  TelemetryRecord again;
+  DecodeValues(frame, again);
+  EXPECT_EQ(std::memcmp(first.Values.data(), again.Values.data(), sizeof first.Values), 0);
 }
 
 }  // namespace

@@ -169,8 +169,8 @@ class CurveTexts {
 
 struct Texts {
   Curves curves;
-  CurveTexts board{curves.board};
-  CurveTexts battery{curves.battery};
+  CurveTexts board{*curves.board};
+  CurveTexts battery{*curves.battery};
 };
 
 // The fields before L that have no row (never decoded) hold 0.
@@ -231,7 +231,7 @@ static_assert(std::end(kBeaconLayout)[-1].field == decoding::FieldCount - 1,
 }  // namespace
 
 char* WriteBeaconCsvLine(char* out, std::string_view rx_timestamp, const FrameBuffer& frame) {
-  static const Texts texts{{BoardCurve(), BatteryCurve()}};
+  static const Texts texts{{&BoardCurve(), &BatteryCurve()}};
   std::memcpy(out, rx_timestamp.data(), rx_timestamp.size());
   out += rx_timestamp.size();
   *out++ = ';';
