@@ -231,7 +231,11 @@ std::vector<StoredReception> Archive::Newest(const TimeRange& range, std::int64_
                    "r.frame_id WHERE r.rx_time >= ?1 AND r.rx_time < ?2 AND r.decodable "
                    "ORDER BY r.rx_time DESC, r.frame_id DESC LIMIT ?3");
   newest.Bind(1, range.from).Bind(2, range.to).Bind(3, limit);
+  // Room for a history's worth at once: 1000 receptions are 300 KB, and a vector grown by
+  // doubling would copy them and free the smaller blocks on the way.
   std::vector<StoredReception> receptions;
+  receptions.reserve(static_cast<std::size_t>(
+      std::clamp<std::int64_t>(limit, 0, decoding::FrameHistory::HistoryCapacity)));
   while (newest.Step()) {
     const auto octets = newest.Blob(1);
     if (octets.size() != decoding::BeaconLength) continue;
@@ -309,15 +313,13 @@ ArchiveWriter::ArchiveWriter(Archive& archive, int batch_size)
                      "INSERT OR IGNORE INTO sources (road, name) VALUES (?1, ?2)"),
       find_source_(archive.connection(), "SELECT id FROM sources WHERE road = ?1 AND name = ?2"),
       insert_reception_(archive.connection(), kInsertReception),
-      insert_receptions_(archive.connection(), InsertReceptions(kReceptionRows).c_str()),
-      find_recent_frames_(archive.connection(),
-                          FindFramesSql("recent_frame_hashes", kLookupRows).c_str()),
-      find_middle_frames_(archive.connection(),
-                          FindFramesSql("middle_frame_hashes", kLookupRows).c_str()),
-      find_folded_frames_(archive.connection(), FindFramesSql("frame_hashes", kLookupRows).c_str()),
+      insert_receptions_(archive.connection(), InsertReceptions(kReceptionRows)),
+      find_recent_frames_(archive.connection(), FindFramesSql("recent_frame_hashes", kLookupRows)),
+      find_middle_frames_(archive.connection(), FindFramesSql("middle_frame_hashes", kLookupRows)),
+      find_folded_frames_(archive.connection(), FindFramesSql("frame_hashes", kLookupRows)),
       read_moved_total_(archive.connection(), kMovedHashesSql),
-      insert_frames_(archive.connection(), InsertFramesSql(kInsertRows).c_str()),
-      insert_frame_hashes_(archive.connection(), InsertFrameHashesSql(kInsertRows).c_str()),
+      insert_frames_(archive.connection(), InsertFramesSql(kInsertRows)),
+      insert_frame_hashes_(archive.connection(), InsertFrameHashesSql(kInsertRows)),
       insert_outbox_(archive.connection(),
                      "INSERT INTO outbox (rx_time, frame_id) VALUES (?1, ?2)"),
       add_to_total_(archive.connection(), "UPDATE totals SET value = value + ?2 WHERE name = ?1"),
@@ -580,12 +582,12 @@ void ArchiveWriter::FindGroupFrames(const std::vector<std::size_t>& frames, std:
   const std::size_t rows = end - begin;
   static constexpr const char* kNames[] = {"recent_frame_hashes", "middle_frame_hashes",
                                            "frame_hashes"};
-  Statement* const full[] = {&find_recent_frames_, &find_middle_frames_, &find_folded_frames_};
+  StatementOnUse* const full[] = {&find_recent_frames_, &find_middle_frames_, &find_folded_frames_};
   const auto which = static_cast<std::size_t>(table);
   std::optional<Statement> fewer;
   if (rows != kLookupRows)
     fewer.emplace(archive_.connection(), FindFramesSql(kNames[which], rows).c_str());
-  Statement& find = fewer ? *fewer : *full[which];
+  Statement& find = fewer ? *fewer : **full[which];
   find.Reset();
   for (std::size_t k = begin; k < end; ++k)
     find.Bind(static_cast<int>(k - begin + 1), StoredHash(group_[frames[k]].hash));
@@ -617,7 +619,7 @@ void ArchiveWriter::InsertGroupFrames() {
     const std::size_t rows = std::min(kInsertRows, count - done);
     std::optional<Statement> fewer;
     if (rows != kInsertRows) fewer.emplace(archive_.connection(), InsertFramesSql(rows).c_str());
-    Statement& insert = fewer ? *fewer : insert_frames_;
+    Statement& insert = fewer ? *fewer : *insert_frames_;
     insert.Reset();
     int parameter = 1;
     for (std::size_t k = done; k < done + rows; ++k) {
@@ -646,7 +648,7 @@ void ArchiveWriter::InsertGroupFrameHashes() {
     if (rows != kInsertRows) {
       fewer.emplace(archive_.connection(), InsertFrameHashesSql(rows).c_str());
     }
-    Statement& insert = fewer ? *fewer : insert_frame_hashes_;
+    Statement& insert = fewer ? *fewer : *insert_frame_hashes_;
     insert.Reset();
     int parameter = 1;
     for (std::size_t k = done; k < done + rows; ++k) {
@@ -693,13 +695,13 @@ void ArchiveWriter::WriteReceptions(bool decodable) {
   };
   std::int64_t added = 0;
   if (queue.size() == kReceptionRows) {
-    insert_receptions_.Reset();
+    insert_receptions_->Reset();
     int first = 1;
     for (const WaitingReception& waiting : queue) {
-      bind(insert_receptions_, first, waiting);
+      bind(*insert_receptions_, first, waiting);
       first += 4;
     }
-    insert_receptions_.Step();
+    insert_receptions_->Step();
     added = sqlite3_changes(db);
   } else {
     for (const WaitingReception& waiting : queue) {

@@ -209,13 +209,13 @@ class ArchiveWriter {
   Statement insert_source_;
   Statement find_source_;
   Statement insert_reception_;
-  Statement insert_receptions_;   // kReceptionRows rows at once
-  Statement find_recent_frames_;  // kLookupRows hashes at once
-  Statement find_middle_frames_;  // kLookupRows hashes at once
-  Statement find_folded_frames_;  // kLookupRows hashes at once
+  StatementOnUse insert_receptions_;   // kReceptionRows rows at once
+  StatementOnUse find_recent_frames_;  // kLookupRows hashes at once
+  StatementOnUse find_middle_frames_;  // kLookupRows hashes at once
+  StatementOnUse find_folded_frames_;  // kLookupRows hashes at once
   Statement read_moved_total_;
-  Statement insert_frames_;        // kInsertRows rows at once
-  Statement insert_frame_hashes_;  // kInsertRows rows at once
+  StatementOnUse insert_frames_;        // kInsertRows rows at once
+  StatementOnUse insert_frame_hashes_;  // kInsertRows rows at once
   Statement insert_outbox_;
   Statement add_to_total_;
   std::map<std::pair<Road, std::string>, std::int64_t> sources_;

@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "archive/archive_error.h"
 
@@ -77,6 +79,29 @@ class Statement {
  private:
   Connection& connection_;
   sqlite3_stmt* statement_ = nullptr;
+};
+
+// A statement prepared the first time it is used, for the long ones (a few hundred rows
+// at once) that a connection may never need: parsing them costs milliseconds.
+class StatementOnUse {
+ public:
+  StatementOnUse(Connection& connection, std::string sql)
+      : connection_(connection), sql_(std::move(sql)) {}
+
+  Statement& operator*() {
+    if (!statement_) statement_.emplace(connection_, sql_.c_str());
+    return *statement_;
+  }
+  Statement* operator->() { return &**this; }
+  // Resets the statement if it was ever prepared.
+  void Reset() {
+    if (statement_) statement_->Reset();
+  }
+
+ private:
+  Connection& connection_;
+  std::string sql_;
+  std::optional<Statement> statement_;
 };
 
 }  // namespace orvante::archive
