@@ -109,8 +109,8 @@ namespace {
 // Making the thermistor tables (1 MB, 393,216 pow() calls, about 7 ms) costs as much as
 // computing the curves of about 30,000 beacons (0.23 us a beacon more than a lookup): the
 // decoder computes them until this process has decoded that many, then makes the tables.
-// A start that restores a history of 1000 never pays for them, and a long import pays at
-// most twice what it would with the tables made before it.
+// A start that restores a history of 1000 never pays for them, and a long import pays for
+// the curves at most about 7 ms more than it would with the tables made before it.
 constexpr long kDecodesBeforeTables = 32768;
 
 // The tables to decode with now: none until kDecodesBeforeTables decodes.
