@@ -4,6 +4,8 @@
 #   bench/startup_figures.sh [build folder, default build/release] [runs, default 15]
 #                            [kinds, default "bare program"; "bare program-all-cells program"
 #                            also starts the window with every tab's cells made at once]
+#                            [earlier build folder: its window, started in turn with the
+#                            others as "before", for a before-and-after figure]
 # The window starts as the program does, installed (conf.ini and archive in a temporary
 # HOME), with the default conf.ini (RESTORE_HISTORY=YES) and an archive of 2000 frames, so
 # that the history is refilled at every start. Prints each pair, then the medians and
@@ -12,6 +14,11 @@ set -eu
 build=${1:-build/release}
 runs=${2:-15}
 kinds=${3:-bare program}
+before=${4:-}
+if [ -n "$before" ]; then
+  before=$(cd "$before" && pwd)
+  kinds="$kinds before"
+fi
 home=$(mktemp -d "${TMPDIR:-/tmp}/orvante_startup_XXXXXX")
 trap 'rm -rf "$home"' EXIT
 capture=$home/pass.kss
@@ -20,21 +27,24 @@ HOME=$home XDG_CONFIG_HOME= XDG_DATA_HOME= \
   "$build/tools/orvante-archive/orvante-archive" load "$capture" >"$home/load.out"
 export HOME="$home" XDG_CONFIG_HOME= XDG_DATA_HOME=
 xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
-  startup=$0/bench/window_startup
   runs=$1
   kinds=$2
+  # The earlier build starts its window as this build starts the program.
+  start() {
+    if [ "$1" = before ]; then "$3/bench/window_startup" --program; else "$2/bench/window_startup" --$1; fi
+  }
   # One start of each, not timed: the files are then in the page cache for all.
-  for kind in $kinds; do "$startup" --$kind >/dev/null; done
+  for kind in $kinds; do start $kind "$0" "$3" >/dev/null; done
   i=1
   while [ "$i" -le "$runs" ]; do
     for kind in $kinds; do
       start=$(date +%s%N)
-      shown=$("$startup" --$kind | sed -n "s/^shown_at_ns //p")
+      shown=$(start $kind "$0" "$3" | sed -n "s/^shown_at_ns //p")
       echo "$kind $(( (shown - start) / 1000000 ))"
     done
     i=$((i + 1))
   done
-' "$build" "$runs" "$kinds" | awk '
+' "$build" "$runs" "$kinds" "$before" | awk '
   { ms[$1, ++n[$1]] = $2; printf "%-18s %4d ms\n", $1, $2 }
   function median(kind,   i, j, t, c) {
     c = n[kind]
@@ -46,6 +56,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     b = median("bare"); p = median("program")
     printf "median start to window shown: bare Qt window %d ms, orvante window %d ms (%d runs each)\n", b, p, n["bare"]
     printf "ratio: %.2f\n", p / b
+    if (n["before"] > 0) {
+      e = median("before")
+      printf "the earlier build: %d ms, ratio %.2f\n", e, e / b
+    }
     if (n["program-all-cells"] > 0) {
       a = median("program-all-cells")
       printf "every cell made before the window is shown: %d ms, ratio %.2f\n", a, a / b
