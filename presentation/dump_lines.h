@@ -10,15 +10,15 @@
 
 namespace orvante::presentation {
 
-// The lines of the dump tab, at most a bound of them: the oldest go first, and a note in
-// place of the first line says how many are no longer shown and where every frame still
-// is. The box itself holds the lines shown; this keeps only the count of those and the
-// lines not yet handed to it, so that the box can be fed in batches.
 // The dump line of a frame, without its ending: the stamp, " | " and the octets in hex
 // (two upper-case digits each), written over `line`.
 void WriteFrameLine(std::string& line, std::string_view stamp,
                     std::span<const std::uint8_t> octets);
 
+// The lines of the dump tab, at most a bound of them: the oldest go first, and a note in
+// place of the first line says how many are no longer shown and where every frame still
+// is. The box itself holds the lines shown; this keeps only the count of those and the
+// lines not yet handed to it, so that the box can be fed in batches.
 class DumpLines {
  public:
   // Where the frames behind the lines are kept, for the note.
@@ -67,12 +67,12 @@ class DumpLines {
   static std::string NoteText(std::uint64_t dropped, Origin origin);
 
  private:
-  std::size_t max_lines_;
-  std::size_t shown_ = 0;
   // Appends one line, dropping the oldest pending one beyond the bound.
   template <typename Line>
   void Push(Line&& line);
 
+  std::size_t max_lines_;
+  std::size_t shown_ = 0;
   std::deque<std::string> pending_;
   std::uint64_t dropped_ = 0;
   Origin origin_ = Origin::CaptureFile;

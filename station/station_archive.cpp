@@ -118,8 +118,9 @@ void Station::RestoreHistory(const std::string& startup_status) {
 std::size_t Station::TakeDecoded(ArchiveRoad::DecodedNewest decoded) {
   const std::vector<archive::StoredReception>& receptions = decoded.receptions;
   if (receptions.empty()) return 0;
-  for (const archive::StoredReception& reception : receptions)
-    frame_buffer_.StoreRun(reception.octets, 1);
+  // Every reception is a whole beacon stored from position 1: each run overwrites all that
+  // the one before it wrote, and the newest's octets are what the runs would leave.
+  frame_buffer_.StoreRun(receptions.back().octets, 1);
   CurrentRxTimestamp = receptions.back().rx_time;
   history_ = std::move(decoded.history);
   view_.AppendDumpLines(std::move(decoded.dump_lines));

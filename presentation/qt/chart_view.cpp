@@ -71,13 +71,12 @@ class ChartPlot : public QCustomPlot {
  public:
   explicit ChartPlot(QWidget* parent) : QCustomPlot(parent) {}
 
-  // Draws the plot with painter, pixel for pixel as its paint event shows its buffer: the
-  // background, then every layer. The legend's box is see-through: drawn straight onto the
-  // background, its text would blend a shade differently than when the box and its text
-  // are first drawn onto nothing and then laid over the background, as from the buffer; so
+  // Draws the plot, laid out (LayOut), with painter, pixel for pixel as its paint event
+  // shows its buffer: the background, then every layer. The legend's box is see-through: drawn
+  // straight onto the background, its text would blend a shade differently than when the box and
+  // its text are first drawn onto nothing and then laid over the background, as from the buffer; so
   // the legend's layer is drawn so, through an image of the legend's size.
   void DrawOnto(QCPPainter& painter, qreal pixel_ratio) {
-    updateLayout();
     if (mBackgroundBrush.style() != Qt::NoBrush) painter.fillRect(mViewport, mBackgroundBrush);
     drawBackground(&painter);
     for (int i = 0; i < layerCount(); ++i) {
@@ -170,10 +169,10 @@ void ChartView::resizeEvent(QResizeEvent* event) {
 }
 
 void ChartView::paintEvent(QPaintEvent*) {
-  plot_->setViewport(rect());
+  // A paint of an unchanged chart (a control beside it repainted) lays nothing out again.
+  LayOut();
   QCPPainter painter(this);
   plot_->DrawOnto(painter, devicePixelRatioF());
-  layout_owed_ = false;
 }
 
 void ChartView::LayOut() const {
