@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "presentation/qt/outline_pixels.h"
+
 namespace orvante::presentation {
 
 bool ChartBars::OutlineHidesFill(QCPPainter& painter) const {
@@ -19,32 +21,75 @@ bool ChartBars::OutlineHidesFill(QCPPainter& painter) const {
   return std::abs(upper - lower) < 1.0;
 }
 
+bool ChartBars::OutlinesAsPixels(QCPPainter& painter) const {
+  // The outlines set their pixels in the pen's colour, each once or many times alike: an
+  // opaque pen of one pixel (a pen of less leaves a paler outline, blended again where two
+  // lines meet), laid plainly over the chart, moved by whole pixels at most.
+  const QTransform to_device = painter.deviceTransform();
+  return (mPen.widthF() == 0.0 || mPen.widthF() == 1.0) &&
+         mPen.brush().style() == Qt::SolidPattern && painter.opacity() == 1.0 &&
+         painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+         to_device.type() <= QTransform::TxTranslate &&
+         to_device.dx() == std::trunc(to_device.dx()) &&
+         to_device.dy() == std::trunc(to_device.dy()) && painter.device() != nullptr;
+}
+
 void ChartBars::draw(QCPPainter* painter) {
   fill_left_out_ = OutlineHidesFill(*painter);
+  outlines_as_pixels_ = false;
   if (!fill_left_out_) {
     QCPBars::draw(painter);
     return;
   }
   // Bar by bar in the plot's order, as the plot draws them. A bar less than a pixel tall
   // can show fill beside its outline: it keeps its fill. The outlines of the others between
-  // two such bars are drawn in one call, each as the rectangle the plot's polygon is taken
-  // for.
+  // two such bars are drawn together, each as the rectangle the plot's polygon is taken for:
+  // where the painter allows, as the union of their pixels, worked out here and filled row
+  // by row, else by the painter, line by line and pixel by pixel.
   QCPBarsDataContainer::const_iterator begin;
   QCPBarsDataContainer::const_iterator end;
   getVisibleDataBounds(begin, end);
   std::vector<QRectF> outlines;
   outlines.reserve(static_cast<std::size_t>(end - begin));
+  // In the device's pixels, where the painter's lines are traced.
+  const bool as_pixels = OutlinesAsPixels(*painter);
+  const QPoint offset = as_pixels ? QPoint(static_cast<int>(painter->deviceTransform().dx()),
+                                           static_cast<int>(painter->deviceTransform().dy()))
+                                  : QPoint();
+  const QRect device =
+      as_pixels ? QRect(offset, QSize(painter->device()->width(), painter->device()->height()))
+                : QRect();
+  PixelUnion pixels(device);
+  std::vector<QRect> runs;
   const auto draw_outlines = [&] {
-    if (outlines.empty()) return;
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRects(outlines.data(), static_cast<int>(outlines.size()));
-    outlines.clear();
+    if (!outlines.empty()) {
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRects(outlines.data(), static_cast<int>(outlines.size()));
+      outlines.clear();
+    }
+    if (pixels.empty()) return;
+    runs.clear();
+    pixels.TakeRectangles(runs);
+    for (QRect& run : runs)
+      run.translate(-offset);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(mPen.color());
+    painter->drawRects(runs.data(), static_cast<int>(runs.size()));
+    painter->setPen(mPen);
+    outlines_as_pixels_ = true;
   };
   painter->setPen(mPen);
   for (auto bar = begin; bar != end; ++bar) {
     const QRectF rect = getBarRect(bar->key, bar->value);
     if (std::abs(rect.height()) >= 1.0) {
-      outlines.emplace_back(rect.topLeft(), rect.bottomRight());
+      const QRectF outline(rect.topLeft(), rect.bottomRight());
+      runs.clear();
+      if (as_pixels && OutlinePixels(outline, offset, device, runs)) {
+        for (const QRect& run : runs)
+          pixels.Add(run);
+      } else {
+        outlines.push_back(outline);
+      }
       continue;
     }
     draw_outlines();

@@ -19,6 +19,7 @@ struct BarsCase {
   QSize size;
   bool fill_left_out;      // expected of the chart's bars
   double highest = 160.0;  // values from -40 to this; near 0, bars less than a pixel tall
+  QPoint offset = {};      // drawn at this place in a larger image, as a widget in a window
 };
 
 // The chart drawn by a plot: bars of `series` values per row, grouped side by side, as the
@@ -26,6 +27,7 @@ struct BarsCase {
 struct Drawn {
   QImage image;
   std::vector<bool> fill_left_out;  // of each series, with ChartBars
+  std::vector<bool> as_pixels;      // of each series, with ChartBars
 };
 
 template <typename Bars>
@@ -58,25 +60,45 @@ Drawn Draw(const BarsCase& c) {
   }
   plot.xAxis->setRange(0.5, c.rows + 0.5);
   plot.yAxis->setRange(-50.0, 170.0);
-  Drawn drawn{plot.toPixmap(c.size.width(), c.size.height()).toImage(), {}};
+  Drawn drawn;
+  if (c.offset.isNull()) {
+    drawn.image = plot.toPixmap(c.size.width(), c.size.height()).toImage();
+  } else {
+    drawn.image =
+        QImage(c.size + QSize(c.offset.x(), c.offset.y()) * 2, QImage::Format_ARGB32_Premultiplied);
+    drawn.image.fill(Qt::white);
+    QCPPainter painter(&drawn.image);
+    painter.translate(c.offset);
+    painter.setClipRect(QRect(QPoint(0, 0), c.size));
+    plot.toPainter(&painter, c.size.width(), c.size.height());
+  }
   if constexpr (std::is_same_v<Bars, ChartBars>) {
-    for (const ChartBars* bars : made)
+    for (const ChartBars* bars : made) {
       drawn.fill_left_out.push_back(bars->fill_left_out());
+      drawn.as_pixels.push_back(bars->outlines_as_pixels());
+    }
   }
   return drawn;
 }
 
 // Every case is compared pixel for pixel with the plot's own bars, fill and all: left out
 // only where the outline hides it, drawn where it shows (wide bars, a thick outline, bars
-// less than a pixel tall).
+// less than a pixel tall); the outlines filled as pixels, also at a place in a larger image.
 TEST(ChartBarsTest, DrawsTheSamePixelsAsBarsWithTheirFill) {
   const BarsCase cases[] = {
-      {1000, 1, 1, {705, 305}, true},      {1000, 2, 1, {705, 305}, true},
-      {700, 1, 1, {705, 305}, true},       {877, 3, 1, {640, 300}, true},
-      {1000, 1, 1, {1200, 400}, true},     {2000, 1, 1, {705, 305}, true},
-      {500, 1, 1, {705, 305}, false},      {40, 2, 1, {705, 305}, false},
-      {1000, 1, 3, {705, 305}, false},     {1000, 1, 1, {705, 305}, true, 1.5},
+      {1000, 1, 1, {705, 305}, true},
+      {1000, 2, 1, {705, 305}, true},
+      {700, 1, 1, {705, 305}, true},
+      {877, 3, 1, {640, 300}, true},
+      {1000, 1, 1, {1200, 400}, true},
+      {2000, 1, 1, {705, 305}, true},
+      {500, 1, 1, {705, 305}, false},
+      {40, 2, 1, {705, 305}, false},
+      {1000, 1, 3, {705, 305}, false},
+      {1000, 1, 1, {705, 305}, true, 1.5},
       {1000, 2, 1, {705, 305}, true, 0.5},
+      {1000, 1, 1, {705, 305}, true, 160.0, {17, 9}},
+      {877, 3, 1, {640, 300}, true, 160.0, {5, 30}},
   };
   for (const BarsCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.series << " series, pen "
@@ -87,6 +109,8 @@ TEST(ChartBarsTest, DrawsTheSamePixelsAsBarsWithTheirFill) {
     ASSERT_EQ(drawn.size(), reference.size());
     EXPECT_EQ(DifferingPixels(drawn, reference), 0);
     EXPECT_EQ(chart.fill_left_out, std::vector<bool>(c.series, c.fill_left_out));
+    // Left out, the outlines are filled as their pixels.
+    EXPECT_EQ(chart.as_pixels, std::vector<bool>(c.series, c.fill_left_out));
   }
 }
 
