@@ -1,5 +1,6 @@
 #include "window/startup.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -79,6 +80,13 @@ void SetIconAfterFirstPaint(QWidget& window) {
 
 std::unique_ptr<MainWindow> StartMainWindow() {
   QGuiApplication::setDesktopFileName(QStringLiteral(ORVANTE_APP_ID));
+  // The accessibility bridge connects to the session bus, which the first text given to a
+  // button would do in the middle of the window's building. Without a session bus libdbus
+  // forks to look for a way to start one, and waits for its child; the fork copies the
+  // process's page tables, and until the child is done every page another thread writes is
+  // copied. Connected now, before the station's thread starts and the window grows, the wait
+  // is as short as a bare window's (2-3 ms less here).
+  QAccessible::isActive();
 
   // Portable beside a conf.ini, otherwise in the user's folders.
   const std::string program_folder =
