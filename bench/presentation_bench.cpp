@@ -18,7 +18,7 @@ class NullView : public presentation::QuietView {
   void SetCellText(decoding::FieldIndex, const std::string& text) override {
     benchmark::DoNotOptimize(text.data());
   }
-  void ShowChart(const presentation::ChartModel& chart) override {
+  void ShowChart(presentation::ChartModel chart) override {
     benchmark::DoNotOptimize(chart.series.data());
   }
 };

@@ -21,7 +21,7 @@ class QuietView : public View {
   void SetCounter(const std::string&) override {}
   void SetBrowserRange(int, int) override {}
   void SetChartTitle(const std::string&) override {}
-  void ShowChart(const ChartModel&) override {}
+  void ShowChart(ChartModel) override {}
   void SetStatus(const std::string&) override {}
   void SetAddressLine(const std::string&) override {}
   void AppendDump(std::string_view) override {}

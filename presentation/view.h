@@ -53,7 +53,7 @@ class View {
 
   // Chart frame.
   virtual void SetChartTitle(const std::string& title) = 0;
-  virtual void ShowChart(const ChartModel& chart) = 0;
+  virtual void ShowChart(ChartModel chart) = 0;
 
   virtual void SetStatus(const std::string& text) = 0;
   virtual void SetAddressLine(const std::string& text) = 0;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "presentation/chart_model.h"
 #include "presentation/view.h"
 
 namespace orvante::station {
@@ -118,7 +119,7 @@ class CoalescingView : public presentation::View {
     view_.SetBrowserRange(position, maximum);
   }
   void SetChartTitle(const std::string& title) override { view_.SetChartTitle(title); }
-  void ShowChart(const presentation::ChartModel& chart) override { view_.ShowChart(chart); }
+  void ShowChart(presentation::ChartModel chart) override { view_.ShowChart(std::move(chart)); }
   void SetStatus(const std::string& text) override { view_.SetStatus(text); }
   void SetAddressLine(const std::string& text) override { view_.SetAddressLine(text); }
   // Whole lines, after the batch collected so far.

@@ -113,7 +113,7 @@ void Station::DrawChart(std::initializer_list<FieldIndex> fields) {
   presentation::ChartModel chart = presentation::BuildChartModel(history_, fields, bar_chart_);
   if (fields.size() == 1)
     chart.limit_bands = presentation::LimitBands(limits().Of(*fields.begin()));
-  view_.ShowChart(chart);
+  view_.ShowChart(std::move(chart));
   // An empty history has no first record to show.
   if (history_.Count() > 0 && !records_held_) ShowRecord(1);
 }

@@ -386,8 +386,8 @@ void MainWindow::SetChartTitle(const std::string& title) {
   form_.chart_frame->setTitle(Latin1(title));
 }
 
-void MainWindow::ShowChart(const presentation::ChartModel& chart) {
-  form_.chart->Show(chart);
+void MainWindow::ShowChart(presentation::ChartModel chart) {
+  form_.chart->Show(std::move(chart));
 }
 
 void MainWindow::SetStatus(const std::string& text) {

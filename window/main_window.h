@@ -94,7 +94,7 @@ class MainWindow : public QMainWindow, public presentation::View {
   void SetCounter(const std::string& text) override;
   void SetBrowserRange(int position, int maximum) override;
   void SetChartTitle(const std::string& title) override;
-  void ShowChart(const presentation::ChartModel& chart) override;
+  void ShowChart(presentation::ChartModel chart) override;
   void SetStatus(const std::string& text) override;
   void SetAddressLine(const std::string& text) override;
   void AppendDump(std::string_view text) override;

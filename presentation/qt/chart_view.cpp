@@ -35,7 +35,7 @@ int PenPixels(int line_width) {
 // its row's label.
 class RowLabelTicker : public QCPAxisTicker {
  public:
-  explicit RowLabelTicker(std::vector<QString> labels) : labels_(std::move(labels)) {
+  explicit RowLabelTicker(std::vector<std::string> labels) : labels_(std::move(labels)) {
     setTickCount(kAutomaticTickCount);
     setTickOrigin(1.0);
   }
@@ -48,11 +48,12 @@ class RowLabelTicker : public QCPAxisTicker {
   QString getTickLabel(double tick, const QLocale&, QChar, int) override {
     const auto row = std::lround(tick);
     if (row < 1 || row > static_cast<long>(labels_.size())) return {};
-    return labels_[static_cast<std::size_t>(row - 1)];
+    return Latin1(labels_[static_cast<std::size_t>(row - 1)]);
   }
 
  private:
-  std::vector<QString> labels_;
+  // Of every row, made text only for the rows the plot labels.
+  std::vector<std::string> labels_;
 };
 
 // Draws one layer of a plot: the plot's own step of its replot, reached through a class
@@ -186,31 +187,23 @@ void ChartView::LayOut() const {
   plot_->LayOut();
 }
 
-void ChartView::Show(const ChartModel& model) {
+void ChartView::Show(ChartModel model) {
   plot_->clearPlottables();
   plot_->clearItems();
   const int rows = model.rows;
   const auto series_count = static_cast<int>(model.series.size());
 
-  row_times_.clear();
-  for (const std::string& time : model.row_times) {
-    row_times_.push_back(Latin1(time));
-  }
-
-  std::vector<QString> labels;
-  labels.reserve(model.row_labels.size());
-  for (const std::string& label : model.row_labels) {
-    labels.push_back(Latin1(label));
-  }
-
+  // Kept as they come: a thousand rows' times and labels become text only when shown.
+  row_times_ = std::move(model.row_times);
   automatic_labels_ = model.label_spacing <= 0;
   if (automatic_labels_) {
-    plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new RowLabelTicker(labels)));
+    plot_->xAxis->setTicker(
+        QSharedPointer<QCPAxisTicker>(new RowLabelTicker(std::move(model.row_labels))));
     plot_->xAxis->setTickLabelRotation(0);
   } else {
     QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
     for (int row = 1; row <= rows; row += model.label_spacing) {
-      ticker->addTick(row, labels[static_cast<std::size_t>(row - 1)]);
+      ticker->addTick(row, Latin1(model.row_labels[static_cast<std::size_t>(row - 1)]));
     }
     plot_->xAxis->setTicker(ticker);
     // About fifty labels: only upright do they fit side by side.
@@ -340,7 +333,7 @@ QString ChartView::ReadoutAt(QPoint pos) const {
     }
     const long row = std::lround(key);
     if (row < 1 || row > static_cast<long>(row_times_.size())) continue;
-    QString text = row_times_[static_cast<std::size_t>(row - 1)] + QStringLiteral(" UTC\n");
+    QString text = Latin1(row_times_[static_cast<std::size_t>(row - 1)]) + QStringLiteral(" UTC\n");
     if (!plottable->name().isEmpty()) text += plottable->name() + QStringLiteral(": ");
     return text + QString::number(value, 'g', 10);
   }

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <string>
 #include <vector>
 
 #include "presentation/chart_model.h"
@@ -49,7 +50,7 @@ class ChartView : public QWidget {
 
   // Rebuilds the whole chart from the model, drawn at the chart's next paint; an empty model
   // clears it.
-  void Show(const ChartModel& model);
+  void Show(ChartModel model);
 
   ChartSettings Settings() const;
 
@@ -74,7 +75,7 @@ class ChartView : public QWidget {
   mutable bool layout_owed_ = true;
   int limit_bands_ = 0;
   std::vector<double> limit_lines_;
-  std::vector<QString> row_times_;
+  std::vector<std::string> row_times_;  // of each row, for the readout
 };
 
 }  // namespace orvante::presentation

@@ -45,8 +45,8 @@ class RecordingView : public View {
     scroll_maximum = maximum;
   }
   void SetChartTitle(const std::string& title) override { chart_title = title; }
-  void ShowChart(const ChartModel& model) override {
-    chart = model;
+  void ShowChart(ChartModel model) override {
+    chart = std::move(model);
     ++charts_drawn;
   }
   void SetStatus(const std::string& text) override {
