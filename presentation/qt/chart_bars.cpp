@@ -1,5 +1,6 @@
 #include "presentation/qt/chart_bars.h"
 
+#include <QPaintEngine>
 #include <cmath>
 #include <vector>
 
@@ -22,9 +23,12 @@ bool ChartBars::OutlineHidesFill(QCPPainter& painter) const {
 }
 
 bool ChartBars::OutlinesAsPixels(QCPPainter& painter) const {
-  // The outlines set their pixels in the pen's colour, each once or many times alike: an
-  // opaque pen of one pixel (a pen of less leaves a paler outline, blended again where two
-  // lines meet), laid plainly over the chart, moved by whole pixels at most.
+  // Pixels drawn by Qt's own raster engine (a vector device keeps the outlines). The
+  // outlines set their pixels in the pen's colour, each once or many times alike: an opaque
+  // pen of one pixel (a pen of less leaves a paler outline, blended again where two lines
+  // meet), laid plainly over the chart, moved by whole pixels at most.
+  const QPaintEngine* engine = painter.paintEngine();
+  if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
   const QTransform to_device = painter.deviceTransform();
   return (mPen.widthF() == 0.0 || mPen.widthF() == 1.0) &&
          mPen.brush().style() == Qt::SolidPattern && painter.opacity() == 1.0 &&

@@ -8,8 +8,8 @@ namespace orvante::presentation {
 // of such a bar at least a pixel tall, drawn over its fill, covers every pixel of it, so the
 // fill is left out; bars less than a pixel tall keep their fill. The outlines overlap column
 // by column: their pixels are worked out as the painter would set them, and their union is
-// filled row by row (a chart of 1000 tall bars draws in 0.8 ms instead of 2.6 ms), with the
-// very same pixels.
+// filled row by row (the whole chart of 1000 tall bars draws in 0.8 ms instead of 2.6 ms),
+// with the very same pixels.
 class ChartBars : public QCPBars {
   Q_OBJECT
 

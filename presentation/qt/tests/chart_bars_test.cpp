@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QPicture>
 #include <random>
 #include <type_traits>
 #include <vector>
@@ -20,6 +22,7 @@ struct BarsCase {
   bool fill_left_out;      // expected of the chart's bars
   double highest = 160.0;  // values from -40 to this; near 0, bars less than a pixel tall
   QPoint offset = {};      // drawn at this place in a larger image, as a widget in a window
+  bool recorded = false;   // recorded as a picture (not by the raster engine), then replayed
 };
 
 // The chart drawn by a plot: bars of `series` values per row, grouped side by side, as the
@@ -61,7 +64,17 @@ Drawn Draw(const BarsCase& c) {
   plot.xAxis->setRange(0.5, c.rows + 0.5);
   plot.yAxis->setRange(-50.0, 170.0);
   Drawn drawn;
-  if (c.offset.isNull()) {
+  if (c.recorded) {
+    QPicture picture;
+    {
+      QCPPainter painter(&picture);
+      plot.toPainter(&painter, c.size.width(), c.size.height());
+    }
+    drawn.image = QImage(c.size, QImage::Format_ARGB32_Premultiplied);
+    drawn.image.fill(Qt::white);
+    QPainter replay(&drawn.image);
+    replay.drawPicture(0, 0, picture);
+  } else if (c.offset.isNull()) {
     drawn.image = plot.toPixmap(c.size.width(), c.size.height()).toImage();
   } else {
     drawn.image =
@@ -99,6 +112,7 @@ TEST(ChartBarsTest, DrawsTheSamePixelsAsBarsWithTheirFill) {
       {1000, 2, 1, {705, 305}, true, 0.5},
       {1000, 1, 1, {705, 305}, true, 160.0, {17, 9}},
       {877, 3, 1, {640, 300}, true, 160.0, {5, 30}},
+      {1000, 1, 1, {705, 305}, true, 160.0, {}, true},
   };
   for (const BarsCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.series << " series, pen "
@@ -109,8 +123,8 @@ TEST(ChartBarsTest, DrawsTheSamePixelsAsBarsWithTheirFill) {
     ASSERT_EQ(drawn.size(), reference.size());
     EXPECT_EQ(DifferingPixels(drawn, reference), 0);
     EXPECT_EQ(chart.fill_left_out, std::vector<bool>(c.series, c.fill_left_out));
-    // Left out, the outlines are filled as their pixels.
-    EXPECT_EQ(chart.as_pixels, std::vector<bool>(c.series, c.fill_left_out));
+    // Left out, the outlines are filled as their pixels, by the raster engine only.
+    EXPECT_EQ(chart.as_pixels, std::vector<bool>(c.series, c.fill_left_out && !c.recorded));
   }
 }
 
