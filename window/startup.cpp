@@ -14,6 +14,7 @@
 #include <future>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "orvante/version.h"
@@ -63,8 +64,9 @@ class IconAfterFirstPaint : public QObject {
  private:
   void GiveIcon() {
     QIcon icon;
-    for (const QImage& image : images_.get())
-      icon.addPixmap(QPixmap::fromImage(image));
+    // Each image becomes its pixmap in place, not copied.
+    for (QImage& image : images_.get())
+      icon.addPixmap(QPixmap::fromImage(std::move(image)));
     QGuiApplication::setWindowIcon(icon);
     deleteLater();
   }
