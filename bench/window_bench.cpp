@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <string>
 
 #include "decoding/beacon_decoder.h"
 #include "presentation/qt/chart_view.h"
@@ -91,6 +93,36 @@ BENCHMARK(BM_SelectField_Single)
     ->Repetitions(60)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SelectField_GroupOfThree)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(60)
+    ->ReportAggregatesOnly(true);
+
+// The value chart of a full history drawn into an image, as a paint of the window draws it:
+// a thousand bars, narrower than a pixel, rising and falling over the chart's height.
+void BM_DrawBarChart(benchmark::State& run) {
+  orvante::presentation::ChartModel model;
+  model.rows = orvante::decoding::FrameHistory::HistoryCapacity;
+  model.columns = 1;
+  model.series.emplace_back();
+  for (int row = 0; row < model.rows; ++row) {
+    model.series[0].push_back((row % 23) * 7.0 + 5.0);
+    model.row_labels.push_back("10:" + std::to_string(10 + row / 60) + ":" +
+                               std::to_string(10 + row % 50));
+    model.row_times.push_back("2022-02-14 " + model.row_labels.back() + ".000");
+  }
+  model.label_spacing = 20;  // fifty labels, upright, as for a thousand records
+  model.legend_texts = {"Seconds"};
+  model.colours = {{70, 130, 180}};
+  orvante::presentation::ChartView chart;
+  chart.resize(705, 305);
+  chart.Show(model);
+  QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+  chart.render(&image);  // laid out
+  for (auto _ : run)
+    chart.render(&image);
+}
+BENCHMARK(BM_DrawBarChart)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(60)

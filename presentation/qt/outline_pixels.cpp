@@ -40,8 +40,8 @@ struct Pixel {
   bool operator==(const Pixel&) const = default;
 };
 
-// One line along an axis, as the engine traces it: ends in 1/64 pixel, ordered from the
-// lower to the higher, the pixels of the first and the last step.
+// One line along an axis, as the engine takes it: the column or row it runs in, and its ends
+// in 1/64 pixel, the lower first.
 struct AxisLine {
   bool vertical;
   bool reversed;  // drawn from the higher end to the lower
