@@ -2,6 +2,7 @@
 
 #include <QPaintEngine>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "presentation/qt/outline_pixels.h"
@@ -22,20 +23,23 @@ bool ChartBars::OutlineHidesFill(QCPPainter& painter) const {
   return std::abs(upper - lower) < 1.0;
 }
 
-bool ChartBars::OutlinesAsPixels(QCPPainter& painter) const {
+std::optional<QRect> ChartBars::PixelDevice(QCPPainter& painter) const {
   // Pixels drawn by Qt's own raster engine (a vector device keeps the outlines). The
   // outlines set their pixels in the pen's colour, each once or many times alike: an opaque
   // pen of one pixel (a pen of less leaves a paler outline, blended again where two lines
   // meet), laid plainly over the chart, moved by whole pixels at most.
   const QPaintEngine* engine = painter.paintEngine();
-  if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
+  if (engine == nullptr || engine->type() != QPaintEngine::Raster) return std::nullopt;
   const QTransform to_device = painter.deviceTransform();
-  return (mPen.widthF() == 0.0 || mPen.widthF() == 1.0) &&
-         mPen.brush().style() == Qt::SolidPattern && painter.opacity() == 1.0 &&
-         painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
-         to_device.type() <= QTransform::TxTranslate &&
-         to_device.dx() == std::trunc(to_device.dx()) &&
-         to_device.dy() == std::trunc(to_device.dy()) && painter.device() != nullptr;
+  const bool as_pixels =
+      (mPen.widthF() == 0.0 || mPen.widthF() == 1.0) && mPen.brush().style() == Qt::SolidPattern &&
+      painter.opacity() == 1.0 &&
+      painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+      to_device.type() <= QTransform::TxTranslate && to_device.dx() == std::trunc(to_device.dx()) &&
+      to_device.dy() == std::trunc(to_device.dy()) && painter.device() != nullptr;
+  if (!as_pixels) return std::nullopt;
+  const QPoint offset(static_cast<int>(to_device.dx()), static_cast<int>(to_device.dy()));
+  return QRect(offset, QSize(painter.device()->width(), painter.device()->height()));
 }
 
 void ChartBars::draw(QCPPainter* painter) {
@@ -56,13 +60,9 @@ void ChartBars::draw(QCPPainter* painter) {
   std::vector<QRectF> outlines;
   outlines.reserve(static_cast<std::size_t>(end - begin));
   // In the device's pixels, where the painter's lines are traced.
-  const bool as_pixels = OutlinesAsPixels(*painter);
-  const QPoint offset = as_pixels ? QPoint(static_cast<int>(painter->deviceTransform().dx()),
-                                           static_cast<int>(painter->deviceTransform().dy()))
-                                  : QPoint();
-  const QRect device =
-      as_pixels ? QRect(offset, QSize(painter->device()->width(), painter->device()->height()))
-                : QRect();
+  const std::optional<QRect> pixel_device = PixelDevice(*painter);
+  const QRect device = pixel_device.value_or(QRect());
+  const QPoint offset = device.topLeft();
   PixelUnion pixels(device);
   std::vector<QRect> runs;
   const auto draw_outlines = [&] {
@@ -88,7 +88,7 @@ void ChartBars::draw(QCPPainter* painter) {
     if (std::abs(rect.height()) >= 1.0) {
       const QRectF outline(rect.topLeft(), rect.bottomRight());
       runs.clear();
-      if (as_pixels && OutlinePixels(outline, offset, device, runs)) {
+      if (pixel_device && OutlinePixels(outline, offset, device, runs)) {
         for (const QRect& run : runs)
           pixels.Add(run);
       } else {
